@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Bitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace palcut::bmp {
+
+// Reads a whole BMP file. A 0-byte file gives the empty picture (pfDevice).
+// Throws one of the exceptions of BmpErrors.h; the file is closed on every path.
+// Being a function returning a fresh value, a failed read leaves whatever the
+// caller held untouched.
+Bitmap loadFromFile(const std::string& fileName);
+
+// The same reader over bytes already in memory (the fuzzer's entry point).
+Bitmap decode(std::span<const std::uint8_t> bytes);
+
+// The exact bytes saveToFile writes for a 1-, 4- or 8-bit bitmap: nothing for a
+// bitmap without pixels.
+std::vector<std::uint8_t> encode(const Bitmap& bitmap);
+
+// Writes a 1-, 4- or 8-bit bitmap. The bytes go to a temporary file in the
+// target's folder that is renamed over the target once complete, so a failure
+// leaves an existing target exactly as it was and no temporary behind.
+void saveToFile(const Bitmap& bitmap, const std::string& fileName);
+
+}  // namespace palcut::bmp
