@@ -1,0 +1,525 @@
+#include "BmpFile.h"
+
+#include "BmpErrors.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace palcut::bmp {
+
+// The reader's access to a Bitmap's private parts: it fills the pixel store in
+// the file's row order instead of going through scanLine().
+class BitmapBuilder {
+public:
+    // A picture of the given shape whose pixel store is all zero bits.
+    static Bitmap allocate(PixelFormat format, int bitsPerPixel, int width, int rows, bool bottomUp) {
+        Bitmap bitmap;
+        bitmap.format_ = format;
+        bitmap.bitsPerPixel_ = bitsPerPixel;
+        bitmap.width_ = width;
+        bitmap.height_ = rows;
+        bitmap.stride_ = Bitmap::strideFor(width, bitsPerPixel);
+        bitmap.bottomUp_ = bottomUp;
+        auto* pixels = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(rows), bitmap.stride_));
+        if (pixels == nullptr) {
+            throw EOSError(ENOMEM, std::strerror(ENOMEM));
+        }
+        bitmap.pixels_.reset(pixels, Bitmap::FreeDeleter{});
+        return bitmap;
+    }
+
+    // A picture without pixels of the given format (RLE files).
+    static Bitmap withoutPixels(PixelFormat format) {
+        Bitmap bitmap;
+        bitmap.format_ = format;
+        return bitmap;
+    }
+
+    // The rows in stored order, stride() * height() bytes.
+    static std::uint8_t* store(Bitmap& bitmap) { return bitmap.pixels_.get(); }
+
+    static void setPalette(Bitmap& bitmap, std::vector<PaletteEntry> palette) {
+        bitmap.palette_ = std::move(palette);
+    }
+};
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+
+constexpr std::uint32_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+// Headers of 16 to 39 bytes are the short forms of the OS/2 2.x header.
+constexpr std::uint32_t kSmallestInfoHeader = 16;
+// Only this much of a larger header is kept: the rest is never looked at.
+constexpr std::uint32_t kKeptHeaderSize = 124;
+constexpr std::uint32_t kMaskBytes = 12;
+constexpr std::size_t kMaxColors = 256;
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::int32_t i32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(u32(p));
+}
+
+// Where the reader takes its bytes from, front to back.
+class Source {
+public:
+    virtual ~Source() = default;
+    // Copies up to count bytes to out; returns how many came before the end.
+    virtual std::size_t readSome(std::uint8_t* out, std::size_t count) = 0;
+    // Passes over count bytes (callers have checked that they are there).
+    virtual void skip(std::uint64_t count) = 0;
+
+    bool read(std::uint8_t* out, std::size_t count) { return readSome(out, count) == count; }
+};
+
+class MemorySource final : public Source {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::size_t readSome(std::uint8_t* out, std::size_t count) override {
+        const std::size_t n = std::min(count, bytes_.size() - pos_);
+        if (n > 0) {
+            std::memcpy(out, bytes_.data() + pos_, n);
+        }
+        pos_ += n;
+        return n;
+    }
+
+    void skip(std::uint64_t count) override {
+        pos_ += static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - pos_));
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+};
+
+// Unbuffered on purpose: the headers are a few small reads, and the pixel
+// block goes from the file straight into the bitmap's memory.
+class FileSource final : public Source {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+
+    std::size_t readSome(std::uint8_t* out, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::read(fd_, out + done, count - done);
+            if (got == 0) {
+                break;
+            }
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw EReadError();
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+    void skip(std::uint64_t count) override {
+        if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) {
+            throw EReadError();
+        }
+    }
+
+private:
+    int fd_;
+};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The fields of the info header that reading interprets; a core header and the
+// short OS/2 2.x headers are widened to this, their missing fields 0.
+struct InfoHeader {
+    std::uint32_t size = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint16_t planes = 0;
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t sizeImage = 0;
+    std::uint32_t clrUsed = 0;
+    std::uint32_t greenMask = 0;
+};
+
+InfoHeader readInfoHeader(Source& in, std::uint64_t fileSize) {
+    std::array<std::uint8_t, kKeptHeaderSize> raw{};
+    if (!in.read(raw.data(), 4)) {
+        throw EInvalidGraphic();
+    }
+    InfoHeader header;
+    header.size = u32(raw.data());
+    const bool core = header.size == kCoreHeaderSize;
+    if ((!core && header.size < kSmallestInfoHeader) || kFileHeaderSize + std::uint64_t{header.size} > fileSize) {
+        throw EInvalidGraphic();
+    }
+    const std::uint32_t kept = std::min(header.size, kKeptHeaderSize);
+    if (!in.read(raw.data() + 4, kept - 4)) {
+        throw EInvalidGraphic();
+    }
+    in.skip(header.size - kept);
+
+    if (core) {
+        header.width = u16(raw.data() + 4);
+        header.height = u16(raw.data() + 6);
+        header.planes = u16(raw.data() + 8);
+        header.bitCount = u16(raw.data() + 10);
+        return header;
+    }
+    header.width = i32(raw.data() + 4);
+    header.height = i32(raw.data() + 8);
+    header.planes = u16(raw.data() + 12);
+    header.bitCount = u16(raw.data() + 14);
+    header.compression = u32(raw.data() + 16);
+    header.sizeImage = u32(raw.data() + 20);
+    header.clrUsed = u32(raw.data() + 32);
+    // Headers of 52 bytes and more hold the red, green and blue masks themselves.
+    if (header.size >= kInfoHeaderSize + kMaskBytes) {
+        header.greenMask = u32(raw.data() + 44);
+    }
+    return header;
+}
+
+std::uint32_t defaultColorCount(std::uint16_t bitCount) {
+    switch (bitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+PixelFormat pixelFormatOf(const InfoHeader& header) {
+    if (header.compression == kRgb) {
+        switch (header.bitCount) {
+        case 1: return PixelFormat::pf1bit;
+        case 4: return PixelFormat::pf4bit;
+        case 8: return PixelFormat::pf8bit;
+        case 16: return PixelFormat::pf15bit;
+        case 24: return PixelFormat::pf24bit;
+        case 32: return PixelFormat::pf32bit;
+        default: break;
+        }
+    } else if (header.compression == kBitFields) {
+        if (header.bitCount == 16) {
+            return header.greenMask == 0x07E0 ? PixelFormat::pf16bit : PixelFormat::pfCustom;
+        }
+        if (header.bitCount == 32) {
+            return PixelFormat::pfCustom;
+        }
+    } else if (header.compression == kRle8 || header.compression == kRle4) {
+        return PixelFormat::pfDevice;
+    }
+    throw EInvalidGraphic();
+}
+
+Bitmap readBitmap(Source& in, std::uint64_t fileSize) {
+    if (fileSize == 0) {
+        return Bitmap();
+    }
+    std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
+    if (!in.read(fileHeader.data(), fileHeader.size())) {
+        throw EReadError();
+    }
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') {
+        throw EInvalidGraphic();
+    }
+    const std::uint32_t offBits = u32(fileHeader.data() + 10);
+
+    InfoHeader header = readInfoHeader(in, fileSize);
+    const bool core = header.size == kCoreHeaderSize;
+    if (header.planes != 1) {
+        throw EInvalidGraphic();
+    }
+    // Every size is checked before any pixel memory is taken.
+    const bool bottomUp = header.height > 0;
+    const std::int64_t rows = std::abs(std::int64_t{header.height});
+    if (header.width <= 0 || rows == 0 || header.width * rows > kMaxPixels) {
+        throw EInvalidGraphic();
+    }
+
+    std::uint64_t position = kFileHeaderSize + std::uint64_t{header.size};
+    if (header.size == kInfoHeaderSize && (header.bitCount == 16 || header.bitCount == 32) &&
+        header.compression == kBitFields) {
+        std::array<std::uint8_t, kMaskBytes> masks{};
+        if (!in.read(masks.data(), masks.size())) {
+            throw EReadError();
+        }
+        header.greenMask = u32(masks.data() + 4);
+        position += kMaskBytes;
+    }
+
+    // The colour table. A pixel offset that lies between the table's start and
+    // the file's end is where the pixels really begin: the table then holds only
+    // the entries that end before it, and any gap up to it is passed over.
+    const std::uint64_t colorCount = header.clrUsed != 0 ? header.clrUsed : defaultColorCount(header.bitCount);
+    const std::uint32_t entrySize = core ? 3 : 4;
+    const bool offsetHonoured = offBits >= position && offBits < fileSize;
+    const std::uint64_t entriesInFile =
+        offsetHonoured ? std::min(colorCount, (offBits - position) / entrySize) : colorCount;
+    const std::uint64_t tableEnd = offsetHonoured ? offBits : position + colorCount * entrySize;
+    if (tableEnd > fileSize) {
+        throw EReadError();
+    }
+    const std::size_t keptEntries = static_cast<std::size_t>(std::min<std::uint64_t>(entriesInFile, kMaxColors));
+    std::array<std::uint8_t, kMaxColors * 4> table{};
+    if (!in.read(table.data(), keptEntries * entrySize)) {
+        throw EReadError();
+    }
+    in.skip(tableEnd - position - keptEntries * entrySize);
+
+    const PixelFormat format = pixelFormatOf(header);
+    if (format == PixelFormat::pfDevice) {
+        return BitmapBuilder::withoutPixels(format);
+    }
+
+    Bitmap bitmap = BitmapBuilder::allocate(format, header.bitCount, header.width, static_cast<int>(rows), bottomUp);
+    const std::uint64_t storeSize = bitmap.stride() * static_cast<std::uint64_t>(rows);
+    const std::uint64_t declared = header.sizeImage != 0 ? header.sizeImage : storeSize;
+    const std::uint64_t taken = std::min({declared, storeSize, fileSize - tableEnd});
+    in.readSome(BitmapBuilder::store(bitmap), static_cast<std::size_t>(taken));
+
+    const std::size_t paletteSize = defaultColorCount(header.bitCount);
+    if (paletteSize > 0) {
+        std::vector<PaletteEntry> palette(paletteSize);
+        for (std::size_t i = 0; i < std::min(paletteSize, keptEntries); ++i) {
+            const std::uint8_t* entry = table.data() + i * entrySize;
+            palette[i] = {entry[2], entry[1], entry[0], 0};
+        }
+        BitmapBuilder::setPalette(bitmap, std::move(palette));
+    }
+    return bitmap;
+}
+
+void put16(std::uint8_t*& out, std::uint32_t value) {
+    *out++ = static_cast<std::uint8_t>(value);
+    *out++ = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put32(std::uint8_t*& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file next to the target, created the way the target would be (the
+// process's umask applies); removed again unless renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target) {
+        const std::string folder = folderOf(target);
+        const std::string base = target.substr(target.rfind('/') + 1);
+        auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const std::string candidate =
+                folder + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(seed >> 40) + ".tmp";
+            fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0) {
+                path_ = candidate;
+                return;
+            }
+            if (errno != EEXIST) {
+                return;
+            }
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (!path_.empty() && !renamed_) {
+            ::unlink(path_.c_str());
+        }
+    }
+
+    bool created() const { return !path_.empty(); }
+    int fd() const { return fd_; }
+
+    bool write(std::span<const std::uint8_t> bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+
+    // Closing can be where the system reports that written data was lost.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+    bool renameTo(const std::string& target) {
+        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    bool renamed_ = false;
+};
+
+}  // namespace
+
+Bitmap loadFromFile(const std::string& fileName) {
+    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw EFOpenError(fileName);
+    }
+    FileSource source(file.get());
+    return readBitmap(source, static_cast<std::uint64_t>(info.st_size));
+}
+
+Bitmap decode(std::span<const std::uint8_t> bytes) {
+    MemorySource source(bytes);
+    return readBitmap(source, bytes.size());
+}
+
+std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
+    if (bitmap.empty()) {
+        return {};
+    }
+    const int bits = bitmap.bitsPerPixel();
+    if (bits != 1 && bits != 4 && bits != 8) {
+        throw EInvalidGraphic();
+    }
+    const auto width = static_cast<std::uint32_t>(bitmap.width());
+    const auto height = static_cast<std::uint32_t>(bitmap.height());
+    const std::size_t stride = bitmap.stride();
+    const std::size_t imageSize = stride * height;
+    const std::uint32_t colors = 1U << bits;
+    const std::uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + 4 * colors;
+
+    std::vector<std::uint8_t> bytes(offBits + imageSize);
+    std::uint8_t* out = bytes.data();
+    *out++ = 'B';
+    *out++ = 'M';
+    put32(out, static_cast<std::uint32_t>(bytes.size()));
+    put32(out, 0);  // bfReserved1, bfReserved2
+    put32(out, offBits);
+
+    put32(out, kInfoHeaderSize);
+    put32(out, width);
+    put32(out, height);
+    put16(out, 1);  // biPlanes
+    put16(out, static_cast<std::uint32_t>(bits));
+    put32(out, kRgb);
+    put32(out, static_cast<std::uint32_t>(imageSize));
+    put32(out, 0);  // biXPelsPerMeter
+    put32(out, 0);  // biYPelsPerMeter
+    put32(out, colors);
+    put32(out, 0);  // biClrImportant
+
+    const std::vector<PaletteEntry>& palette = bitmap.palette();
+    for (std::uint32_t i = 0; i < colors; ++i) {
+        const PaletteEntry color = i < palette.size() ? palette[i] : PaletteEntry{};
+        *out++ = color.peBlue;
+        *out++ = color.peGreen;
+        *out++ = color.peRed;
+        *out++ = 0;
+    }
+
+    // Bottom row first; whatever lies in the fill bits of the bitmap's rows is
+    // written as 0.
+    const std::size_t usedBits = std::size_t{width} * static_cast<std::size_t>(bits);
+    const std::size_t wholeBytes = usedBits / 8;
+    const auto lastByteMask = static_cast<std::uint8_t>(0xFF00 >> (usedBits % 8));
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
+        std::memcpy(out, bitmap.scanLine(y), wholeBytes);
+        if (usedBits % 8 != 0) {
+            out[wholeBytes] = bitmap.scanLine(y)[wholeBytes] & lastByteMask;
+        }
+        out += stride;
+    }
+    return bytes;
+}
+
+void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
+    const std::vector<std::uint8_t> bytes = encode(bitmap);
+
+    // Through a symbolic link the file it names is replaced, and an existing
+    // file keeps its permissions.
+    std::string target = fileName;
+    struct stat existing {};
+    const bool exists = ::stat(fileName.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) {
+            throw EFCreateError(fileName);
+        }
+        if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+
+    TemporaryFile temporary(target);
+    if (!temporary.created()) {
+        throw EFCreateError(fileName);
+    }
+    if (exists) {
+        ::fchmod(temporary.fd(), existing.st_mode & 07777);
+    }
+    if (!temporary.write(bytes) || !temporary.close()) {
+        throw EWriteError();
+    }
+    if (!temporary.renameTo(target)) {
+        throw EFCreateError(fileName);
+    }
+}
+
+}  // namespace palcut::bmp
