@@ -1,0 +1,34 @@
+#include "CutCommand.h"
+
+#include "OutputChoice.h"
+#include "OutputFiles.h"
+#include "Picture.h"
+#include "bmp/BmpFile.h"
+#include "core/ColorAnalysis.h"
+
+#include <iostream>
+
+namespace palcut::cli {
+
+int runCut(const CutArgs& args)
+{
+    // Checked first: a refusal should not wait for a large picture to be read.
+    refuseExisting({args.output}, args.force);
+    const bmp::Bitmap picture = loadEightBitPicture(args.input);
+    const core::PaletteTable table = core::paletteTableOf(picture);
+    const core::Analysis analysis = core::analyseRegion(&picture, table, args.frame);
+    const OutputPlan plan = planOutput(analysis, table, args.choice);
+    bmp::saveToFile(renderOutput(picture, args.frame, analysis, plan), args.output);
+
+    std::cout << "colours: " << analysis.colorCount << "\n"
+              << "bit depth: " << analysis.bitDepth << "\n"
+              << "written: " << args.output << ", " << plan.bitsPerPixel << " bits per pixel\n";
+    if (args.map) {
+        std::cout << "map (source index -> written index):\n";
+        for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k)
+            std::cout << "  " << plan.sourceIndex[k] << " -> " << k << "\n";
+    }
+    return 0;
+}
+
+}  // namespace palcut::cli

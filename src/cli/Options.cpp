@@ -1,0 +1,205 @@
+#include "Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+#include <utility>
+
+namespace palcut::cli {
+
+namespace {
+
+constexpr const char* ProgramName = "palcut-cli";
+
+// Frame coordinates and sizes are kept well inside int so that edges computed
+// from them cannot overflow.
+constexpr int CoordinateLimit = 1 << 30;
+
+bool parseInt(std::string_view text, int& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end;
+}
+
+// "AxB" (or "A,B"): two integers of at least `minimum`, split at the first `separator`.
+std::pair<int, int> parsePair(const std::string& option, const std::string& text,
+                              std::string_view separators, int minimum, const char* form)
+{
+    const auto split = text.find_first_of(separators);
+    int a = 0;
+    int b = 0;
+    if (split == std::string::npos || !parseInt(std::string_view(text).substr(0, split), a) ||
+        !parseInt(std::string_view(text).substr(split + 1), b))
+        throw CLI::ValidationError(option, "expected " + std::string(form) + ", got '" + text + "'");
+    if (a < minimum || b < minimum || a > CoordinateLimit || b > CoordinateLimit)
+        throw CLI::ValidationError(option, "values must lie between " + std::to_string(minimum) +
+                                               " and " + std::to_string(CoordinateLimit) +
+                                               ", got '" + text + "'");
+    return {a, b};
+}
+
+void addOutputChoice(CLI::App& command, OutputChoice& choice)
+{
+    auto* first = command.add_option(
+        "--first", choice.first,
+        "Put this source palette index (0-255) at entry 0 of the compact palette, e.g. the "
+        "transparent colour, and the other used entries after it in ascending order. When the "
+        "region does not use it, it is added only together with --depth.");
+    first->type_name("INDEX")->check(CLI::Range(0, 255));
+    auto* depth = command.add_option(
+        "--depth", choice.depth,
+        "Write at 1, 4 or 8 bits per pixel instead of the depth chosen from the colour count; "
+        "an error when the colours do not fit.");
+    depth->type_name("BITS")->check(CLI::IsMember({1, 4, 8}));
+    command
+        .add_flag("--keep-palette", choice.keepPalette,
+                  "Write at 8 bits per pixel with the source's whole palette and its pixel "
+                  "indices unchanged, instead of a compact palette.")
+        ->excludes(first)
+        ->excludes(depth);
+}
+
+void addInfo(CLI::App& app, InfoArgs& args)
+{
+    auto* info = app.add_subcommand(
+        "info", "Show a picture's size and pixel format, how many palette entries the whole "
+                "picture uses and the bit depth they need.");
+    info->add_option("IN", args.input, "The BMP picture.")->required()->type_name("FILE");
+}
+
+void addCut(CLI::App& app, CutArgs& args)
+{
+    auto* cut = app.add_subcommand(
+        "cut", "Cut the W x H frame at picture position (X, Y) and write it with a compact palette "
+               "of the colours it uses, exactly as the window's \"Save Image\" does for that "
+               "frame. Parts of the frame outside the picture are white. Prints the colour count "
+               "and the bit depth they need.");
+    cut->add_option("IN", args.input, "The 8-bit BMP picture.")->required()->type_name("FILE");
+    cut->add_option("X", args.frame.left, "Left edge of the frame in picture pixels.")
+        ->required()
+        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit));
+    cut->add_option("Y", args.frame.top, "Top edge of the frame in picture pixels.")
+        ->required()
+        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit));
+    cut->add_option("W", args.frame.width, "Width of the frame, at least 1.")
+        ->required()
+        ->check(CLI::Range(1, CoordinateLimit));
+    cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")
+        ->required()
+        ->check(CLI::Range(1, CoordinateLimit));
+    cut->add_option("-o,--output", args.output, "The BMP file to write.")
+        ->required()
+        ->type_name("OUT.bmp");
+    addOutputChoice(*cut, args.choice);
+    cut->add_flag("--map", args.map,
+                  "Also print, for each palette entry the region uses, its source index and its "
+                  "index in the written file.")
+        ->excludes("--keep-palette");
+    cut->add_flag("--force", args.force, "Replace OUT.bmp when it exists.");
+}
+
+void addSlice(CLI::App& app, SliceArgs& args)
+{
+    auto* slice = app.add_subcommand(
+        "slice", "Cut every whole tile of a grid out of the picture, each written like 'cut' "
+                 "writes it, as DIR/NAME_ROW_COL.bmp: NAME is the picture's file name without "
+                 "its extension, ROW and COL count from 0 and are zero-padded to one common "
+                 "width. Tiles that would reach past the picture's right or bottom edge are "
+                 "left out.");
+    slice->add_option("IN", args.input, "The 8-bit BMP picture.")->required()->type_name("FILE");
+    slice
+        ->add_option_function<std::string>(
+            "--tile",
+            [&args](const std::string& text) {
+                std::tie(args.tileWidth, args.tileHeight) =
+                    parsePair("--tile", text, "xX", 1, "WxH, e.g. 16x16");
+            },
+            "Size of one tile.")
+        ->required()
+        ->type_name("WxH");
+    slice
+        ->add_option_function<std::string>(
+            "--offset",
+            [&args](const std::string& text) {
+                std::tie(args.offset.x, args.offset.y) =
+                    parsePair("--offset", text, ",", 0, "X,Y, e.g. 8,8");
+            },
+            "Picture position of the first tile's top-left corner (default 0,0).")
+        ->type_name("X,Y");
+    slice
+        ->add_option_function<std::string>(
+            "--spacing",
+            [&args](const std::string& text) {
+                std::tie(args.spacing.x, args.spacing.y) =
+                    parsePair("--spacing", text, ",", 0, "X,Y, e.g. 1,1");
+            },
+            "Pixels between neighbouring tiles across and down (default 0,0).")
+        ->type_name("X,Y");
+    slice->add_flag("--unique", args.unique,
+                    "Skip a tile whose pixels and colours equal an earlier tile's, and print how "
+                    "many were skipped.");
+    slice->add_option("-o,--output", args.directory,
+                      "The folder to write the tiles into; it is created when missing.")
+        ->required()
+        ->type_name("DIR");
+    addOutputChoice(*slice, args.choice);
+    slice->add_flag("--force", args.force, "Replace tile files that already exist in DIR.");
+}
+
+void printUsageError(const CLI::App& app, const CLI::Error& error)
+{
+    std::string where = ProgramName;
+    for (const CLI::App* sub : app.get_subcommands())
+        where += " " + sub->get_name();
+    std::cerr << ProgramName << ": " << error.what() << "\n"
+              << "Run '" << where << " --help' for more information.\n";
+}
+
+}  // namespace
+
+ParsedArguments parseArguments(int argc, const char* const* argv)
+{
+    CLI::App app("Cuts sprites and tiles out of 8-bit (256-colour) BMP pictures and writes each "
+                 "as a BMP file whose palette holds exactly the colours it uses.",
+                 ProgramName);
+    app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION,
+                         "Print the version and exit.");
+    app.require_subcommand(1);
+    app.footer("Existing output files are replaced only with --force, and no command leaves a "
+               "partly written file behind. Errors go to stderr; the exit status is 0 on "
+               "success, 1 when the work failed and 2 for a usage error.");
+
+    InfoArgs info;
+    CutArgs cut;
+    SliceArgs slice;
+    addInfo(app, info);
+    addCut(app, cut);
+    addSlice(app, slice);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        // The program's own --help shows every command with its options.
+        std::cout << (app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All)
+                                                    : app.help());
+        return {std::nullopt, 0};
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
+        return {std::nullopt, 0};
+    } catch (const CLI::ParseError& error) {
+        printUsageError(app, error);
+        return {std::nullopt, 2};
+    }
+
+    const std::string chosen = app.get_subcommands().front()->get_name();
+    if (chosen == "info")
+        return {Command{std::move(info)}, 0};
+    if (chosen == "cut")
+        return {Command{std::move(cut)}, 0};
+    return {Command{std::move(slice)}, 0};
+}
+
+}  // namespace palcut::cli

@@ -1,0 +1,55 @@
+#include "TileDeduplicator.h"
+
+namespace palcut::cli {
+
+TileDeduplicator::TileDeduplicator(const bmp::Bitmap& picture, const core::PaletteTable& table)
+    : picture_(picture)
+{
+    for (int i = 0; i < core::PaletteSize; ++i) {
+        int first = 0;
+        while (core::pixelOf(table[first]) != core::pixelOf(table[i]))
+            ++first;
+        colourOf_[i] = std::uint8_t(first);
+    }
+}
+
+bool TileDeduplicator::isRepeat(core::Rect tile)
+{
+    auto& candidates = seen_[hashOf(tile)];
+    for (const core::Rect& earlier : candidates)
+        if (sameColours(earlier, tile))
+            return true;
+    candidates.push_back(tile);
+    return false;
+}
+
+std::uint64_t TileDeduplicator::hashOf(core::Rect tile) const
+{
+    // FNV-1a over the size and the colour numbers.
+    constexpr std::uint64_t Prime = 0x100000001b3ULL;
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    hash = (hash ^ std::uint64_t(tile.width)) * Prime;
+    hash = (hash ^ std::uint64_t(tile.height)) * Prime;
+    for (int y = 0; y < tile.height; ++y) {
+        const std::uint8_t* row = picture_.scanLine(tile.top + y) + tile.left;
+        for (int x = 0; x < tile.width; ++x)
+            hash = (hash ^ colourOf_[row[x]]) * Prime;
+    }
+    return hash;
+}
+
+bool TileDeduplicator::sameColours(core::Rect a, core::Rect b) const
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* rowA = picture_.scanLine(a.top + y) + a.left;
+        const std::uint8_t* rowB = picture_.scanLine(b.top + y) + b.left;
+        for (int x = 0; x < a.width; ++x)
+            if (colourOf_[rowA[x]] != colourOf_[rowB[x]])
+                return false;
+    }
+    return true;
+}
+
+}  // namespace palcut::cli

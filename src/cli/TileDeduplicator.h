@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Geometry.h"
+#include "core/PaletteTable.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace palcut::cli {
+
+// Recognises a tile whose pixels have the same colours, at the same places, as
+// a tile seen before: such a tile would be written as the same file. Tiles must
+// lie wholly inside the picture.
+class TileDeduplicator {
+public:
+    TileDeduplicator(const bmp::Bitmap& picture, const core::PaletteTable& table);
+
+    // True when an earlier tile had the same size and colours; otherwise the
+    // tile is remembered and false returned.
+    bool isRepeat(core::Rect tile);
+
+private:
+    std::uint64_t hashOf(core::Rect tile) const;
+    bool sameColours(core::Rect a, core::Rect b) const;
+
+    const bmp::Bitmap& picture_;
+    // Each index as the lowest index of its colour: equal colours, equal numbers.
+    std::array<std::uint8_t, core::PaletteSize> colourOf_{};
+    std::unordered_map<std::uint64_t, std::vector<core::Rect>> seen_;
+};
+
+}  // namespace palcut::cli
