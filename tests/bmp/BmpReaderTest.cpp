@@ -1,0 +1,468 @@
+#include "bmp/BmpErrors.h"
+#include "bmp/BmpFile.h"
+
+#include "BmpBytes.h"
+#include "PixelAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace palcut::bmp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BmpSpec;
+using test::bmpBytes;
+using test::indexAt;
+
+// A colour table of n four-byte entries: entry i is red i, green 100, blue 200,
+// with a non-zero reserved byte.
+std::vector<std::uint8_t> quadTable(int n) {
+    std::vector<std::uint8_t> table;
+    for (int i = 0; i < n; ++i) {
+        table.insert(table.end(), {200, 100, static_cast<std::uint8_t>(i), 0x77});
+    }
+    return table;
+}
+
+std::vector<std::uint8_t> tripleTable(int n) {
+    std::vector<std::uint8_t> table;
+    for (int i = 0; i < n; ++i) {
+        table.insert(table.end(), {200, 100, static_cast<std::uint8_t>(i)});
+    }
+    return table;
+}
+
+// 3 x 2 pixels at 8 bits, stored bottom row first: top row 1 2 3, bottom row 4 5 6.
+const std::vector<std::uint8_t> kBottomUpRows = {4, 5, 6, 0, 1, 2, 3, 0};
+
+BmpSpec eightBit() {
+    return {.width = 3, .height = 2, .table = quadTable(256), .pixels = kBottomUpRows};
+}
+
+std::vector<int> row(const Bitmap& bitmap, int y) {
+    std::vector<int> values;
+    for (int x = 0; x < bitmap.width(); ++x) {
+        values.push_back(indexAt(bitmap, x, y));
+    }
+    return values;
+}
+
+template <typename Error>
+void expectError(const std::vector<std::uint8_t>& bytes, const char* message) {
+    try {
+        decode(bytes);
+        ADD_FAILURE() << "read without error; expected \"" << message << "\"";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), message);
+    }
+}
+
+TEST(Decode, EightBitBottomUp) {
+    const Bitmap bitmap = decode(bmpBytes(eightBit()));
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.width(), 3);
+    EXPECT_EQ(bitmap.height(), 2);
+    EXPECT_EQ(bitmap.bitsPerPixel(), 8);
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6}));
+    ASSERT_EQ(bitmap.palette().size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(bitmap.palette()[i], (PaletteEntry{static_cast<std::uint8_t>(i), 100, 200, 0})) << i;
+    }
+}
+
+TEST(Decode, TopDownFirstStoredRowIsTheTop) {
+    BmpSpec spec = eightBit();
+    spec.height = -2;
+    const Bitmap bitmap = decode(bmpBytes(spec));
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.height(), 2);
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(row(bitmap, 1), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Decode, FewerColorsAreCompletedWithBlack) {
+    BmpSpec spec = eightBit();
+    spec.clrUsed = 16;
+    spec.table = quadTable(16);
+    spec.pixels = {200, 15, 16, 0, 0, 0, 0, 0};
+    const Bitmap bitmap = decode(bmpBytes(spec));
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+    ASSERT_EQ(bitmap.palette().size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry expected =
+            i < 16 ? PaletteEntry{static_cast<std::uint8_t>(i), 100, 200, 0} : PaletteEntry{};
+        ASSERT_EQ(bitmap.palette()[i], expected) << i;
+    }
+    EXPECT_EQ(row(bitmap, 1), (std::vector<int>{200, 15, 16}));
+}
+
+TEST(Decode, CoreHeaderWithThreeByteEntries) {
+    const Bitmap bitmap =
+        decode(bmpBytes({.headerSize = 12, .width = 3, .height = 2, .table = tripleTable(256), .pixels = kBottomUpRows}));
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.palette()[255], (PaletteEntry{255, 100, 200, 0}));
+    EXPECT_EQ(bitmap.palette()[7], (PaletteEntry{7, 100, 200, 0}));
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Decode, CoreHeaderSizesAreUnsigned) {
+    const Bitmap bitmap = decode(bmpBytes({.headerSize = 12, .width = 0xFFFF, .height = 2, .bitCount = 1,
+                                           .table = tripleTable(2)}));
+    EXPECT_EQ(bitmap.width(), 0xFFFF);
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pf1bit);
+}
+
+TEST(Decode, LargerHeadersInterpretOnlyTheirFirstFortyBytes) {
+    for (const std::uint32_t size : {41u, 52u, 56u, 64u, 108u, 124u, 200u}) {
+        BmpSpec spec = eightBit();
+        spec.headerSize = size;
+        const Bitmap bitmap = decode(bmpBytes(spec));
+        ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit) << size;
+        EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3})) << size;
+        EXPECT_EQ(bitmap.palette()[9], (PaletteEntry{9, 100, 200, 0})) << size;
+    }
+}
+
+TEST(Decode, ShortOs2HeadersReadLikeFortyBytesWithMissingFieldsZero) {
+    // biClrUsed lies in bytes 32 to 35: shorter headers leave it 0, so the
+    // table has its default 256 entries.
+    for (const std::uint32_t size : {16u, 20u, 24u, 32u, 36u, 39u}) {
+        BmpSpec spec = eightBit();
+        spec.headerSize = size;
+        spec.clrUsed = 5;
+        spec.table = quadTable(size < 36 ? 256 : 5);
+        const Bitmap bitmap = decode(bmpBytes(spec));
+        ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit) << size;
+        EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6})) << size;
+        EXPECT_EQ(bitmap.palette()[4], (PaletteEntry{4, 100, 200, 0})) << size;
+        EXPECT_EQ(bitmap.palette()[255], (size < 36 ? PaletteEntry{255, 100, 200, 0} : PaletteEntry{})) << size;
+    }
+}
+
+TEST(Decode, ReservedBytesDoNotReachTheFlags) {
+    const Bitmap bitmap = decode(bmpBytes(eightBit()));
+    for (const PaletteEntry& entry : bitmap.palette()) {
+        ASSERT_EQ(entry.peFlags, 0);
+    }
+}
+
+TEST(Decode, ShortPixelDataLeavesTheRestZero) {
+    BmpSpec spec = eightBit();
+    spec.height = 3;
+    spec.pixels = {4, 5, 6, 0, 7};  // the bottom row and one pixel of the middle
+    const Bitmap bitmap = decode(bmpBytes(spec));
+    EXPECT_EQ(row(bitmap, 2), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(row(bitmap, 1), (std::vector<int>{7, 0, 0}));
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{0, 0, 0}));
+}
+
+TEST(Decode, SizeImageBoundsThePixelBytes) {
+    BmpSpec spec = eightBit();
+    spec.sizeImage = 5;
+    EXPECT_EQ(row(decode(bmpBytes(spec)), 0), (std::vector<int>{1, 0, 0}));
+    spec.sizeImage = 1000;  // more than the rows hold: the rows are full, the rest ignored
+    spec.pixels.insert(spec.pixels.end(), {9, 9, 9, 9});
+    const Bitmap bitmap = decode(bmpBytes(spec));
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6}));
+}
+
+TEST(Decode, FourAndOneBitPacking) {
+    const Bitmap four = decode(bmpBytes({.width = 3, .height = 1, .bitCount = 4, .table = quadTable(16),
+                                         .pixels = {0xAB, 0xC0, 0, 0}}));
+    ASSERT_EQ(four.pixelFormat(), PixelFormat::pf4bit);
+    EXPECT_EQ(four.palette().size(), 16u);
+    EXPECT_EQ(row(four, 0), (std::vector<int>{0xA, 0xB, 0xC}));
+
+    const Bitmap one = decode(bmpBytes({.width = 9, .height = 1, .bitCount = 1, .table = quadTable(2),
+                                        .pixels = {0b10110000, 0x80, 0, 0}}));
+    ASSERT_EQ(one.pixelFormat(), PixelFormat::pf1bit);
+    EXPECT_EQ(one.palette(), (std::vector<PaletteEntry>{{0, 100, 200, 0}, {1, 100, 200, 0}}));
+    EXPECT_EQ(row(one, 0), (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 0, 1}));
+}
+
+std::vector<std::uint8_t> masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    std::vector<std::uint8_t> bytes;
+    test::put(bytes, red, 4);
+    test::put(bytes, green, 4);
+    test::put(bytes, blue, 4);
+    return bytes;
+}
+
+TEST(Decode, PixelFormatOfEveryKind) {
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+        PixelFormat format;
+        int bits;
+    };
+    const std::vector<std::uint8_t> someBytes(64, 0x11);
+    const std::vector<Case> cases = {
+        {"1 bit", {.bitCount = 1, .pixels = someBytes}, PixelFormat::pf1bit, 1},
+        {"4 bits", {.bitCount = 4, .pixels = someBytes}, PixelFormat::pf4bit, 4},
+        {"8 bits", {.bitCount = 8, .pixels = someBytes}, PixelFormat::pf8bit, 8},
+        {"16 bits", {.bitCount = 16, .pixels = someBytes}, PixelFormat::pf15bit, 16},
+        {"16 bits 565", {.bitCount = 16, .compression = 3, .masks = masks(0xF800, 0x07E0, 0x1F)},
+         PixelFormat::pf16bit, 16},
+        {"16 bits 555 masks", {.bitCount = 16, .compression = 3, .masks = masks(0x7C00, 0x03E0, 0x1F)},
+         PixelFormat::pfCustom, 16},
+        {"16 bits, 56-byte header without masks",
+         {.headerSize = 56, .bitCount = 16, .compression = 3}, PixelFormat::pfCustom, 16},
+        {"24 bits", {.bitCount = 24, .pixels = someBytes}, PixelFormat::pf24bit, 24},
+        {"32 bits", {.bitCount = 32, .pixels = someBytes}, PixelFormat::pf32bit, 32},
+        {"32 bits with masks", {.bitCount = 32, .compression = 3, .masks = masks(0xFF0000, 0xFF00, 0xFF)},
+         PixelFormat::pfCustom, 32},
+        {"RLE8", {.bitCount = 8, .compression = 1, .table = quadTable(256), .pixels = {0, 1}},
+         PixelFormat::pfDevice, 0},
+        {"RLE4", {.bitCount = 4, .compression = 2, .table = quadTable(16), .pixels = {0, 1}},
+         PixelFormat::pfDevice, 0},
+        {"24 bits with a colour table", {.bitCount = 24, .clrUsed = 3, .table = quadTable(3)},
+         PixelFormat::pf24bit, 24},
+    };
+    for (const Case& c : cases) {
+        const Bitmap bitmap = decode(bmpBytes(c.spec));
+        EXPECT_EQ(bitmap.pixelFormat(), c.format) << c.name;
+        EXPECT_EQ(bitmap.bitsPerPixel(), c.bits) << c.name;
+        const bool indexed = c.bits == 1 || c.bits == 4 || c.bits == 8;
+        EXPECT_EQ(bitmap.palette().size(), indexed ? std::size_t{1} << c.bits : 0u) << c.name;
+    }
+}
+
+TEST(Decode, MasksInALargerHeaderCount) {
+    std::vector<std::uint8_t> bytes = bmpBytes({.headerSize = 56, .bitCount = 16, .compression = 3});
+    const std::vector<std::uint8_t> inHeader = masks(0xF800, 0x07E0, 0x1F);
+    std::copy(inHeader.begin(), inHeader.end(), bytes.begin() + 14 + 40);
+    EXPECT_EQ(decode(bytes).pixelFormat(), PixelFormat::pf16bit);
+}
+
+TEST(Decode, PixelsRowsOfDirectColor) {
+    const Bitmap bitmap = decode(bmpBytes({.width = 1, .height = -2, .bitCount = 24,
+                                           .pixels = {1, 2, 3, 0, 4, 5, 6, 0}}));
+    EXPECT_EQ(bitmap.stride(), 4u);
+    EXPECT_EQ(bitmap.scanLine(0)[0], 1);
+    EXPECT_EQ(bitmap.scanLine(1)[2], 6);
+}
+
+TEST(Decode, EmptyInputIsTheEmptyDevicePicture) {
+    const Bitmap bitmap = decode({});
+    EXPECT_TRUE(bitmap.empty());
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pfDevice);
+    EXPECT_TRUE(bitmap.palette().empty());
+}
+
+TEST(Decode, Failures) {
+    const auto valid = bmpBytes(eightBit());
+    for (std::size_t n = 1; n <= 13; ++n) {
+        expectError<EReadError>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)},
+                                "Stream read error");
+    }
+    auto notBm = valid;
+    notBm[1] = 'A';
+    expectError<EInvalidGraphic>(notBm, "Bitmap image is not valid");
+
+    BmpSpec planes = eightBit();
+    planes.planes = 2;
+    expectError<EInvalidGraphic>(bmpBytes(planes), "Bitmap image is not valid");
+}
+
+TEST(Decode, HeadersThatCannotBeRead) {
+    const auto valid = bmpBytes(eightBit());
+    // Ending inside the header size field or the header itself.
+    for (const std::size_t n : {14u, 17u, 18u, 30u, 53u}) {
+        expectError<EInvalidGraphic>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)},
+                                     "Bitmap image is not valid");
+    }
+    for (const std::uint32_t size : {0u, 4u, 11u, 13u, 15u, 0xFFFFFFFFu}) {
+        auto bytes = bmpBytes(eightBit());
+        for (int i = 0; i < 4; ++i) {
+            bytes[14 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        }
+        expectError<EInvalidGraphic>(bytes, "Bitmap image is not valid");
+    }
+}
+
+TEST(Decode, PicturesThatCannotBeMade) {
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+    };
+    const std::vector<Case> cases = {
+        {"8 bits with masks", {.bitCount = 8, .compression = 3, .table = quadTable(256)}},
+        {"2 bits", {.bitCount = 2}},
+        {"0 bits", {.bitCount = 0}},
+        {"64 bits", {.bitCount = 64}},
+        {"JPEG", {.bitCount = 24, .compression = 4}},
+        {"width 0", {.width = 0}},
+        {"negative width", {.width = -3}},
+        {"height 0", {.height = 0}},
+        {"core height 0", {.headerSize = 12, .height = 0, .table = tripleTable(256)}},
+        {"more than 2^28 pixels", {.width = 1 << 15, .height = (1 << 13) + 1}},
+        {"more than 2^28 pixels top-down", {.width = 1 << 28, .height = -2}},
+        {"most negative height", {.height = INT32_MIN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectError<EInvalidGraphic>(bmpBytes(c.spec), "Bitmap image is not valid");
+    }
+}
+
+TEST(Decode, LargestAllowedPictureIsMade) {
+    const Bitmap bitmap = decode(bmpBytes({.width = 1 << 14, .height = 1 << 14, .pixels = {42}}));
+    EXPECT_EQ(bitmap.width(), 1 << 14);
+    EXPECT_EQ(indexAt(bitmap, 0, (1 << 14) - 1), 42);
+    EXPECT_EQ(indexAt(bitmap, 1, (1 << 14) - 1), 0);
+}
+
+TEST(Decode, FileEndingInsideMasksOrTable) {
+    auto masked = bmpBytes({.bitCount = 32, .compression = 3});
+    masked.resize(14 + 40 + 8);
+    expectError<EReadError>(masked, "Stream read error");
+
+    BmpSpec table = eightBit();
+    table.table = quadTable(255);
+    table.pixels.clear();
+    table.offBits = 0;
+    expectError<EReadError>(bmpBytes(table), "Stream read error");
+}
+
+TEST(Decode, MoreThan256ColorsKeepTheFirst256) {
+    BmpSpec spec = eightBit();
+    spec.clrUsed = 300;
+    spec.table = quadTable(300);
+    spec.offBits = 0;  // not honoured: the pixels follow all 300 entries
+    const Bitmap bitmap = decode(bmpBytes(spec));
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.palette()[255], (PaletteEntry{255, 100, 200, 0}));
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+
+    spec.clrUsed = 0xFFFFFFFF;
+    expectError<EReadError>(bmpBytes(spec), "Stream read error");
+}
+
+TEST(Decode, PixelOffsetPassesOverAGap) {
+    BmpSpec spec = eightBit();
+    spec.gap = {9, 9, 9, 9, 9};
+    const Bitmap bitmap = decode(bmpBytes(spec));
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6}));
+}
+
+TEST(Decode, PixelOffsetCutsAColorTableShort) {
+    // The table claims 256 three-byte entries, but only 5 come before the pixels.
+    const Bitmap bitmap =
+        decode(bmpBytes({.headerSize = 12, .width = 3, .height = 2, .table = tripleTable(5), .pixels = kBottomUpRows}));
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.palette()[4], (PaletteEntry{4, 100, 200, 0}));
+    EXPECT_EQ(bitmap.palette()[5], PaletteEntry{});
+    EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+
+    // A partial entry before the pixels is not an entry.
+    BmpSpec partial = eightBit();
+    partial.clrUsed = 3;
+    partial.table = quadTable(3);
+    partial.table.resize(11);
+    const Bitmap cut = decode(bmpBytes(partial));
+    EXPECT_EQ(cut.palette()[1], (PaletteEntry{1, 100, 200, 0}));
+    EXPECT_EQ(cut.palette()[2], PaletteEntry{});
+    EXPECT_EQ(row(cut, 1), (std::vector<int>{4, 5, 6}));
+}
+
+TEST(Decode, PixelOffsetOutsideTheFileIsIgnored) {
+    for (const std::uint32_t offBits : {0u, 20u, 53u, 100000u, 0xFFFFFFFFu}) {
+        BmpSpec spec = eightBit();
+        spec.offBits = offBits;
+        const Bitmap bitmap = decode(bmpBytes(spec));
+        EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3})) << offBits;
+        EXPECT_EQ(bitmap.palette()[200], (PaletteEntry{200, 100, 200, 0})) << offBits;
+    }
+}
+
+TEST(Decode, PixelOffsetAfterTheMasks) {
+    // The masks come before the table; an offset inside them is not honoured.
+    BmpSpec spec{.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = masks(0xFF0000, 0xFF00, 0xFF),
+                 .pixels = {1, 2, 3, 4}};
+    spec.offBits = 14 + 40 + 4;
+    EXPECT_EQ(decode(bmpBytes(spec)).scanLine(0)[0], 1);
+}
+
+class LoadFromFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("palcut-bmp-load-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = folder_ / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(LoadFromFile, ReadsLikeDecode) {
+    BmpSpec spec = eightBit();
+    spec.gap = {1, 2};
+    spec.height = -2;
+    const std::vector<std::uint8_t> bytes = bmpBytes(spec);
+    const Bitmap loaded = loadFromFile(write("picture.any", bytes));
+    const Bitmap decoded = decode(bytes);
+    EXPECT_EQ(loaded.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_EQ(loaded.palette(), decoded.palette());
+    EXPECT_EQ(row(loaded, 0), row(decoded, 0));
+    EXPECT_EQ(row(loaded, 1), row(decoded, 1));
+}
+
+TEST_F(LoadFromFile, EmptyFile) {
+    const Bitmap bitmap = loadFromFile(write("empty.bmp", {}));
+    EXPECT_TRUE(bitmap.empty());
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pfDevice);
+}
+
+TEST_F(LoadFromFile, ErrorsOfTheContent) {
+    auto bytes = bmpBytes(eightBit());
+    bytes.resize(10);
+    EXPECT_THROW(loadFromFile(write("short.bmp", bytes)), EReadError);
+    BmpSpec big = eightBit();
+    big.width = 1 << 20;
+    big.height = 1 << 9;
+    EXPECT_THROW(loadFromFile(write("big.bmp", bmpBytes(big))), EInvalidGraphic);
+}
+
+TEST_F(LoadFromFile, FilesThatCannotBeOpened) {
+    for (const std::string& name : {(folder_ / "missing.bmp").string(), folder_.string()}) {
+        try {
+            loadFromFile(name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.what(), "Cannot open file " + name);
+        }
+    }
+}
+
+TEST(Errors, MessagesAndFamily) {
+    EXPECT_STREQ(EFOpenError("a b.bmp").what(), "Cannot open file a b.bmp");
+    EXPECT_STREQ(EFCreateError("/x/y.bmp").what(), "Cannot create file /x/y.bmp");
+    EXPECT_STREQ(EReadError().what(), "Stream read error");
+    EXPECT_STREQ(EWriteError().what(), "Stream write error");
+    EXPECT_STREQ(EInvalidGraphic().what(), "Bitmap image is not valid");
+    const EOSError os(8, "Not enough memory resources are available to process this command.");
+    EXPECT_STREQ(os.what(),
+                 "System Error.  Code: 8.\r\nNot enough memory resources are available to process this command.");
+    EXPECT_EQ(os.code(), 8);
+    const Exception& base = os;
+    EXPECT_NE(dynamic_cast<const EOSError*>(&base), nullptr);
+}
+
+}  // namespace
+}  // namespace palcut::bmp
