@@ -22,7 +22,7 @@ int runCut(const CutArgs& args)
 
     std::cout << "colours: " << analysis.colorCount << "\n"
               << "bit depth: " << analysis.bitDepth << "\n"
-              << "written: " << args.output << ", " << plan.bitsPerPixel << " bits per pixel\n";
+              << "written: " << args.output << ", " << bitsPerPixelText(plan.bitsPerPixel) << "\n";
     if (args.map) {
         std::cout << "map (source index -> written index):\n";
         for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k)

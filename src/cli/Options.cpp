@@ -48,12 +48,12 @@ void addOutputChoice(CLI::App& command, OutputChoice& choice)
         "Put this source palette index (0-255) at entry 0 of the compact palette, e.g. the "
         "transparent colour, and the other used entries after it in ascending order. When the "
         "region does not use it, it is added only together with --depth.");
-    first->type_name("INDEX")->check(CLI::Range(0, 255));
+    first->type_name("INDEX")->check(CLI::Range(0, 255).description(""));
     auto* depth = command.add_option(
         "--depth", choice.depth,
         "Write at 1, 4 or 8 bits per pixel instead of the depth chosen from the colour count; "
         "an error when the colours do not fit.");
-    depth->type_name("BITS")->check(CLI::IsMember({1, 4, 8}));
+    depth->type_name("BITS")->check(CLI::IsMember({1, 4, 8}).description(""));
     command
         .add_flag("--keep-palette", choice.keepPalette,
                   "Write at 8 bits per pixel with the source's whole palette and its pixel "
@@ -80,23 +80,23 @@ void addCut(CLI::App& app, CutArgs& args)
     cut->add_option("IN", args.input, "The 8-bit BMP picture.")->required()->type_name("FILE");
     cut->add_option("X", args.frame.left, "Left edge of the frame in picture pixels.")
         ->required()
-        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit));
+        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
     cut->add_option("Y", args.frame.top, "Top edge of the frame in picture pixels.")
         ->required()
-        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit));
+        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
     cut->add_option("W", args.frame.width, "Width of the frame, at least 1.")
         ->required()
-        ->check(CLI::Range(1, CoordinateLimit));
+        ->check(CLI::Range(1, CoordinateLimit).description(""));
     cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")
         ->required()
-        ->check(CLI::Range(1, CoordinateLimit));
+        ->check(CLI::Range(1, CoordinateLimit).description(""));
     cut->add_option("-o,--output", args.output, "The BMP file to write.")
         ->required()
         ->type_name("OUT.bmp");
     addOutputChoice(*cut, args.choice);
     cut->add_flag("--map", args.map,
-                  "Also print, for each palette entry the region uses, its source index and its "
-                  "index in the written file.")
+                  "Also print, for each entry of the written palette, its index in the source "
+                  "palette and its new index.")
         ->excludes("--keep-palette");
     cut->add_flag("--force", args.force, "Replace OUT.bmp when it exists.");
 }
@@ -149,13 +149,26 @@ void addSlice(CLI::App& app, SliceArgs& args)
     slice->add_flag("--force", args.force, "Replace tile files that already exist in DIR.");
 }
 
-void printUsageError(const CLI::App& app, const CLI::Error& error)
+void printUsageError(const CLI::App& app, const std::string& message)
 {
     std::string where = ProgramName;
     for (const CLI::App* sub : app.get_subcommands())
         where += " " + sub->get_name();
-    std::cerr << ProgramName << ": " << error.what() << "\n"
+    std::cerr << ProgramName << ": " << message << "\n"
               << "Run '" << where << " --help' for more information.\n";
+}
+
+// CLI11 says only that a subcommand is required, also when the user named one
+// that does not exist.
+std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int argc,
+                         const char* const* argv)
+{
+    if (!app.get_subcommands().empty())
+        return error.what();
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            return "unknown command '" + std::string(argv[i]) + "'; the commands are info, cut and slice";
+    return "a command is required: info, cut or slice";
 }
 
 }  // namespace
@@ -183,14 +196,17 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         // The program's own --help shows every command with its options.
-        std::cout << (app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All)
-                                                    : app.help());
+        std::string text = app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All)
+                                                         : app.help();
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        std::cout << text;
         return {std::nullopt, 0};
     } catch (const CLI::CallForVersion& version) {
         std::cout << version.what() << "\n";
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& error) {
-        printUsageError(app, error);
+        printUsageError(app, usageMessage(app, error, argc, argv));
         return {std::nullopt, 2};
     }
 

@@ -83,6 +83,11 @@ bmp::Bitmap keptIndices(const bmp::Bitmap& picture, core::Rect frame,
 
 }  // namespace
 
+std::string bitsPerPixelText(int bits)
+{
+    return std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
+}
+
 OutputPlan planOutput(const core::Analysis& analysis, const core::PaletteTable& table,
                       const OutputChoice& choice)
 {
@@ -103,8 +108,8 @@ OutputPlan planOutput(const core::Analysis& analysis, const core::PaletteTable& 
     const std::size_t capacity = std::size_t(1) << plan.bitsPerPixel;
     if (plan.palette.size() > capacity) {
         const std::string count = std::to_string(analysis.colorCount);
-        const std::string limit = std::to_string(plan.bitsPerPixel) +
-                                  " bits per pixel can hold (" + std::to_string(capacity) + ")";
+        const std::string limit =
+            bitsPerPixelText(plan.bitsPerPixel) + " can hold (" + std::to_string(capacity) + ")";
         if (plan.palette.size() > std::size_t(analysis.colorCount))
             throw Failure("the region uses " + count + " colours; with index " +
                           std::to_string(*choice.first) + " from --first that makes " +

@@ -4,6 +4,7 @@
 #include "core/ColorAnalysis.h"
 #include "core/PaletteTable.h"
 
+#include <string>
 #include <vector>
 
 namespace palcut::cli {
@@ -15,6 +16,9 @@ struct OutputPlan {
     int bitsPerPixel = 8;
     bool keepPalette = false;
 };
+
+// "1 bit per pixel", "4 bits per pixel".
+std::string bitsPerPixelText(int bits);
 
 // Without any choice this is exactly the compact palette and the depth of
 // "Save Image". Throws Failure when the palette does not fit the chosen depth.

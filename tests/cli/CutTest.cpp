@@ -1,0 +1,121 @@
+// `cut` writes exactly the bytes the window's "Save Image" writes for the same frame.
+#include "Fixtures.h"
+#include "RunCli.h"
+
+#include "bmp/BmpFile.h"
+#include "core/ColorAnalysis.h"
+#include "core/CompactPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace palcut::cli::test {
+namespace {
+
+// Blocks of known colour counts on top, a busy pattern below; index 200 repeats
+// the colour of index 3.
+std::uint8_t sheetIndex(int x, int y)
+{
+    if (y < 8) {
+        if (x < 8)
+            return 5;  // one colour
+        if (x < 16)
+            return (x + y) % 3 == 0 ? 9 : ((x + y) % 3 == 1 ? 3 : 200);  // two colours
+        if (x < 24)
+            return std::array<std::uint8_t, 4>{3, 7, 40, 200}[std::size_t((x * 5 + y) % 4)];
+    }
+    return std::uint8_t((x * 7 + y * 13) % 256);
+}
+
+core::PaletteTable sheetPalette(bool withWhite)
+{
+    core::PaletteTable table = distinctPalette();
+    table[200] = table[3];
+    if (withWhite)
+        table[250] = {255, 255, 255, 0};
+    return table;
+}
+
+std::vector<std::uint8_t> windowSaveBytes(const bmp::Bitmap& picture, core::Rect frame)
+{
+    const core::PaletteTable table = core::paletteTableOf(picture);
+    const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
+    return bmp::encode(core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table));
+}
+
+TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
+{
+    const core::Rect frames[] = {
+        {0, 0, 8, 8},       // 1 colour: 8 bits
+        {8, 0, 8, 8},       // 2 colours: 1 bit
+        {16, 0, 8, 8},      // 3 colours: 4 bits
+        {0, 0, 40, 30},     // the whole picture
+        {30, 20, 20, 20},   // past the right and bottom edges
+        {-5, -3, 12, 10},   // past the left and top edges
+        {100, 100, 3, 3},   // wholly outside: white only
+        {3, 11, 1, 1},      // one pixel
+    };
+    for (const bool withWhite : {false, true}) {
+        TempDir dir;
+        const bmp::Bitmap picture =
+            makePicture(40, 30, sheetPalette(withWhite), sheetIndex);
+        const std::string in = writePicture(dir.path("sheet.bmp"), picture);
+        int n = 0;
+        for (const core::Rect& f : frames) {
+            SCOPED_TRACE(testing::Message() << "white entry " << withWhite << ", frame " << f.left
+                                            << "," << f.top << " " << f.width << "x" << f.height);
+            const std::string out = dir.path("out" + std::to_string(n++) + ".bmp");
+            const CliResult r = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
+                                        std::to_string(f.width), std::to_string(f.height), "-o", out});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
+
+            const core::Analysis a =
+                core::analyseRegion(&picture, core::paletteTableOf(picture), f);
+            EXPECT_NE(r.out.find("colours: " + std::to_string(a.colorCount) + "\n"), std::string::npos)
+                << r.out;
+            EXPECT_NE(r.out.find("bit depth: " + std::to_string(a.bitDepth) + "\n"), std::string::npos)
+                << r.out;
+        }
+    }
+}
+
+TEST(Cut, ReplacesAnExistingOutputOnlyWithForce)
+{
+    TempDir dir;
+    const std::string in = writePicture(
+        dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
+    const std::string out = dir.path("out.bmp");
+    const std::vector<std::uint8_t> before{'k', 'e', 'e', 'p'};
+    writeBytes(out, before);
+
+    const CliResult refused = runCli({"cut", in, "0", "0", "8", "8", "-o", out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "palcut-cli: " + out + " already exists; use --force to replace it\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(readBytes(out), before);
+
+    const CliResult forced = runCli({"cut", in, "0", "0", "8", "8", "-o", out, "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(readBytes(out).size(), 1078u + 8u * 8u);
+    EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"out.bmp", "sheet.bmp"}));
+}
+
+TEST(Cut, FailureToWriteLeavesNoFile)
+{
+    TempDir dir;
+    const std::string in = writePicture(
+        dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
+    const std::string out = dir.path("missing/out.bmp");
+
+    const CliResult r = runCli({"cut", in, "0", "0", "8", "8", "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "palcut-cli: Cannot create file " + out + "\n");
+    EXPECT_EQ(listFolder(dir.root()), std::vector<std::string>{"sheet.bmp"});
+}
+
+}  // namespace
+}  // namespace palcut::cli::test

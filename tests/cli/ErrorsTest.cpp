@@ -1,0 +1,165 @@
+// Exit statuses and messages: usage errors (2), unreadable or unsuitable
+// pictures (1), and the help and version texts (0).
+#include "Fixtures.h"
+#include "RunCli.h"
+
+#include "bmp/BmpFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace palcut::cli::test {
+namespace {
+
+void put(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// A 1 x 1 picture at 24 bits per pixel.
+std::vector<std::uint8_t> directColourFile()
+{
+    std::vector<std::uint8_t> b{'B', 'M'};
+    put(b, 58, 4), put(b, 0, 4), put(b, 54, 4);
+    put(b, 40, 4), put(b, 1, 4), put(b, 1, 4), put(b, 1, 2), put(b, 24, 2);
+    put(b, 0, 4), put(b, 4, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4);
+    put(b, 0x00112233, 4);
+    return b;
+}
+
+class Errors : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        good = writePicture(dir.path("good.bmp"),
+                            makePicture(4, 4, distinctPalette(), [](int x, int) { return std::uint8_t(x); }));
+    }
+
+    TempDir dir;
+    std::string good;
+};
+
+TEST_F(Errors, UsageErrorsExitWithTwo)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;  // of stderr
+    };
+    const std::string out = dir.path("out.bmp");
+    const Case cases[] = {
+        {{}, "a command is required: info, cut or slice"},
+        {{"crop", good}, "unknown command 'crop'; the commands are info, cut and slice"},
+        {{"cut", good, "0", "0", "4", "4"}, "--output is required"},
+        {{"cut", good, "0", "0", "4", "-o", out}, "H is required"},
+        {{"cut", good, "0", "0", "0", "4", "-o", out}, "W: Value 0 not in range 1 to 1073741824"},
+        {{"cut", good, "x", "0", "4", "4", "-o", out}, "X: Value x not in range -1073741824 to 1073741824"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--depth", "2"}, "--depth: 2 not in {1,4,8}"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--first", "256"},
+         "--first: Value 256 not in range 0 to 255"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--keep-palette", "--first", "3"},
+         "--first excludes --keep-palette"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--keep-palette", "--map"},
+         "--keep-palette excludes --map"},
+        {{"slice", good, "--tile", "16", "-o", out}, "--tile: expected WxH, e.g. 16x16, got '16'"},
+        {{"slice", good, "--tile", "0x4", "-o", out},
+         "--tile: values must lie between 1 and 1073741824, got '0x4'"},
+        {{"slice", good, "--tile", "4x4", "--offset", "-1,0", "-o", out},
+         "--offset: values must lie between 0 and 1073741824, got '-1,0'"},
+        {{"slice", good, "--tile", "4x4", "--spacing", "1;1", "-o", out},
+         "--spacing: expected X,Y, e.g. 1,1, got '1;1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "palcut-cli: " + c.firstLine);
+        EXPECT_NE(r.err.find("--help' for more information."), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(listFolder(dir.root()), std::vector<std::string>{"good.bmp"});
+}
+
+TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
+{
+    writeBytes(dir.path("empty.bmp"), {});
+    writeBytes(dir.path("short.bmp"), {'B', 'M', 0, 0, 0});
+    writeBytes(dir.path("text.bmp"), std::vector<std::uint8_t>(60, 'x'));
+    writeBytes(dir.path("rgb.bmp"), directColourFile());
+    writeBytes(dir.path("four.bmp"), bmp::encode(bmp::Bitmap::indexed(4, 2, 2)));
+    const std::string missing = dir.path("missing.bmp");
+
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const auto notEightBit = [](const std::string& file, const std::string& format) {
+        return file + ": not an 8-bit picture (" + format +
+               "); only 8-bit (256-colour) BMP pictures can be cut";
+    };
+    const Case cases[] = {
+        {missing, "Cannot open file " + missing},
+        {dir.root(), "Cannot open file " + dir.root()},
+        {dir.path("short.bmp"), "Stream read error"},
+        {dir.path("text.bmp"), "Bitmap image is not valid"},
+        {dir.path("empty.bmp"), notEightBit(dir.path("empty.bmp"), "no pixels, or compressed")},
+        {dir.path("rgb.bmp"), notEightBit(dir.path("rgb.bmp"), "24-bit")},
+        {dir.path("four.bmp"), notEightBit(dir.path("four.bmp"), "4-bit palettised")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<std::vector<std::string>> commands{
+            {"cut", c.file, "0", "0", "1", "1", "-o", dir.path("out.bmp")},
+            {"slice", c.file, "--tile", "1x1", "-o", dir.path("tiles")},
+        };
+        for (const auto& args : commands) {
+            const CliResult r = runCli(args);
+            EXPECT_EQ(r.status, 1) << args[0];
+            EXPECT_EQ(r.err, "palcut-cli: " + c.message + "\n") << args[0];
+            EXPECT_EQ(r.out, "") << args[0];
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path("tiles")));
+}
+
+TEST_F(Errors, InfoShowsTheFormatOfAPictureItRefuses)
+{
+    const std::string rgb = dir.path("rgb.bmp");
+    writeBytes(rgb, directColourFile());
+    const CliResult r = runCli({"info", rgb});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "size: 1 x 1\npixel format: 24-bit\n");
+    EXPECT_EQ(r.err, "palcut-cli: " + rgb +
+                         ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP pictures can be cut\n");
+}
+
+TEST_F(Errors, HelpDocumentsEveryCommandAndOption)
+{
+    const CliResult r = runCli({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : {"info", "cut", "slice", "--output", "--map", "--keep-palette", "--first",
+                             "--depth", "--tile", "--offset", "--spacing", "--unique", "--force",
+                             "--version"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+
+    const CliResult cutHelp = runCli({"cut", "--help"});
+    EXPECT_EQ(cutHelp.status, 0);
+    EXPECT_NE(cutHelp.out.find("--first"), std::string::npos);
+    EXPECT_EQ(cutHelp.out.find("--tile"), std::string::npos);
+}
+
+TEST_F(Errors, VersionNamesTheProgram)
+{
+    const CliResult r = runCli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("palcut-cli ", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace palcut::cli::test

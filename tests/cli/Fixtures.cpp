@@ -1,0 +1,93 @@
+#include "Fixtures.h"
+
+#include "bmp/BmpFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace palcut::cli::test {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "palcut-cli-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+core::PaletteTable distinctPalette()
+{
+    core::PaletteTable table{};
+    for (int i = 0; i < core::PaletteSize; ++i)
+        table[i] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0};
+    return table;
+}
+
+bmp::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
+                        const std::function<std::uint8_t(int x, int y)>& indexAt)
+{
+    bmp::Bitmap picture = bmp::Bitmap::indexed(8, width, height);
+    picture.setPalette(palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.scanLine(y)[x] = indexAt(x, y);
+    return picture;
+}
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string writePicture(const std::string& path, const bmp::Bitmap& picture)
+{
+    writeBytes(path, bmp::encode(picture));
+    return path;
+}
+
+std::vector<int> indicesOf(const bmp::Bitmap& bitmap)
+{
+    const int bits = bitmap.bitsPerPixel();
+    std::vector<int> indices;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint8_t* row = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const int bit = x * bits;
+            const int shift = 8 - bits - bit % 8;
+            indices.push_back((row[bit / 8] >> shift) & ((1 << bits) - 1));
+        }
+    }
+    return indices;
+}
+
+std::vector<std::string> listFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace palcut::cli::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bmp/Bitmap.h"
+#include "core/PaletteTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace palcut::cli::test {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+private:
+    std::string root_;
+};
+
+// Every entry a different colour (red is the index), except where a test sets
+// entries itself.
+core::PaletteTable distinctPalette();
+
+// An 8-bit picture with the palette and each pixel's index from `indexAt`.
+bmp::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
+                        const std::function<std::uint8_t(int x, int y)>& indexAt);
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> readBytes(const std::string& path);
+
+// Writes the picture as a BMP file and returns the path.
+std::string writePicture(const std::string& path, const bmp::Bitmap& picture);
+
+// The pixel indices of a 1-, 4- or 8-bit bitmap, rows from the top.
+std::vector<int> indicesOf(const bmp::Bitmap& bitmap);
+
+// Names of the entries of a folder, sorted.
+std::vector<std::string> listFolder(const std::string& path);
+
+}  // namespace palcut::cli::test
