@@ -26,7 +26,7 @@ struct BmpSpec {
     std::vector<std::uint8_t> pixels;
 };
 
-inline void put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+inline void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }

@@ -1,0 +1,56 @@
+// libFuzzer entry for the BMP reader. Every input must either give a picture
+// whose parts are consistent or fail with one of the reader's own exceptions;
+// anything else (a crash, a sanitizer report, another exception) is a finding.
+
+#include "bmp/BmpErrors.h"
+#include "bmp/BmpFile.h"
+
+#include <cstdint>
+
+namespace {
+
+using palcut::bmp::Bitmap;
+
+volatile std::uint8_t sink;
+
+void require(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+// Small indexed pictures go through the writer and back: the bytes must repeat.
+void checkRoundTrip(const Bitmap& bitmap) {
+    const std::vector<std::uint8_t> written = palcut::bmp::encode(bitmap);
+    require(palcut::bmp::encode(palcut::bmp::decode(written)) == written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const Bitmap bitmap = palcut::bmp::decode({data, size});
+        if (bitmap.empty()) {
+            return 0;
+        }
+        const int bits = bitmap.bitsPerPixel();
+        const bool indexed = bits == 1 || bits == 4 || bits == 8;
+        require(bitmap.palette().size() == (indexed ? std::size_t{1} << bits : 0));
+        require(bitmap.stride() == Bitmap::strideFor(bitmap.width(), bits));
+        // The first and last rows are the ends of the pixel store: touching them
+        // lets the address sanitizer see a store that is too small.
+        std::uint8_t sum = 0;
+        for (const int y : {0, bitmap.height() - 1}) {
+            const std::uint8_t* row = bitmap.scanLine(y);
+            for (std::size_t i = 0; i < bitmap.stride(); ++i) {
+                sum = static_cast<std::uint8_t>(sum + row[i]);
+            }
+        }
+        sink = sum;
+        if (indexed && std::size_t(bitmap.width()) * std::size_t(bitmap.height()) <= 1 << 16) {
+            checkRoundTrip(bitmap);
+        }
+    } catch (const palcut::bmp::Exception&) {
+    }
+    return 0;
+}
