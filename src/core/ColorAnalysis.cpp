@@ -1,0 +1,195 @@
+#include "ColorAnalysis.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace palcut::core {
+
+namespace {
+
+constexpr int NoEntry = -1;
+
+// Red, green and blue of an entry as one key; the flags byte takes no part in
+// matching.
+constexpr std::uint32_t rgbKey(const PaletteEntry& e)
+{
+    return pixelOf(e) & 0x00FFFFFFu;
+}
+
+// Finds, for any colour, the lowest table entry of that colour: the entry the
+// first-match scan from index 0 upward would stop at.
+class FirstMatch {
+public:
+    explicit FirstMatch(const PaletteTable& table)
+    {
+        for (int i = 0; i < PaletteSize; ++i)
+            keys_[i] = std::uint64_t(rgbKey(table[i])) << 8 | std::uint64_t(i);
+        std::sort(keys_.begin(), keys_.end());
+    }
+
+    int entryOf(std::uint32_t key) const
+    {
+        // Keys sort by colour, then by index: the first of equal colours is the lowest index.
+        const auto it = std::lower_bound(keys_.begin(), keys_.end(), std::uint64_t(key) << 8);
+        if (it == keys_.end() || *it >> 8 != key)
+            return NoEntry;
+        return int(*it & 0xFF);
+    }
+
+private:
+    std::array<std::uint64_t, PaletteSize> keys_{};
+};
+
+using PixelLut = std::array<std::uint32_t, PaletteSize>;
+
+// One row of region pixels from picture indices; each index met is noted in `seen`.
+void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
+             std::uint8_t* seen)
+{
+    for (int x = 0; x < n; ++x) {
+        const std::uint8_t index = src[x];
+        dst[x] = lut[index];
+        seen[index] = 1;
+    }
+}
+
+// Regions this large are not read back while they are written, so their rows
+// bypass the cache: that saves reading every destination line in first.
+constexpr std::size_t StreamingPixels = std::size_t(1) << 20;
+
+#if defined(__SSE2__)
+void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
+               std::uint8_t* seen)
+{
+    int x = 0;
+    const int head = int((16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16 / 4);
+    copyRow(src, dst, std::min(head, n), lut, seen);
+    for (x = std::min(head, n); x + 4 <= n; x += 4) {
+        const std::uint8_t i0 = src[x], i1 = src[x + 1], i2 = src[x + 2], i3 = src[x + 3];
+        seen[i0] = seen[i1] = seen[i2] = seen[i3] = 1;
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_set_epi32(int(lut[i3]), int(lut[i2]), int(lut[i1]), int(lut[i0])));
+    }
+    copyRow(src + x, dst + x, n - x, lut, seen);
+}
+#else
+void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
+               std::uint8_t* seen)
+{
+    copyRow(src, dst, n, lut, seen);
+}
+#endif
+
+bool isPicture(const bmp::Bitmap* picture)
+{
+    return picture != nullptr && !picture->empty() &&
+           picture->pixelFormat() == bmp::PixelFormat::pf8bit;
+}
+
+// Where the frame meets the picture, in region coordinates; empty when they do not meet.
+struct Overlap {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Overlap overlapOf(const bmp::Bitmap* picture, Rect frame)
+{
+    if (!isPicture(picture))
+        return {};
+    // 64-bit so that frames far outside the picture cannot overflow.
+    const long long left = frame.left;
+    const long long top = frame.top;
+    const long long x0 = std::max(0LL, -left);
+    const long long y0 = std::max(0LL, -top);
+    const long long x1 = std::min<long long>(frame.width, picture->width() - left);
+    const long long y1 = std::min<long long>(frame.height, picture->height() - top);
+    if (x0 >= x1 || y0 >= y1)
+        return {};
+    return {int(x0), int(y0), int(x1), int(y1)};
+}
+
+}  // namespace
+
+int bitDepthFor(int colorCount)
+{
+    int depth = 0;
+    for (int n = colorCount - 1; n != 0; n /= 2)
+        ++depth;
+    return depth;
+}
+
+Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Rect frame)
+{
+    Analysis result;
+    if (frame.empty()) {
+        result.bitDepth = bitDepthFor(0);
+        return result;
+    }
+
+    Region region(frame.width, frame.height);
+    const Overlap inside = overlapOf(picture, frame);
+    const FirstMatch match(table);
+
+    // The region pixel of each picture index, and the table entry its colour matches.
+    PixelLut pixelOfIndex{};
+    std::array<int, PaletteSize> entryOfIndex{};
+    entryOfIndex.fill(NoEntry);
+    if (!inside.empty()) {
+        const auto& palette = picture->palette();
+        for (std::size_t i = 0; i < PaletteSize; ++i) {
+            const PaletteEntry colour = i < palette.size() ? palette[i] : PaletteEntry{};
+            pixelOfIndex[i] = pixelOf(colour);
+            entryOfIndex[i] = match.entryOf(rgbKey(colour));
+        }
+    }
+
+    const bool streaming = std::size_t(frame.width) * std::size_t(frame.height) >= StreamingPixels;
+    const auto writeRow = streaming ? streamRow : copyRow;
+    std::array<std::uint8_t, PaletteSize> seen{};
+    bool anyWhite = false;
+    const auto fillWhite = [&anyWhite](std::uint32_t* from, std::uint32_t* to) {
+        if (from != to) {
+            std::fill(from, to, WhitePixel);
+            anyWhite = true;
+        }
+    };
+
+    for (int y = 0; y < frame.height; ++y) {
+        std::uint32_t* out = region.row(y);
+        if (y < inside.y0 || y >= inside.y1) {
+            fillWhite(out, out + frame.width);
+            continue;
+        }
+        // Inside the overlap frame.left + x and frame.top + y are picture coordinates.
+        const std::uint8_t* src = picture->scanLine(frame.top + y) + (frame.left + inside.x0);
+        fillWhite(out, out + inside.x0);
+        writeRow(src, out + inside.x0, inside.x1 - inside.x0, pixelOfIndex, seen.data());
+        fillWhite(out + inside.x1, out + frame.width);
+    }
+#if defined(__SSE2__)
+    if (streaming)
+        _mm_sfence();
+#endif
+
+    for (int i = 0; i < PaletteSize; ++i)
+        if (seen[i] != 0 && entryOfIndex[i] != NoEntry)
+            result.used[entryOfIndex[i]] = 1;
+    if (anyWhite) {
+        const int white = match.entryOf(rgbKey(PaletteEntry{255, 255, 255, 0}));
+        if (white != NoEntry)
+            result.used[white] = 1;
+    }
+
+    result.colorCount = int(std::count_if(result.used.begin(), result.used.end(),
+                                          [](std::uint8_t f) { return f != 0; }));
+    result.bitDepth = bitDepthFor(result.colorCount);
+    result.region = std::move(region);
+    return result;
+}
+
+}  // namespace palcut::core

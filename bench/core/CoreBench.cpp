@@ -1,0 +1,118 @@
+#include "bmp/Bitmap.h"
+#include "bmp/BmpFile.h"
+#include "core/ColorAnalysis.h"
+#include "core/CompactPalette.h"
+#include "core/PaletteTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace palcut;
+
+constexpr int PictureSide = 8192;
+constexpr int FrameSide = 4096;
+constexpr std::size_t RegionBytes = std::size_t(FrameSide) * FrameSide * 4;
+constexpr core::Rect Frame{2048, 2048, FrameSide, FrameSide};
+
+// An 8192 × 8192 picture of random indices whose palette repeats some colours,
+// so the analysis has to resolve duplicates to their first entry.
+const bmp::Bitmap& bigPicture()
+{
+    static const bmp::Bitmap picture = [] {
+        bmp::Bitmap b = bmp::Bitmap::indexed(8, PictureSide, PictureSide);
+        std::mt19937 rng(42);
+        std::vector<bmp::PaletteEntry> palette(256);
+        for (auto& e : palette)
+            e = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0};
+        for (std::size_t i = 200; i < palette.size(); ++i)
+            palette[i] = palette[i - 200];
+        b.setPalette(palette);
+        for (int y = 0; y < PictureSide; ++y) {
+            std::uint8_t* row = b.scanLine(y);
+            for (int x = 0; x < PictureSide; ++x)
+                row[x] = std::uint8_t(rng());
+        }
+        return b;
+    }();
+    return picture;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The baseline: copying the region's 32-bit bytes between two buffers.
+void BM_MemcpyRegionBytes(benchmark::State& state)
+{
+    std::vector<std::uint8_t> from(RegionBytes, 1);
+    std::vector<std::uint8_t> to(RegionBytes, 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), RegionBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(RegionBytes));
+}
+BENCHMARK(BM_MemcpyRegionBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The analysis of a 4096 × 4096 frame, region bitmap included. Each iteration
+// also times the baseline copy right before it, so the reported ratio compares
+// the two under the same load; the goal is a ratio of at most 2. The previous
+// result stays alive while the next is made, as in the window.
+void BM_AnalyseRegion4096Over8192(benchmark::State& state)
+{
+    const bmp::Bitmap& picture = bigPicture();
+    const core::PaletteTable table = core::paletteTableOf(picture);
+    std::vector<std::uint8_t> from(RegionBytes, 1);
+    std::vector<std::uint8_t> to(RegionBytes, 2);
+    core::Analysis shown;
+    double copySeconds = 0;
+    double analysisSeconds = 0;
+    for (auto _ : state) {
+        const auto copyStart = Clock::now();
+        std::memcpy(to.data(), from.data(), RegionBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        copySeconds += secondsSince(copyStart);
+
+        const auto start = Clock::now();
+        core::Analysis a = core::analyseRegion(&picture, table, Frame);
+        benchmark::DoNotOptimize(a.region.data());
+        const double seconds = secondsSince(start);
+        analysisSeconds += seconds;
+        state.SetIterationTime(seconds);
+        shown = std::move(a);
+    }
+    state.counters["memcpy_ms"] = 1e3 * copySeconds / double(state.iterations());
+    state.counters["ratio"] = analysisSeconds / copySeconds;
+    state.counters["colours"] = shown.colorCount;
+}
+BENCHMARK(BM_AnalyseRegion4096Over8192)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// "Save Image" without the disk: the 8-bit output bitmap of a 4096 × 4096
+// region and its file bytes.
+void BM_SaveRegion4096At8Bits(benchmark::State& state)
+{
+    const bmp::Bitmap& picture = bigPicture();
+    const core::PaletteTable table = core::paletteTableOf(picture);
+    const core::Analysis analysis = core::analyseRegion(&picture, table, Frame);
+    for (auto _ : state) {
+        const bmp::Bitmap output =
+            core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table);
+        const std::vector<std::uint8_t> bytes = bmp::encode(output);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bits"] = core::outputBitsPerPixel(analysis.bitDepth);
+}
+BENCHMARK(BM_SaveRegion4096At8Bits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

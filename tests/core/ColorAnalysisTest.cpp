@@ -1,0 +1,271 @@
+#include "core/ColorAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace palcut::core {
+namespace {
+
+using bmp::Bitmap;
+
+constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
+
+// The analysis as the plain first-match scan: every region pixel searched in
+// the table from index 0 upward.
+Analysis referenceAnalysis(const Bitmap* picture, const PaletteTable& table, Rect frame)
+{
+    Analysis a;
+    a.region = Region(frame.width, frame.height);
+    const bool usable = picture != nullptr && picture->pixelFormat() == bmp::PixelFormat::pf8bit;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const long long px = (long long)frame.left + x;
+            const long long py = (long long)frame.top + y;
+            PaletteEntry colour = WhiteEntry;
+            if (usable && px >= 0 && py >= 0 && px < picture->width() && py < picture->height())
+                colour = picture->palette()[picture->scanLine(int(py))[px]];
+            a.region.row(y)[x] = pixelOf(colour);
+            for (int j = 0; j < PaletteSize; ++j)
+                if (table[j].peRed == colour.peRed && table[j].peGreen == colour.peGreen &&
+                    table[j].peBlue == colour.peBlue) {
+                    a.used[j] = 1;
+                    break;
+                }
+        }
+    for (const auto f : a.used)
+        a.colorCount += f != 0;
+    a.bitDepth = bitDepthFor(a.colorCount);
+    return a;
+}
+
+void expectSameAnalysis(const Analysis& got, const Analysis& want)
+{
+    ASSERT_EQ(got.region.empty(), want.region.empty());
+    if (!want.region.empty()) {
+        ASSERT_EQ(got.region.width(), want.region.width());
+        ASSERT_EQ(got.region.height(), want.region.height());
+    }
+    for (int y = 0; y < want.region.height(); ++y)
+        for (int x = 0; x < want.region.width(); ++x)
+            ASSERT_EQ(got.region.row(y)[x], want.region.row(y)[x]) << "pixel " << x << "," << y;
+    for (int i = 0; i < PaletteSize; ++i)
+        EXPECT_EQ(got.used[i] != 0, want.used[i] != 0) << "entry " << i;
+    EXPECT_EQ(got.colorCount, want.colorCount);
+    EXPECT_EQ(got.bitDepth, want.bitDepth);
+}
+
+std::vector<PaletteEntry> randomPalette(std::mt19937& rng)
+{
+    std::vector<PaletteEntry> palette(PaletteSize);
+    for (auto& e : palette)
+        e = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng() | 1), std::uint8_t(rng())};
+    return palette;
+}
+
+// An 8-bit picture with the given palette whose pixels are drawn from `indices`.
+Bitmap makePicture(int width, int height, const std::vector<PaletteEntry>& palette,
+                   const std::vector<std::uint8_t>& indices, unsigned seed)
+{
+    Bitmap picture = Bitmap::indexed(8, width, height);
+    picture.setPalette(palette);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.scanLine(y)[x] = indices[rng() % indices.size()];
+    return picture;
+}
+
+std::vector<std::uint8_t> firstIndices(int count)
+{
+    std::vector<std::uint8_t> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(std::uint8_t(i));
+    return v;
+}
+
+struct Scene {
+    std::string name;
+    std::optional<Bitmap> picture;
+    PaletteTable table;
+    Rect frame;
+};
+
+void PrintTo(const Scene& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+Scene scene(std::string name, Bitmap picture, Rect frame)
+{
+    const PaletteTable table = paletteTableOf(picture);
+    return {std::move(name), std::move(picture), table, frame};
+}
+
+std::vector<Scene> scenes()
+{
+    std::mt19937 rng(7);
+    std::vector<Scene> s;
+
+    auto dupes = randomPalette(rng);
+    for (int i = 128; i < 256; ++i)
+        dupes[i] = dupes[i % 5];
+    s.push_back(scene("DuplicateColours", makePicture(40, 30, dupes, firstIndices(256), 1), {3, 4, 30, 20}));
+
+    auto withWhite = randomPalette(rng);
+    withWhite[9] = withWhite[77] = WhiteEntry;
+    s.push_back(scene("CrossesEveryEdgeWhitePresent", makePicture(20, 15, withWhite, firstIndices(60), 2),
+                      {-3, -2, 26, 21}));
+    s.push_back(scene("CrossesEveryEdgeWhiteAbsent", makePicture(20, 15, randomPalette(rng), firstIndices(60), 3),
+                      {-3, -2, 26, 21}));
+    s.push_back(scene("WhollyOutside", makePicture(20, 15, withWhite, firstIndices(256), 4), {25, -40, 7, 9}));
+    s.push_back(scene("FarOutsideNoOverflow", makePicture(20, 15, withWhite, firstIndices(256), 4),
+                      {2147483600, -2147483600, 7, 9}));
+
+    const auto distinct = randomPalette(rng);
+    for (const int n : {1, 2, 16, 17, 256})
+        s.push_back(scene("Colours" + std::to_string(n), makePicture(64, 64, distinct, firstIndices(n), 5),
+                          {0, 0, 64, 64}));
+    s.push_back(scene("OnePixel", makePicture(10, 10, distinct, firstIndices(256), 6), {4, 7, 1, 1}));
+    s.push_back(scene("ZeroWidth", makePicture(10, 10, distinct, firstIndices(256), 6), {4, 7, 0, 3}));
+    s.push_back(scene("ZeroHeight", makePicture(10, 10, distinct, firstIndices(256), 6), {4, 7, 3, 0}));
+
+    // The table need not be the picture's palette: pixels keep the picture's
+    // colours and are matched against the table.
+    Scene other = scene("TableDiffersFromPicture", makePicture(30, 30, distinct, firstIndices(256), 8), {-1, -1, 32, 32});
+    for (int i = 0; i < PaletteSize; ++i)
+        other.table[i] = distinct[(i * 37 + 11) % PaletteSize];
+    other.table[3] = other.table[200];
+    other.table[250] = WhiteEntry;
+    s.push_back(std::move(other));
+
+    PaletteTable tableWithWhite{};
+    tableWithWhite[5] = tableWithWhite[6] = WhiteEntry;
+    s.push_back({"NoPictureWhiteInTable", std::nullopt, tableWithWhite, {0, 50, 10, 10}});
+    s.push_back({"NoPictureNoWhite", std::nullopt, PaletteTable{}, {0, 50, 10, 10}});
+    s.push_back({"FourBitPictureIsIgnored", Bitmap::indexed(4, 8, 8), tableWithWhite, {0, 0, 8, 8}});
+    s.push_back({"EmptyPicture", Bitmap(), tableWithWhite, {0, 0, 3, 3}});
+
+    // Over a million pixels with an odd width: the path for large regions,
+    // rows starting at every alignment.
+    s.push_back(scene("LargeAcrossEdges", makePicture(1100, 1000, withWhite, firstIndices(256), 9),
+                      {-1, 3, 1031, 1020}));
+
+    // Colours met at one pixel only, at every position within a row.
+    Bitmap lone = makePicture(1030, 1020, distinct, {0}, 10);
+    for (int k = 1; k < 100; ++k)
+        lone.scanLine(k * 10)[k * 10 + k % 9] = std::uint8_t(k);
+    lone.scanLine(1019)[1029] = 100;
+    lone.scanLine(0)[0] = 101;
+    s.push_back(scene("LargeWithLonePixels", std::move(lone), {-1, 0, 1031, 1021}));
+    return s;
+}
+
+class AnalysisMatchesFirstMatchScan : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(AnalysisMatchesFirstMatchScan, RegionFlagsCountAndDepth)
+{
+    const Scene& sc = GetParam();
+    const Bitmap* picture = sc.picture ? &*sc.picture : nullptr;
+    expectSameAnalysis(analyseRegion(picture, sc.table, sc.frame),
+                       referenceAnalysis(picture, sc.table, sc.frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, AnalysisMatchesFirstMatchScan, ::testing::ValuesIn(scenes()),
+                         [](const auto& param) { return param.param.name; });
+
+TEST(AnalyseRegion, DuplicateColourFlagsOnlyItsLowestEntry)
+{
+    std::mt19937 rng(11);
+    auto palette = randomPalette(rng);
+    palette[200] = palette[3];
+    palette[200].peFlags = 0x55;
+    const Bitmap picture = makePicture(8, 8, palette, {200}, 1);
+    const Analysis a = analyseRegion(&picture, paletteTableOf(picture), {0, 0, 8, 8});
+    ColorFlags expected{};
+    expected[3] = 1;
+    EXPECT_EQ(a.used, expected);
+    EXPECT_EQ(a.colorCount, 1);
+    EXPECT_EQ(a.bitDepth, 0);
+}
+
+TEST(AnalyseRegion, OutsidePixelsAreWhiteAndFlagTheLowestWhiteEntry)
+{
+    std::mt19937 rng(12);
+    auto palette = randomPalette(rng);
+    palette[40] = palette[90] = WhiteEntry;
+    const Bitmap picture = makePicture(4, 4, palette, {1}, 1);
+    const Analysis a = analyseRegion(&picture, paletteTableOf(picture), {2, 2, 4, 4});
+    EXPECT_EQ(a.region.row(0)[0], pixelOf(palette[1]));
+    EXPECT_EQ(a.region.row(0)[2], WhitePixel);
+    EXPECT_EQ(a.region.row(3)[3], WhitePixel);
+    EXPECT_TRUE(a.used[1] && a.used[40]);
+    EXPECT_FALSE(a.used[90]);
+    EXPECT_EQ(a.colorCount, 2);
+}
+
+TEST(AnalyseRegion, EmptyFrameGivesEmptyRegionAndNoColours)
+{
+    PaletteTable table{};
+    table[0] = WhiteEntry;
+    for (const Rect frame : {Rect{0, 50, 0, 0}, Rect{3, 3, 0, 9}, Rect{3, 3, 9, 0}}) {
+        const Analysis a = analyseRegion(nullptr, table, frame);
+        EXPECT_TRUE(a.region.empty());
+        EXPECT_EQ(a.used, ColorFlags{});
+        EXPECT_EQ(a.colorCount, 0);
+        EXPECT_EQ(a.bitDepth, 1);
+    }
+}
+
+// Large regions reuse released pixel memory: a region made in it must not show
+// anything of the one before.
+TEST(AnalyseRegion, RegionInReusedMemoryIsWrittenWhole)
+{
+    std::mt19937 rng(13);
+    auto palette = randomPalette(rng);
+    palette[0] = WhiteEntry;
+    const Bitmap picture = makePicture(1200, 1100, palette, firstIndices(256), 3);
+    const PaletteTable table = paletteTableOf(picture);
+    const Rect frames[] = {{0, 0, 1100, 1000}, {-40, 200, 1090, 990}, {150, -30, 1101, 1000}};
+    Analysis previous = analyseRegion(&picture, table, frames[0]);
+    for (const Rect frame : frames) {
+        Analysis a = analyseRegion(&picture, table, frame);
+        expectSameAnalysis(a, referenceAnalysis(&picture, table, frame));
+        previous = std::move(a);
+    }
+}
+
+TEST(BitDepthFor, FollowsTheTable)
+{
+    const struct {
+        int from, to, depth;
+    } rows[] = {{0, 0, 1},   {1, 1, 0},    {2, 2, 1},     {3, 4, 2},     {5, 8, 3},
+                {9, 16, 4}, {17, 32, 5}, {33, 64, 6}, {65, 128, 7}, {129, 256, 8}};
+    for (const auto& r : rows)
+        for (int count = r.from; count <= r.to; ++count)
+            EXPECT_EQ(bitDepthFor(count), r.depth) << count << " colours";
+}
+
+TEST(PaletteTableOf, CopiesThePaletteAndCompletesWithBlack)
+{
+    std::mt19937 rng(14);
+    const auto palette = randomPalette(rng);
+    Bitmap eight = Bitmap::indexed(8, 2, 2);
+    eight.setPalette(palette);
+    const PaletteTable t8 = paletteTableOf(eight);
+    for (int i = 0; i < PaletteSize; ++i)
+        EXPECT_EQ(t8[i], eight.palette()[i]) << i;
+
+    const PaletteTable t1 = paletteTableOf(Bitmap::indexed(1, 2, 2));
+    EXPECT_EQ(t1[1], (PaletteEntry{255, 255, 255, 0}));
+    for (int i = 2; i < PaletteSize; ++i)
+        EXPECT_EQ(t1[i], PaletteEntry{}) << i;
+    EXPECT_EQ(paletteTableOf(Bitmap()), PaletteTable{});
+}
+
+}  // namespace
+}  // namespace palcut::core
