@@ -1,0 +1,180 @@
+#include "CompactPalette.h"
+
+#include <limits>
+#include <vector>
+
+namespace palcut::core {
+
+namespace {
+
+// The index of the colour-table entry nearest to a colour (squared RGB
+// distance, ties to the lowest index). The compact palette fills entries
+// 0..N-1, so a colour of the palette always gets its first index there.
+int nearestEntry(std::uint32_t rgb, const std::vector<PaletteEntry>& colours)
+{
+    const int r = int(rgb >> 16 & 0xFF);
+    const int g = int(rgb >> 8 & 0xFF);
+    const int b = int(rgb & 0xFF);
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < colours.size() && bestDistance != 0; ++i) {
+        const int dr = r - colours[i].peRed;
+        const int dg = g - colours[i].peGreen;
+        const int db = b - colours[i].peBlue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+// Colour → table index, each colour worked out once: a region holds few
+// distinct colours but millions of pixels. Open addressing with linear probing
+// over a power-of-two table kept at most a quarter full.
+class IndexCache {
+public:
+    explicit IndexCache(const std::vector<PaletteEntry>& colours) : colours_(colours)
+    {
+        rehash(12);
+    }
+
+    // One index per pixel. The table's fields are read into locals so that the
+    // byte stores to `out` do not force them to be reloaded for every pixel.
+    void indexRow(const std::uint32_t* pixels, int width, std::uint8_t* out)
+    {
+        const std::uint32_t* keys = keys_.data();
+        const std::uint8_t* values = values_.data();
+        std::size_t mask = keys_.size() - 1;
+        int shift = shift_;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = pixels[x] & 0x00FFFFFFu;
+            std::size_t slot = slotOf(rgb, shift);
+            while (keys[slot] != rgb) {
+                if (keys[slot] == Free) {
+                    slot = insert(rgb);
+                    keys = keys_.data();
+                    values = values_.data();
+                    mask = keys_.size() - 1;
+                    shift = shift_;
+                    break;
+                }
+                slot = (slot + 1) & mask;
+            }
+            out[x] = values[slot];
+        }
+    }
+
+private:
+    // No 24-bit colour has this key.
+    static constexpr std::uint32_t Free = 0xFFFFFFFFu;
+
+    // Multiplicative hashing: the top bits of the product are the well-mixed ones.
+    static std::size_t slotOf(std::uint32_t rgb, int shift)
+    {
+        return std::size_t((rgb * 0x9E3779B1u) >> shift);
+    }
+
+    std::size_t insert(std::uint32_t rgb)
+    {
+        if (4 * (count_ + 1) > keys_.size())
+            rehash(33 - shift_);
+        const std::size_t slot = freeSlotFor(rgb);
+        keys_[slot] = rgb;
+        values_[slot] = std::uint8_t(nearestEntry(rgb, colours_));
+        ++count_;
+        return slot;
+    }
+
+    std::size_t freeSlotFor(std::uint32_t rgb) const
+    {
+        std::size_t slot = slotOf(rgb, shift_);
+        while (keys_[slot] != Free)
+            slot = (slot + 1) & (keys_.size() - 1);
+        return slot;
+    }
+
+    void rehash(int bits)
+    {
+        std::vector<std::uint32_t> oldKeys(std::size_t(1) << bits, Free);
+        std::vector<std::uint8_t> oldValues(oldKeys.size());
+        oldKeys.swap(keys_);
+        oldValues.swap(values_);
+        shift_ = 32 - bits;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+            if (oldKeys[i] == Free)
+                continue;
+            const std::size_t slot = freeSlotFor(oldKeys[i]);
+            keys_[slot] = oldKeys[i];
+            values_[slot] = oldValues[i];
+        }
+    }
+
+    const std::vector<PaletteEntry>& colours_;
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint8_t> values_;
+    int shift_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Pixels packed from the most significant bits of each byte; the bytes start
+// zeroed, so the fill bits after a row's last pixel stay 0.
+void packRow(const std::uint8_t* indices, int width, int bitsPerPixel, std::uint8_t* out)
+{
+    if (bitsPerPixel == 4) {
+        for (int x = 0; x < width; ++x)
+            out[x / 2] = std::uint8_t(out[x / 2] | indices[x] << (x % 2 == 0 ? 4 : 0));
+    } else {
+        for (int x = 0; x < width; ++x)
+            out[x / 8] = std::uint8_t(out[x / 8] | (indices[x] & 1) << (7 - x % 8));
+    }
+}
+
+}  // namespace
+
+std::vector<PaletteEntry> compactPalette(const PaletteTable& table, const ColorFlags& used)
+{
+    std::vector<PaletteEntry> palette;
+    for (int i = 0; i < PaletteSize; ++i)
+        if (used[i] != 0)
+            palette.push_back(table[i]);
+    return palette;
+}
+
+int outputBitsPerPixel(int bitDepth)
+{
+    if (bitDepth == 1)
+        return 1;
+    if (bitDepth >= 2 && bitDepth <= 4)
+        return 4;
+    return 8;
+}
+
+bmp::Bitmap convertRegion(const Region& region, int bitsPerPixel,
+                          std::span<const PaletteEntry> palette)
+{
+    bmp::Bitmap bitmap = bmp::Bitmap::indexed(bitsPerPixel, region.width(), region.height());
+    bitmap.setPalette(palette);
+    if (bitmap.empty())
+        return bitmap;
+    IndexCache cache(bitmap.palette());
+    std::vector<std::uint8_t> indices(bitsPerPixel == 8 ? 0 : std::size_t(region.width()));
+    for (int y = 0; y < region.height(); ++y) {
+        if (bitsPerPixel == 8) {
+            cache.indexRow(region.row(y), region.width(), bitmap.scanLine(y));
+        } else {
+            cache.indexRow(region.row(y), region.width(), indices.data());
+            packRow(indices.data(), region.width(), bitsPerPixel, bitmap.scanLine(y));
+        }
+    }
+    return bitmap;
+}
+
+bmp::Bitmap outputBitmap(const Region& region, const ColorFlags& used, int bitDepth,
+                         const PaletteTable& table)
+{
+    return convertRegion(region, outputBitsPerPixel(bitDepth), compactPalette(table, used));
+}
+
+}  // namespace palcut::core
