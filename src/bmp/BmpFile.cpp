@@ -493,12 +493,13 @@ void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
     const std::vector<std::uint8_t> bytes = encode(bitmap);
 
     // Through a symbolic link the file it names is replaced, and an existing
-    // file keeps its permissions.
+    // file keeps its permissions. A file we could not open for writing is not
+    // replaced either, though its folder would allow it.
     std::string target = fileName;
     struct stat existing {};
     const bool exists = ::stat(fileName.c_str(), &existing) == 0;
     if (exists) {
-        if (S_ISDIR(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode) || ::access(fileName.c_str(), W_OK) != 0) {
             throw EFCreateError(fileName);
         }
         if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
