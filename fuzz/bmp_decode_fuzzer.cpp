@@ -5,6 +5,7 @@
 #include "bmp/BmpErrors.h"
 #include "bmp/BmpFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -37,13 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool indexed = bits == 1 || bits == 4 || bits == 8;
         require(bitmap.palette().size() == (indexed ? std::size_t{1} << bits : 0));
         require(bitmap.stride() == Bitmap::strideFor(bitmap.width(), bits));
-        // The first and last rows are the ends of the pixel store: touching them
-        // lets the address sanitizer see a store that is too small.
+        // The top and bottom rows hold the two ends of the pixel store: reading
+        // the first and last bytes of each lets the address sanitizer see a
+        // store that is too small, without paging in all of a large picture.
+        const std::size_t edge = std::min<std::size_t>(bitmap.stride(), 4096);
         std::uint8_t sum = 0;
         for (const int y : {0, bitmap.height() - 1}) {
             const std::uint8_t* row = bitmap.scanLine(y);
-            for (std::size_t i = 0; i < bitmap.stride(); ++i) {
-                sum = static_cast<std::uint8_t>(sum + row[i]);
+            for (std::size_t i = 0; i < edge; ++i) {
+                sum = static_cast<std::uint8_t>(sum + row[i] + row[bitmap.stride() - 1 - i]);
             }
         }
         sink = sum;
