@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace palcut::core {
@@ -16,12 +17,14 @@ using bmp::Bitmap;
 constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 
 // The analysis as the plain first-match scan: every region pixel searched in
-// the table from index 0 upward.
+// the table from index 0 upward (the search's answer kept per colour only to
+// keep large cases quick).
 Analysis referenceAnalysis(const Bitmap* picture, const PaletteTable& table, Rect frame)
 {
     Analysis a;
     a.region = Region(frame.width, frame.height);
     const bool usable = picture != nullptr && picture->pixelFormat() == bmp::PixelFormat::pf8bit;
+    std::unordered_map<std::uint32_t, int> firstMatch;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const long long px = (long long)frame.left + x;
@@ -30,12 +33,14 @@ Analysis referenceAnalysis(const Bitmap* picture, const PaletteTable& table, Rec
             if (usable && px >= 0 && py >= 0 && px < picture->width() && py < picture->height())
                 colour = picture->palette()[picture->scanLine(int(py))[px]];
             a.region.row(y)[x] = pixelOf(colour);
-            for (int j = 0; j < PaletteSize; ++j)
-                if (table[j].peRed == colour.peRed && table[j].peGreen == colour.peGreen &&
-                    table[j].peBlue == colour.peBlue) {
-                    a.used[j] = 1;
-                    break;
-                }
+            const auto [it, added] = firstMatch.try_emplace(pixelOf(colour), -1);
+            if (added)
+                for (int j = 0; j < PaletteSize && it->second < 0; ++j)
+                    if (table[j].peRed == colour.peRed && table[j].peGreen == colour.peGreen &&
+                        table[j].peBlue == colour.peBlue)
+                        it->second = j;
+            if (it->second >= 0)
+                a.used[it->second] = 1;
         }
     for (const auto f : a.used)
         a.colorCount += f != 0;
@@ -50,9 +55,11 @@ void expectSameAnalysis(const Analysis& got, const Analysis& want)
         ASSERT_EQ(got.region.width(), want.region.width());
         ASSERT_EQ(got.region.height(), want.region.height());
     }
-    for (int y = 0; y < want.region.height(); ++y)
-        for (int x = 0; x < want.region.width(); ++x)
-            ASSERT_EQ(got.region.row(y)[x], want.region.row(y)[x]) << "pixel " << x << "," << y;
+    const int width = want.region.width();
+    for (int y = 0; y < want.region.height(); ++y) {
+        const auto [g, w] = std::mismatch(got.region.row(y), got.region.row(y) + width, want.region.row(y));
+        ASSERT_EQ(g - got.region.row(y), width) << "first wrong pixel in row " << y << ": " << *g << " not " << *w;
+    }
     for (int i = 0; i < PaletteSize; ++i)
         EXPECT_EQ(got.used[i] != 0, want.used[i] != 0) << "entry " << i;
     EXPECT_EQ(got.colorCount, want.colorCount);
@@ -228,14 +235,17 @@ TEST(AnalyseRegion, RegionInReusedMemoryIsWrittenWhole)
     std::mt19937 rng(13);
     auto palette = randomPalette(rng);
     palette[0] = WhiteEntry;
-    const Bitmap picture = makePicture(1200, 1100, palette, firstIndices(256), 3);
+    const Bitmap picture = makePicture(700, 600, palette, firstIndices(256), 3);
     const PaletteTable table = paletteTableOf(picture);
-    const Rect frames[] = {{0, 0, 1100, 1000}, {-40, 200, 1090, 990}, {150, -30, 1101, 1000}};
-    Analysis previous = analyseRegion(&picture, table, frames[0]);
-    for (const Rect frame : frames) {
+    Analysis previous = analyseRegion(&picture, table, {0, 0, 600, 500});
+    Analysis shown = analyseRegion(&picture, table, {1, 1, 600, 500});
+    for (const Rect frame : {Rect{-40, 200, 590, 495}, Rect{150, -30, 601, 500}}) {
+        const std::uint32_t* released = previous.region.data();
+        previous = std::move(shown);
         Analysis a = analyseRegion(&picture, table, frame);
+        ASSERT_EQ(a.region.data(), released);
         expectSameAnalysis(a, referenceAnalysis(&picture, table, frame));
-        previous = std::move(a);
+        shown = std::move(a);
     }
 }
 
