@@ -269,6 +269,16 @@ TEST_F(SaveToFile, FailedWriteKeepsTheExistingFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"keep.bmp"});
 }
 
+TEST(Encode, TopDownPictureIsWrittenBottomUp) {
+    test::BmpSpec spec{.width = 2, .height = -3, .clrUsed = 1, .table = {1, 2, 3, 0}};
+    spec.pixels = {1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0};  // top row first
+    const auto bytes = encode(decode(test::bmpBytes(spec)));
+    ASSERT_EQ(bytes.size(), 1078u + 12u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 1078, bytes.end()),
+              (std::vector<std::uint8_t>{5, 6, 0, 0, 3, 4, 0, 0, 1, 2, 0, 0}));
+    EXPECT_EQ(u32At(bytes, 22), 3u);
+}
+
 TEST(Encode, RefusesDirectColorBitmaps) {
     const Bitmap bitmap = decode(test::bmpBytes({.bitCount = 24, .pixels = std::vector<std::uint8_t>(16)}));
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf24bit);
