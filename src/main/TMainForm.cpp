@@ -1,0 +1,128 @@
+#include "main/TMainForm.h"
+
+#include "core/Selection.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace palcut::main {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+core::ArrowKey arrowKeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return core::ArrowKey::Left;
+    case Qt::Key_Up:
+        return core::ArrowKey::Up;
+    case Qt::Key_Right:
+        return core::ArrowKey::Right;
+    case Qt::Key_Down:
+        return core::ArrowKey::Down;
+    default:
+        return core::ArrowKey::None;
+    }
+}
+
+// Captions the form gives a designed size: each keeps its left edge, or its
+// right edge when right-aligned, and widens to show its whole text in the
+// platform's font.
+void fitCaption(QLabel* label)
+{
+    const int needed = label->sizeHint().width();
+    if (needed <= label->width())
+        return;
+    QRect r = label->geometry();
+    if (label->alignment() & Qt::AlignRight)
+        r.setLeft(r.right() + 1 - needed);
+    else
+        r.setWidth(needed);
+    label->setGeometry(r);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
+{
+    setupUi(this);
+    move(193, 107);
+
+    // The window keeps the keyboard focus: no child may take it, so every key
+    // reaches FormKeyDown and the arrows never scroll the picture area.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setFocusPolicy(Qt::NoFocus);
+    setFocus();
+
+    for (QLabel* caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label9})
+        fitCaption(caption);
+
+    DrawPalette();
+    // The read-outs keep their designed "0" until the frame first changes.
+    placeFrame();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::DrawPalette()
+{
+    PaletteImage->showPalette(PaletteEntries, ColorUsed);
+}
+
+void TMainForm::ShowSelectionInfo()
+{
+    placeFrame();
+    LabelX->setText(QString::number(Frame.left));
+    LabelY->setText(QString::number(Frame.top));
+    LabelW->setText(QString::number(Frame.width));
+    LabelH->setText(QString::number(Frame.height));
+}
+
+void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
+{
+    Frame = core::applyKey(Frame, arrowKeyOf(Key), Shift.testFlag(Qt::ControlModifier));
+    ShowSelectionInfo();
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // Tab and Shift+Tab belong to focus navigation and never reach the key
+    // handler, even though no control here takes the focus; with Ctrl they do.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return true;
+    }
+    return QWidget::event(event);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event->key(), event->modifiers());
+}
+
+void TMainForm::placeFrame()
+{
+    // The picture sits at the origin of the scrolled area, so picture pixels
+    // are the area's own coordinates and the frame scrolls with the picture.
+    MaskImage->setGeometry(Frame.left, Frame.top, Frame.width, Frame.height);
+    MaskImage->update();
+    updateScrollExtent();
+}
+
+void TMainForm::updateScrollExtent()
+{
+    int right = SourceImage->x() + SourceImage->width();
+    int bottom = SourceImage->y() + SourceImage->height();
+    if (!Frame.empty()) {
+        right = std::max(right, Frame.left + Frame.width);
+        bottom = std::max(bottom, Frame.top + Frame.height);
+    }
+    ScrollBox1Contents->resize(right, bottom);
+}
+
+}  // namespace palcut::main

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/PaletteTable.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace palcut::main {
+
+// The 16 × 16 palette grid, a 256 × 256 24-bit image shown unscaled.
+class TPaletteView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPaletteView(QWidget* parent = nullptr);
+
+    // Repaints every cell from the table and the used-colour flags.
+    void showPalette(const core::PaletteTable& table, const core::ColorFlags& used);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+}  // namespace palcut::main
