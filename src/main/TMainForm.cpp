@@ -1,7 +1,10 @@
 #include "main/TMainForm.h"
 
+#include "bmp/BmpFile.h"
+#include "core/CompactPalette.h"
 #include "core/Selection.h"
 
+#include <QFile>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -9,6 +12,10 @@
 namespace palcut::main {
 
 TMainForm* MainForm = nullptr;
+
+const QString TMainForm::NotEightBitMessage = QString::fromUtf8("8bit (256색) 이미지만 주시라요~");
+const QString TMainForm::NothingToSaveMessage =
+    QStringLiteral("There is nothing to save. Select a region first.");
 
 namespace {
 
@@ -44,12 +51,32 @@ void fitCaption(QLabel* label)
     label->setGeometry(r);
 }
 
+// The region's pixels as an image, without copying them: the image keeps its
+// own share of the region's memory for as long as it lives.
+QImage regionImage(const core::Region& region)
+{
+    if (region.empty())
+        return {};
+    auto* share = new core::Region(region);
+    return QImage(
+        reinterpret_cast<const uchar*>(share->data()), share->width(), share->height(),
+        qsizetype(share->width()) * 4, QImage::Format_RGB32,
+        [](void* info) { delete static_cast<core::Region*>(info); }, share);
+}
+
+std::string localFileName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
 }  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
 {
     setupUi(this);
     move(193, 107);
+    connect(LoadButton, &QToolButton::clicked, this, &TMainForm::LoadButtonClick);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
 
     // The window keeps the keyboard focus: no child may take it, so every key
     // reaches FormKeyDown and the arrows never scroll the picture area.
@@ -81,10 +108,65 @@ void TMainForm::ShowSelectionInfo()
     LabelH->setText(QString::number(Frame.height));
 }
 
+void TMainForm::LoadButtonClick()
+{
+    const QString name = dialogs_.openFileName(LastOpenName);
+    if (name.isEmpty())
+        return;
+    LastOpenName = name;
+    // A failed read throws before anything here has changed.
+    bmp::Bitmap picture = bmp::loadFromFile(localFileName(name));
+    if (picture.pixelFormat() != bmp::PixelFormat::pf8bit) {
+        dialogs_.showMessage(NotEightBitMessage);
+        return;
+    }
+    Picture = std::move(picture);
+    PaletteEntries = core::paletteTableOf(Picture);
+    ColorUsed.fill(0);
+    SourceImage->showPicture(Picture);
+    updateScrollExtent();
+    DrawPalette();
+    // The cut-out, the marks and the numbers follow the new picture at once, so
+    // that they and what "Save Image" writes never mix two pictures.
+    if (Analysed)
+        MaskImageClick();
+}
+
+void TMainForm::SpeedButton2Click()
+{
+    if (Region.empty()) {
+        dialogs_.showMessage(NothingToSaveMessage);
+        return;
+    }
+    const bmp::Bitmap output = core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries);
+    const QString name = dialogs_.saveFileName(LastSaveName);
+    if (name.isEmpty())
+        return;
+    LastSaveName = name;
+    bmp::saveToFile(output, localFileName(name));
+}
+
+void TMainForm::MaskImageClick()
+{
+    core::Analysis analysis =
+        core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
+    Region = std::move(analysis.region);
+    SelectImage->setImage(regionImage(Region));
+    ColorUsed = analysis.used;
+    ColorCount = analysis.colorCount;
+    BitDepth = analysis.bitDepth;
+    LabelCount->setText(QString::number(ColorCount));
+    LabelBits->setText(QString::number(BitDepth));
+    DrawPalette();
+    Analysed = true;
+    emit selectionAnalysed();
+}
+
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     Frame = core::applyKey(Frame, arrowKeyOf(Key), Shift.testFlag(Qt::ControlModifier));
     ShowSelectionInfo();
+    MaskImageClick();
 }
 
 bool TMainForm::event(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bmp/Bitmap.h"
+#include "core/ColorAnalysis.h"
 #include "core/Geometry.h"
 #include "core/PaletteGrid.h"
 #include "core/PaletteTable.h"
@@ -28,6 +30,18 @@ public:
     core::ColorFlags ColorUsed{};
     // The selection frame in picture pixels; MaskImage is placed from it.
     core::Rect Frame = core::InitialFrame;
+    // The loaded 8-bit picture; empty before the first load.
+    bmp::Bitmap Picture;
+    // The region the last analysis copied, shown in SelectImage and saved.
+    core::Region Region;
+    // A region has been analysed since start-up.
+    bool Analysed = false;
+    // The names the open and save dialogs confirmed last.
+    QString LastOpenName;
+    QString LastSaveName;
+
+    static const QString NotEightBitMessage;
+    static const QString NothingToSaveMessage;
 
     // Repaints the palette grid from PaletteEntries and ColorUsed.
     void DrawPalette();
@@ -35,9 +49,21 @@ public:
     void ShowSelectionInfo();
 
 public slots:
+    // "Load Image": reads an 8-bit BMP file and makes it the current picture.
+    void LoadButtonClick();
+    // "Save Image": writes the region at the depth its colours need, with a
+    // colour table that begins with exactly those colours.
+    void SpeedButton2Click();
+    // The analysis of the region under the frame: the cut-out, the used
+    // colours, their count and the bit depth, and the grid's marks.
+    void MaskImageClick();
     // A key-down that reached the window: arrows move the frame, Ctrl + arrows
     // resize it.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+
+signals:
+    // Each run of the analysis.
+    void selectionAnalysed();
 
 protected:
     bool event(QEvent* event) override;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "WindowTest.h"
+
+#include "bmp/Bitmap.h"
+#include "bmp/BmpFile.h"
+#include "core/PaletteTable.h"
+#include "main/TMainForm.h"
+
+#include <QFile>
+
+#include <functional>
+#include <vector>
+
+// Pictures written to files for the window to load, and the user's gestures
+// that load, frame and save them.
+namespace pictures {
+
+using palcut::bmp::Bitmap;
+using palcut::bmp::PaletteEntry;
+
+// 256 different colours, none of them pure white; entry 255 is white only
+// when asked for.
+inline std::vector<PaletteEntry> distinctPalette(bool withWhite = false)
+{
+    std::vector<PaletteEntry> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = PaletteEntry{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7 % 251), 0};
+    if (withWhite)
+        palette[255] = PaletteEntry{255, 255, 255, 0};
+    return palette;
+}
+
+inline Bitmap eightBit(int width, int height, const std::vector<PaletteEntry>& palette,
+                       const std::function<int(int x, int y)>& index)
+{
+    Bitmap picture = Bitmap::indexed(8, width, height);
+    picture.setPalette(palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.scanLine(y)[x] = std::uint8_t(index(x, y));
+    return picture;
+}
+
+inline void save(const Bitmap& picture, const QString& path)
+{
+    palcut::bmp::saveToFile(picture, QFile::encodeName(path).toStdString());
+}
+
+inline Bitmap load(const QString& path)
+{
+    return palcut::bmp::loadFromFile(QFile::encodeName(path).toStdString());
+}
+
+// A 2 × 2 24-bit BMP, written byte by byte: the BMP writer makes only
+// palettised files.
+inline void saveTwentyFourBit(const QString& path)
+{
+    const unsigned char bytes[] = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+        16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+        0, 0, 255, 0, 255, 0, 0, 0,                                   // bottom row, padded
+        255, 0, 0, 255, 255, 255, 0, 0,                               // top row, padded
+    };
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+inline void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+inline QPoint centreOf(palcut::main::TMainForm& form, QWidget* control)
+{
+    return control->mapTo(&form, control->rect().center());
+}
+
+// Clicks "Load Image" with the open dialog answering `path`.
+inline void loadThroughWindow(palcut::main::TMainForm& form, const QString& path)
+{
+    fakeDialogs().openAnswers << path;
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.LoadButton));
+}
+
+// Clicks "Save Image" with the save dialog answering `path`.
+inline void saveThroughWindow(palcut::main::TMainForm& form, const QString& path)
+{
+    fakeDialogs().saveAnswers << path;
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.SpeedButton2));
+}
+
+inline QRgb rgbOf(const PaletteEntry& e)
+{
+    return qRgb(e.peRed, e.peGreen, e.peBlue);
+}
+
+}  // namespace pictures
