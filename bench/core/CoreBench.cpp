@@ -66,9 +66,14 @@ BENCHMARK(BM_MemcpyRegionBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The analysis of a 4096 × 4096 frame, region bitmap included. Each iteration
 // also times the baseline copy right before it, so the reported ratio compares
-// the two under the same load; the goal is a ratio of at most 2. The previous
-// result stays alive while the next is made, as in the window.
-void BM_AnalyseRegion4096Over8192(benchmark::State& state)
+// the two under the same load; the goal is a ratio of at most 2.
+//
+// Steady: the previous result stays alive while the next is made, as in the
+// window when the frame is nudged with the keys, so the region is made in the
+// memory the result before last released. Fresh: the result is dropped and a
+// small analysis in between (untimed) takes the released memory's place, so every region lands in memory new to
+// the process and pays for the system's page faults.
+void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
 {
     const bmp::Bitmap& picture = bigPicture();
     const core::PaletteTable table = core::paletteTableOf(picture);
@@ -91,12 +96,26 @@ void BM_AnalyseRegion4096Over8192(benchmark::State& state)
         analysisSeconds += seconds;
         state.SetIterationTime(seconds);
         shown = std::move(a);
+        if (freshMemory) {
+            shown = {};
+            benchmark::DoNotOptimize(core::analyseRegion(&picture, table, {0, 0, 1024, 1024}));
+        }
     }
     state.counters["memcpy_ms"] = 1e3 * copySeconds / double(state.iterations());
     state.counters["ratio"] = analysisSeconds / copySeconds;
-    state.counters["colours"] = shown.colorCount;
+}
+
+void BM_AnalyseRegion4096Over8192(benchmark::State& state)
+{
+    analyseAgainstMemcpy(state, false);
 }
 BENCHMARK(BM_AnalyseRegion4096Over8192)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_AnalyseRegion4096Over8192FreshMemory(benchmark::State& state)
+{
+    analyseAgainstMemcpy(state, true);
+}
+BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // "Save Image" without the disk: the 8-bit output bitmap of a 4096 × 4096
 // region and its file bytes.

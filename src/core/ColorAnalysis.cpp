@@ -1,4 +1,5 @@
 #include "ColorAnalysis.h"
+#include "RegionMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -58,8 +59,9 @@ void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut&
     }
 }
 
-// Regions this large are not read back while they are written, so their rows
-// bypass the cache: that saves reading every destination line in first.
+// Large regions in reused memory bypass the cache while they are written: that
+// saves reading every destination line in first, and nothing reads them back
+// before the whole region is done.
 constexpr std::size_t StreamingPixels = std::size_t(1) << 20;
 
 #if defined(__SSE2__)
@@ -131,6 +133,9 @@ Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Re
         return result;
     }
 
+    const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
+    const bool streaming = pixels >= StreamingPixels && regionReusesMemory(pixels);
+    const auto writeRow = streaming ? streamRow : copyRow;
     Region region(frame.width, frame.height);
     const Overlap inside = overlapOf(picture, frame);
     const FirstMatch match(table);
@@ -148,8 +153,6 @@ Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Re
         }
     }
 
-    const bool streaming = std::size_t(frame.width) * std::size_t(frame.height) >= StreamingPixels;
-    const auto writeRow = streaming ? streamRow : copyRow;
     std::array<std::uint8_t, PaletteSize> seen{};
     bool anyWhite = false;
     const auto fillWhite = [&anyWhite](std::uint32_t* from, std::uint32_t* to) {

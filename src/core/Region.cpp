@@ -1,4 +1,5 @@
 #include "ColorAnalysis.h"
+#include "RegionMemory.h"
 
 #include <mutex>
 #include <utility>
@@ -17,10 +18,16 @@ public:
     // Blocks this small come from the heap's own free lists anyway.
     static constexpr std::size_t MinPixels = std::size_t(1) << 18;
 
+    bool fits(std::size_t pixels)
+    {
+        std::lock_guard lock(mutex_);
+        return fitsLocked(pixels);
+    }
+
     std::uint32_t* take(std::size_t pixels, std::size_t& capacity)
     {
         std::lock_guard lock(mutex_);
-        if (block_ == nullptr || capacity_ < pixels || capacity_ / 2 > pixels)
+        if (!fitsLocked(pixels))
             return nullptr;
         capacity = capacity_;
         return std::exchange(block_, nullptr);
@@ -38,6 +45,13 @@ public:
     }
 
 private:
+    // Not much larger than needed: a small region would keep a large block busy.
+    bool fitsLocked(std::size_t pixels) const
+    {
+        return pixels >= MinPixels && block_ != nullptr && capacity_ >= pixels &&
+               capacity_ / 2 <= pixels;
+    }
+
     std::mutex mutex_;
     std::uint32_t* block_ = nullptr;
     std::size_t capacity_ = 0;
@@ -56,6 +70,11 @@ struct Recycle {
 };
 
 }  // namespace
+
+bool regionReusesMemory(std::size_t pixels)
+{
+    return spareBlock().fits(pixels);
+}
 
 Region::Region(int width, int height)
 {

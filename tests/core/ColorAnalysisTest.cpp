@@ -113,6 +113,20 @@ Scene scene(std::string name, Bitmap picture, Rect frame)
     return {std::move(name), std::move(picture), table, frame};
 }
 
+// Colours met at one pixel only, at every position within a row and in the corners.
+Bitmap lonePixelPicture()
+{
+    std::mt19937 rng(10);
+    Bitmap lone = makePicture(1030, 1020, randomPalette(rng), {0}, 10);
+    for (int k = 1; k < 100; ++k)
+        lone.scanLine(k * 10)[k * 10 + k % 9] = std::uint8_t(k);
+    lone.scanLine(1019)[1029] = 100;
+    lone.scanLine(0)[0] = 101;
+    lone.scanLine(0)[1029] = 102;
+    lone.scanLine(1019)[0] = 103;
+    return lone;
+}
+
 std::vector<Scene> scenes()
 {
     std::mt19937 rng(7);
@@ -162,13 +176,7 @@ std::vector<Scene> scenes()
     s.push_back(scene("LargeAcrossEdges", makePicture(1100, 1000, withWhite, firstIndices(256), 9),
                       {-1, 3, 1031, 1020}));
 
-    // Colours met at one pixel only, at every position within a row.
-    Bitmap lone = makePicture(1030, 1020, distinct, {0}, 10);
-    for (int k = 1; k < 100; ++k)
-        lone.scanLine(k * 10)[k * 10 + k % 9] = std::uint8_t(k);
-    lone.scanLine(1019)[1029] = 100;
-    lone.scanLine(0)[0] = 101;
-    s.push_back(scene("LargeWithLonePixels", std::move(lone), {-1, 0, 1031, 1021}));
+    s.push_back(scene("LargeWithLonePixels", lonePixelPicture(), {-1, 0, 1031, 1021}));
     return s;
 }
 
@@ -228,18 +236,16 @@ TEST(AnalyseRegion, EmptyFrameGivesEmptyRegionAndNoColours)
     }
 }
 
-// Large regions reuse released pixel memory: a region made in it must not show
-// anything of the one before.
+// Large regions reuse released pixel memory and are then written past the
+// cache: a region made there must show nothing of the one before and miss no
+// colour met at a single pixel.
 TEST(AnalyseRegion, RegionInReusedMemoryIsWrittenWhole)
 {
-    std::mt19937 rng(13);
-    auto palette = randomPalette(rng);
-    palette[0] = WhiteEntry;
-    const Bitmap picture = makePicture(700, 600, palette, firstIndices(256), 3);
+    const Bitmap picture = lonePixelPicture();
     const PaletteTable table = paletteTableOf(picture);
-    Analysis previous = analyseRegion(&picture, table, {0, 0, 600, 500});
-    Analysis shown = analyseRegion(&picture, table, {1, 1, 600, 500});
-    for (const Rect frame : {Rect{-40, 200, 590, 495}, Rect{150, -30, 601, 500}}) {
+    Analysis previous = analyseRegion(&picture, table, {0, 0, 1030, 1020});
+    Analysis shown = analyseRegion(&picture, table, {1, 1, 1030, 1020});
+    for (const Rect frame : {Rect{-3, 0, 1031, 1021}, Rect{0, -2, 1029, 1020}, Rect{1, 1, 1030, 1019}}) {
         const std::uint32_t* released = previous.region.data();
         previous = std::move(shown);
         Analysis a = analyseRegion(&picture, table, frame);
