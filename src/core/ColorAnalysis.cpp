@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,10 +70,11 @@ constexpr std::size_t StreamingPixels = std::size_t(1) << 20;
 void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
                std::uint8_t* seen)
 {
-    int x = 0;
+    // Plain stores up to the first 16-byte boundary, which streaming stores need.
     const int head = int((16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16 / 4);
-    copyRow(src, dst, std::min(head, n), lut, seen);
-    for (x = std::min(head, n); x + 4 <= n; x += 4) {
+    int x = std::min(head, n);
+    copyRow(src, dst, x, lut, seen);
+    for (; x + 4 <= n; x += 4) {
         const std::uint8_t i0 = src[x], i1 = src[x + 1], i2 = src[x + 2], i3 = src[x + 3];
         seen[i0] = seen[i1] = seen[i2] = seen[i3] = 1;
         _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),

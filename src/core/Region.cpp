@@ -1,9 +1,11 @@
 #include "ColorAnalysis.h"
 #include "RegionMemory.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace palcut::core {
 
