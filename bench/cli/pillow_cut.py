@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""The jobs of palcut-cli's `cut` and `slice` done with Pillow, as a speed baseline.
+
+Each cut-out: crop, find the used palette entries (the first entry of each
+colour, as palcut counts them), remap the pixels to a compact palette of those
+entries in ascending order, save as BMP. Pillow writes palettised BMP files at
+8 bits per pixel only, which is also what palcut-cli writes for the benchmark's
+sheets (every cut-out there has more than 16 colours).
+
+    pillow_cut.py cut IN X Y W H OUT
+    pillow_cut.py slice IN TILE_W TILE_H OUTDIR
+"""
+import os
+import sys
+
+from PIL import Image
+
+
+def first_of_colour(palette):
+    """For each index, the lowest index of the same colour."""
+    first = {}
+    result = []
+    for i in range(256):
+        colour = tuple(palette[3 * i:3 * i + 3])
+        result.append(first.setdefault(colour, i))
+    return result
+
+
+def cut_out(picture, first, palette, box, out_path):
+    region = picture.crop(box)
+    used = sorted({first[index] for _, index in region.getcolors(256)})
+    rank = {index: k for k, index in enumerate(used)}
+    lut = [rank.get(first[i], 0) for i in range(256)]
+    compact = region.point(lut)
+    colours = []
+    for index in used:
+        colours += palette[3 * index:3 * index + 3]
+    compact.putpalette(colours)
+    compact.save(out_path, format="BMP")
+    return len(used)
+
+
+def load(path):
+    picture = Image.open(path)
+    picture.load()
+    if picture.mode != "P":
+        sys.exit(f"{path}: not an 8-bit picture")
+    palette = picture.getpalette()
+    palette += [0] * (768 - len(palette))
+    return picture, palette, first_of_colour(palette)
+
+
+def main(argv):
+    if len(argv) == 7 and argv[0] == "cut":
+        picture, palette, first = load(argv[1])
+        x, y, w, h = map(int, argv[2:6])
+        print("colours:", cut_out(picture, first, palette, (x, y, x + w, y + h), argv[6]))
+    elif len(argv) == 5 and argv[0] == "slice":
+        picture, palette, first = load(argv[1])
+        tile_w, tile_h = int(argv[2]), int(argv[3])
+        out_dir = argv[4]
+        os.makedirs(out_dir, exist_ok=True)
+        name = os.path.splitext(os.path.basename(argv[1]))[0]
+        rows, columns = picture.height // tile_h, picture.width // tile_w
+        digits = len(str(max(rows, columns) - 1))
+        for row in range(rows):
+            for column in range(columns):
+                box = (column * tile_w, row * tile_h, (column + 1) * tile_w, (row + 1) * tile_h)
+                path = os.path.join(out_dir, f"{name}_{row:0{digits}}_{column:0{digits}}.bmp")
+                cut_out(picture, first, palette, box, path)
+        print("written:", rows * columns)
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
