@@ -77,6 +77,13 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     move(193, 107);
     connect(LoadButton, &QToolButton::clicked, this, &TMainForm::LoadButtonClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
+    connect(SourceImage, &TPictureView::mouseDown, this, &TMainForm::SourceImageMouseDown);
+    connect(SourceImage, &TPictureView::mouseMove, this, &TMainForm::SourceImageMouseMove);
+    connect(SourceImage, &TPictureView::mouseUp, this, &TMainForm::SourceImageMouseUp);
+    connect(MaskImage, &TFrameOverlay::click, this, &TMainForm::MaskImageClick);
+    connect(MaskImage, &TFrameOverlay::mouseDown, this, &TMainForm::MaskImageMouseDown);
+    connect(MaskImage, &TFrameOverlay::mouseMove, this, &TMainForm::MaskImageMouseMove);
+    connect(MaskImage, &TFrameOverlay::mouseUp, this, &TMainForm::MaskImageMouseUp);
 
     // The window keeps the keyboard focus: no child may take it, so every key
     // reaches FormKeyDown and the arrows never scroll the picture area.
@@ -97,6 +104,12 @@ TMainForm::~TMainForm() = default;
 void TMainForm::DrawPalette()
 {
     PaletteImage->showPalette(PaletteEntries, ColorUsed);
+}
+
+void TMainForm::SetSelection(int x, int y)
+{
+    Frame = core::setSelection({AnchorX, AnchorY}, {x, y});
+    ShowSelectionInfo();
 }
 
 void TMainForm::ShowSelectionInfo()
@@ -159,7 +172,65 @@ void TMainForm::MaskImageClick()
     LabelBits->setText(QString::number(BitDepth));
     DrawPalette();
     Analysed = true;
+    DragMoved = false;
     emit selectionAnalysed();
+}
+
+void TMainForm::SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    AnchorX = X;
+    AnchorY = Y;
+    DragButton = Button;
+    Selecting = true;
+    SetSelection(X, Y);
+}
+
+void TMainForm::SourceImageMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (Selecting)
+        SetSelection(X, Y);
+}
+
+void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (!Selecting || Button != DragButton)
+        return;
+    Selecting = false;
+    SetSelection(X, Y);
+    MaskImageClick();
+}
+
+void TMainForm::MaskImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    GrabX = X;
+    GrabY = Y;
+    DragButton = Button;
+    DragMoved = false;
+    DraggingFrame = true;
+}
+
+void TMainForm::MaskImageMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (!DraggingFrame)
+        return;
+    const core::Point topLeft = core::dragFrame({Frame.left, Frame.top}, {GrabX, GrabY}, {X, Y});
+    if (topLeft == core::Point{Frame.left, Frame.top})
+        return;
+    Frame.left = topLeft.x;
+    Frame.top = topLeft.y;
+    DragMoved = true;
+    ShowSelectionInfo();
+}
+
+void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
+{
+    if (!DraggingFrame || Button != DragButton)
+        return;
+    DraggingFrame = false;
+    // A left drag that ends on the frame has already been analysed by its
+    // click; any other drag that moved the frame is analysed here.
+    if (DragMoved)
+        MaskImageClick();
 }
 
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)

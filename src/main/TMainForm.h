@@ -28,6 +28,18 @@ public:
     int BitDepth = 0;
     core::PaletteTable PaletteEntries{};  // no system palette to start from: all black
     core::ColorFlags ColorUsed{};
+    // A rubber band on the picture is in progress, from the anchor.
+    bool Selecting = false;
+    int AnchorX = 0;
+    int AnchorY = 0;
+    // The frame is being dragged; the grab point is in frame pixels.
+    bool DraggingFrame = false;
+    int GrabX = 0;
+    int GrabY = 0;
+    // The button whose press began the band or the drag: its release ends it.
+    Qt::MouseButton DragButton = Qt::NoButton;
+    // The drag has moved the frame since the last analysis.
+    bool DragMoved = false;
     // The selection frame in picture pixels; MaskImage is placed from it.
     core::Rect Frame = core::InitialFrame;
     // The loaded 8-bit picture; empty before the first load.
@@ -45,6 +57,8 @@ public:
 
     // Repaints the palette grid from PaletteEntries and ColorUsed.
     void DrawPalette();
+    // Spans the frame from the anchor to a picture point.
+    void SetSelection(int x, int y);
     // Places the frame control from Frame, refreshes the read-outs and the border.
     void ShowSelectionInfo();
 
@@ -57,6 +71,18 @@ public slots:
     // The analysis of the region under the frame: the cut-out, the used
     // colours, their count and the bit depth, and the grid's marks.
     void MaskImageClick();
+
+    // The rubber band: a press on the picture anchors a new frame, moves span
+    // it, and the release of the same button settles it and runs the analysis.
+    void SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SourceImageMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    // Dragging the frame: the grabbed point stays under the pointer; a drag that
+    // moved the frame runs the analysis when its button goes up.
+    void MaskImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MaskImageMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // A key-down that reached the window: arrows move the frame, Ctrl + arrows
     // resize it.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
