@@ -1,10 +1,11 @@
 #include "CutCommand.h"
 
+#include "FirstEntries.h"
+#include "FrameCutter.h"
 #include "OutputChoice.h"
 #include "OutputFiles.h"
 #include "Picture.h"
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
 
 #include <iostream>
 
@@ -16,12 +17,14 @@ int runCut(const CutArgs& args)
     refuseExisting({args.output}, args.force);
     const bmp::Bitmap picture = loadEightBitPicture(args.input);
     const core::PaletteTable table = core::paletteTableOf(picture);
-    const core::Analysis analysis = core::analyseRegion(&picture, table, args.frame);
-    const OutputPlan plan = planOutput(analysis, table, args.choice);
-    bmp::saveToFile(renderOutput(picture, args.frame, analysis, plan), args.output);
+    const FirstEntries firsts(table);
+    const FrameCutter cutter(picture, firsts);
+    const FrameColours colours = cutter.analyse(args.frame);
+    const OutputPlan plan = planOutput(colours, table, firsts, args.choice);
+    bmp::saveToFile(cutter.render(args.frame, plan), args.output);
 
-    std::cout << "colours: " << analysis.colorCount << "\n"
-              << "bit depth: " << analysis.bitDepth << "\n"
+    std::cout << "colours: " << colours.colorCount << "\n"
+              << "bit depth: " << colours.bitDepth << "\n"
               << "written: " << args.output << ", " << bitsPerPixelText(plan.bitsPerPixel) << "\n";
     if (args.map) {
         std::cout << "map (source index -> written index):\n";

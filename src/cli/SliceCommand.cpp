@@ -1,6 +1,8 @@
 #include "SliceCommand.h"
 
 #include "Failure.h"
+#include "FirstEntries.h"
+#include "FrameCutter.h"
 #include "OutputChoice.h"
 #include "OutputFiles.h"
 #include "Picture.h"
@@ -8,7 +10,6 @@
 #include "TileDeduplicator.h"
 #include "TileGrid.h"
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
 
 #include <filesystem>
 #include <iostream>
@@ -76,7 +77,9 @@ int runSlice(const SliceArgs& args)
     const std::string name = fs::path(args.input).stem().string();
     std::vector<PlannedTile> tiles;
     tiles.reserve(std::size_t(grid.count()));
-    TileDeduplicator repeats(picture, table);
+    const FirstEntries firsts(table);
+    const FrameCutter cutter(picture, firsts);
+    TileDeduplicator repeats(picture, firsts);
     long long skipped = 0;
     for (int row = 0; row < grid.rows(); ++row) {
         for (int column = 0; column < grid.columns(); ++column) {
@@ -89,7 +92,7 @@ int runSlice(const SliceArgs& args)
             // Only a chosen depth can be too small for a tile.
             if (args.choice.depth) {
                 try {
-                    planOutput(core::analyseRegion(&picture, table, rect), table, args.choice);
+                    planOutput(cutter.analyse(rect), table, firsts, args.choice);
                 } catch (const Failure& failure) {
                     throw Failure(fileName + ": " + failure.what());
                 }
@@ -113,9 +116,8 @@ int runSlice(const SliceArgs& args)
     try {
         Progress progress("slice", static_cast<long long>(tiles.size()));
         for (const PlannedTile& tile : tiles) {
-            const core::Analysis analysis = core::analyseRegion(&picture, table, tile.rect);
-            const OutputPlan plan = planOutput(analysis, table, args.choice);
-            bmp::saveToFile(renderOutput(picture, tile.rect, analysis, plan), tile.path);
+            const OutputPlan plan = planOutput(cutter.analyse(tile.rect), table, firsts, args.choice);
+            bmp::saveToFile(cutter.render(tile.rect, plan), tile.path);
             ++written;
             progress.advance();
         }

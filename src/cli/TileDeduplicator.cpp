@@ -2,15 +2,11 @@
 
 namespace palcut::cli {
 
-TileDeduplicator::TileDeduplicator(const bmp::Bitmap& picture, const core::PaletteTable& table)
+TileDeduplicator::TileDeduplicator(const bmp::Bitmap& picture, const FirstEntries& firsts)
     : picture_(picture)
 {
-    for (int i = 0; i < core::PaletteSize; ++i) {
-        int first = 0;
-        while (core::pixelOf(table[first]) != core::pixelOf(table[i]))
-            ++first;
-        colourOf_[i] = std::uint8_t(first);
-    }
+    for (int i = 0; i < core::PaletteSize; ++i)
+        colourOf_[std::size_t(i)] = firsts.of(i);
 }
 
 bool TileDeduplicator::isRepeat(core::Rect tile)
@@ -33,7 +29,7 @@ std::uint64_t TileDeduplicator::hashOf(core::Rect tile) const
     for (int y = 0; y < tile.height; ++y) {
         const std::uint8_t* row = picture_.scanLine(tile.top + y) + tile.left;
         for (int x = 0; x < tile.width; ++x)
-            hash = (hash ^ colourOf_[row[x]]) * Prime;
+            hash = (hash ^ std::uint64_t(colourOf_[row[x]])) * Prime;
     }
     return hash;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FirstEntries.h"
+#include "bmp/Bitmap.h"
 #include "core/Geometry.h"
-#include "core/PaletteTable.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace palcut::cli {
 // lie wholly inside the picture.
 class TileDeduplicator {
 public:
-    TileDeduplicator(const bmp::Bitmap& picture, const core::PaletteTable& table);
+    TileDeduplicator(const bmp::Bitmap& picture, const FirstEntries& firsts);
 
     // True when an earlier tile had the same size and colours; otherwise the
     // tile is remembered and false returned.
@@ -26,8 +27,8 @@ private:
     bool sameColours(core::Rect a, core::Rect b) const;
 
     const bmp::Bitmap& picture_;
-    // Each index as the lowest index of its colour: equal colours, equal numbers.
-    std::array<std::uint8_t, core::PaletteSize> colourOf_{};
+    // Each index as the first entry of its colour: equal colours, equal numbers.
+    std::array<int, core::PaletteSize> colourOf_{};
     std::unordered_map<std::uint64_t, std::vector<core::Rect>> seen_;
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 
 namespace palcut::cli::test {
@@ -79,6 +80,48 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
                 << r.out;
             EXPECT_NE(r.out.find("bit depth: " + std::to_string(a.bitDepth) + "\n"), std::string::npos)
                 << r.out;
+        }
+    }
+}
+
+TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
+{
+    // Palettes drawn from a small pool of colours, so that repeats are common
+    // and white is sometimes among them; pixels from a few dozen indices, so
+    // that frames of every size give 1-, 4- and 8-bit files.
+    std::mt19937 random(20240611);
+    const auto uniform = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    TempDir dir;
+    for (int sheet = 0; sheet < 4; ++sheet) {
+        std::vector<core::PaletteEntry> pool;
+        for (int i = 0; i < 40; ++i)
+            pool.push_back({std::uint8_t(uniform(0, 255)), std::uint8_t(uniform(0, 255)),
+                            std::uint8_t(uniform(0, 255)), std::uint8_t(uniform(0, 255))});
+        if (sheet % 2 == 0)
+            pool[0] = {255, 255, 255, 0};
+        core::PaletteTable palette{};
+        for (auto& entry : palette)
+            entry = pool[std::size_t(uniform(0, int(pool.size()) - 1))];
+        std::vector<std::uint8_t> indices;
+        for (int i = 0; i < 30; ++i)
+            indices.push_back(std::uint8_t(uniform(0, 255)));
+        const bmp::Bitmap picture = makePicture(64, 48, palette, [&](int, int) {
+            return indices[std::size_t(uniform(0, int(indices.size()) - 1))];
+        });
+        const std::string in = writePicture(dir.path("random.bmp"), picture);
+
+        for (int n = 0; n < 15; ++n) {
+            const core::Rect f{uniform(-12, 70), uniform(-12, 52), uniform(1, 24), uniform(1, 24)};
+            SCOPED_TRACE(testing::Message() << "sheet " << sheet << ", frame " << f.left << ","
+                                            << f.top << " " << f.width << "x" << f.height);
+            const std::string out = dir.path("out.bmp");
+            const CliResult r = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
+                                        std::to_string(f.width), std::to_string(f.height), "-o", out,
+                                        "--force"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
         }
     }
 }
