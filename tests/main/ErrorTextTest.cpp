@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,7 @@ using palcut::app::errorText;
 struct TextCase {
     std::string message;
     std::string shown;
+    friend std::ostream& operator<<(std::ostream& out, const TextCase& c) { return out << '"' << c.message << '"'; }
 };
 
 class ErrorTextTest : public testing::TestWithParam<TextCase> {};
@@ -41,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TitleCase {
     std::string path;
     std::string title;
+    friend std::ostream& operator<<(std::ostream& out, const TitleCase& c) { return out << '"' << c.path << '"'; }
 };
 
 class ApplicationTitleTest : public testing::TestWithParam<TitleCase> {};
