@@ -133,10 +133,11 @@ void TMainForm::LoadButtonClick()
         dialogs_.showMessage(NotEightBitMessage);
         return;
     }
+    // The view may still fail for want of memory: before anything else changes.
+    SourceImage->showPicture(picture);
     Picture = std::move(picture);
     PaletteEntries = core::paletteTableOf(Picture);
     ColorUsed.fill(0);
-    SourceImage->showPicture(Picture);
     updateScrollExtent();
     DrawPalette();
     // The cut-out, the marks and the numbers follow the new picture at once, so

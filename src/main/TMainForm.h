@@ -83,6 +83,7 @@ public slots:
     void MaskImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void MaskImageMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
     void MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
     // A key-down that reached the window: arrows move the frame, Ctrl + arrows
     // resize it.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace palcut::main {
 
@@ -18,6 +19,8 @@ void TPictureView::showPicture(const bmp::Bitmap& picture)
         colors[i] = core::pixelOf(palette[i]);
 
     QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+    if (image.isNull() && !picture.empty())
+        throw std::runtime_error("Out of system resources");
     for (int y = 0; y < picture.height(); ++y) {
         const std::uint8_t* src = picture.scanLine(y);
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));

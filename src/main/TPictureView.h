@@ -19,7 +19,8 @@ public:
     using TMouseImage::TMouseImage;
 
     // Shows an 8-bit picture: its colours are looked up once here, so painting
-    // is a plain copy however large the picture is.
+    // is a plain copy however large the picture is. Throws, showing what it
+    // showed before, when there is no memory for the view.
     void showPicture(const bmp::Bitmap& picture);
     const QImage& image() const { return image_; }
 
