@@ -14,7 +14,7 @@ namespace palcut::cli {
 int runCut(const CutArgs& args)
 {
     // Checked first: a refusal should not wait for a large picture to be read.
-    refuseExisting({args.output}, args.force);
+    checkOutputs({args.output}, args.force);
     const bmp::Bitmap picture = loadEightBitPicture(args.input);
     const core::PaletteTable table = core::paletteTableOf(picture);
     const FirstEntries firsts(table);

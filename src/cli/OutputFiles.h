@@ -5,8 +5,8 @@
 
 namespace palcut::cli {
 
-// Throws Failure naming the first of `paths` that exists, unless `force`
-// allows replacing them.
-void refuseExisting(const std::vector<std::string>& paths, bool force);
+// Which of `paths` exist already and would be replaced. Throws Failure naming
+// the first of them, unless `force` allows replacing them.
+std::vector<bool> checkOutputs(const std::vector<std::string>& paths, bool force);
 
 }  // namespace palcut::cli

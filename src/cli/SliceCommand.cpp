@@ -23,15 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PlannedTile {
-    core::Rect rect;
-    std::string path;
-    bool replaces = false;  // a file of that name existed before this run
-};
-
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string counted(long long n, const std::string& noun)
+{
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 // Creates the folder when missing; true when this run created it.
@@ -49,13 +48,13 @@ bool prepareDirectory(const std::string& directory)
 
 // Undoes a failed run as far as it can: files that it created go, files it
 // replaced under --force stay in their new, complete form.
-void removeCreated(const std::vector<PlannedTile>& tiles, std::size_t written,
-                   const std::string& directory, bool createdDirectory)
+void removeCreated(const std::vector<std::string>& paths, const std::vector<bool>& replaced,
+                   std::size_t written, const std::string& directory, bool createdDirectory)
 {
     std::error_code error;
     for (std::size_t i = 0; i < written; ++i)
-        if (!tiles[i].replaces)
-            fs::remove(tiles[i].path, error);
+        if (!replaced[i])
+            fs::remove(paths[i], error);
     if (createdDirectory && fs::is_empty(directory, error))
         fs::remove(directory, error);
 }
@@ -75,8 +74,8 @@ int runSlice(const SliceArgs& args)
 
     // Decide every tile before writing any, so that a refusal leaves no files.
     const std::string name = fs::path(args.input).stem().string();
-    std::vector<PlannedTile> tiles;
-    tiles.reserve(std::size_t(grid.count()));
+    std::vector<core::Rect> tiles;
+    std::vector<std::string> paths;
     const FirstEntries firsts(table);
     const FrameCutter cutter(picture, firsts);
     TileDeduplicator repeats(picture, firsts);
@@ -97,38 +96,32 @@ int runSlice(const SliceArgs& args)
                     throw Failure(fileName + ": " + failure.what());
                 }
             }
-            tiles.push_back({rect, (fs::path(args.directory) / fileName).string()});
+            tiles.push_back(rect);
+            paths.push_back((fs::path(args.directory) / fileName).string());
         }
     }
 
-    std::vector<std::string> paths;
-    paths.reserve(tiles.size());
-    for (const PlannedTile& tile : tiles)
-        paths.push_back(tile.path);
-    refuseExisting(paths, args.force);
-    for (PlannedTile& tile : tiles) {
-        std::error_code error;
-        tile.replaces = fs::exists(fs::symlink_status(tile.path, error));
-    }
+    const std::vector<bool> replaced = checkOutputs(paths, args.force);
 
     const bool createdDirectory = prepareDirectory(args.directory);
     std::size_t written = 0;
     try {
         Progress progress("slice", static_cast<long long>(tiles.size()));
-        for (const PlannedTile& tile : tiles) {
-            const OutputPlan plan = planOutput(cutter.analyse(tile.rect), table, firsts, args.choice);
-            bmp::saveToFile(cutter.render(tile.rect, plan), tile.path);
-            ++written;
+        for (; written < tiles.size(); ++written) {
+            const core::Rect tile = tiles[written];
+            const OutputPlan plan = planOutput(cutter.analyse(tile), table, firsts, args.choice);
+            bmp::saveToFile(cutter.render(tile, plan), paths[written]);
             progress.advance();
         }
     } catch (...) {
-        removeCreated(tiles, written, args.directory, createdDirectory);
+        removeCreated(paths, replaced, written, args.directory, createdDirectory);
         throw;
     }
 
-    std::cout << "grid: " << grid.rows() << " rows x " << grid.columns() << " columns of "
-              << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
-              << "written: " << written << " files to " << args.directory << "\n";
+    std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column")
+              << " of " << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
+              << "written: " << counted(static_cast<long long>(written), "file") << " to "
+              << args.directory << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << skipped << "\n";
     return 0;

@@ -12,8 +12,7 @@ namespace {
 
 TEST(Info, CountsTheEntriesTheWholePictureUses)
 {
-    // Tall enough to be read in more than one band; index 77 only in the last
-    // row, index 120 a repeat of 12's colour.
+    // Index 77 only at the last pixel, index 120 a repeat of 12's colour.
     core::PaletteTable palette = distinctPalette();
     palette[120] = palette[12];
     const bmp::Bitmap picture = makePicture(300, 5000, palette, [](int x, int y) {

@@ -67,7 +67,7 @@ TEST(Slice, UniqueSkipsTilesOfTheSameColoursAndCountsThem)
 
     const CliResult r = runCli({"slice", in, "--tile", "2x2", "--unique", "-o", dir.path("t")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "grid: 1 rows x 4 columns of 2x2 tiles\nwritten: 2 files to " + dir.path("t") +
+    EXPECT_EQ(r.out, "grid: 1 row x 4 columns of 2x2 tiles\nwritten: 2 files to " + dir.path("t") +
                          "\nskipped as repeats: 2\n");
     EXPECT_EQ(listFolder(dir.path("t")), (std::vector<std::string>{"row_0_0.bmp", "row_0_2.bmp"}));
 }
