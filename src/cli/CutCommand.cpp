@@ -14,7 +14,8 @@ namespace palcut::cli {
 int runCut(const CutArgs& args)
 {
     // Checked first: a refusal should not wait for a large picture to be read.
-    checkOutputs({args.output}, args.force);
+    if (!args.force && outputExists(args.output))
+        throw existingOutputs(args.output, 1);
     const bmp::Bitmap picture = loadEightBitPicture(args.input);
     const core::PaletteTable table = core::paletteTableOf(picture);
     const FirstEntries firsts(table);

@@ -1,30 +1,23 @@
 #include "OutputFiles.h"
 
-#include "Failure.h"
-
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace palcut::cli {
 
-std::vector<bool> checkOutputs(const std::vector<std::string>& paths, bool force)
+bool outputExists(const std::string& path)
 {
-    std::vector<bool> exists;
-    exists.reserve(paths.size());
-    for (const std::string& path : paths) {
-        std::error_code error;
-        // A dangling link counts too: writing would replace it.
-        exists.push_back(std::filesystem::exists(std::filesystem::symlink_status(path, error)));
-    }
-    const auto count = std::size_t(std::count(exists.begin(), exists.end(), true));
-    if (force || count == 0)
-        return exists;
-    const std::string& first = paths[std::size_t(std::find(exists.begin(), exists.end(), true) - exists.begin())];
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+Failure existingOutputs(const std::string& first, std::size_t count)
+{
     if (count == 1)
-        throw Failure(first + " already exists; use --force to replace it");
-    throw Failure(first + " and " + std::to_string(count - 1) +
-                  " more files already exist; use --force to replace them");
+        return Failure(first + " already exists; use --force to replace it");
+    const std::size_t others = count - 1;
+    return Failure(first + " and " + std::to_string(others) + (others == 1 ? " other file" : " other files") +
+                   " already exist; use --force to replace them");
 }
 
 }  // namespace palcut::cli

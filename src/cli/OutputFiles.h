@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Failure.h"
+
+#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace palcut::cli {
 
-// Which of `paths` exist already and would be replaced. Throws Failure naming
-// the first of them, unless `force` allows replacing them.
-std::vector<bool> checkOutputs(const std::vector<std::string>& paths, bool force);
+// True when writing `path` would replace something; a dangling link counts.
+bool outputExists(const std::string& path);
+
+// The refusal to replace `count` existing outputs, `first` the first of them.
+Failure existingOutputs(const std::string& first, std::size_t count);
 
 }  // namespace palcut::cli

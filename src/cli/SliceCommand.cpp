@@ -15,6 +15,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace palcut::cli {
@@ -46,15 +47,46 @@ bool prepareDirectory(const std::string& directory)
     return true;
 }
 
+// The tiles to write, in grid order, and where each goes.
+class TilePlan {
+public:
+    TilePlan(const TileGrid& grid, std::string directory, std::string name)
+        : grid_(grid), directory_(std::move(directory)), name_(std::move(name)),
+          skipped_(std::size_t(grid.count())), replaces_(std::size_t(grid.count()))
+    {
+    }
+
+    long long count() const { return grid_.count(); }
+    core::Rect rect(long long tile) const { return grid_.tile(rowOf(tile), columnOf(tile)); }
+    std::string fileName(long long tile) const { return grid_.fileName(name_, rowOf(tile), columnOf(tile)); }
+    std::string path(long long tile) const { return (fs::path(directory_) / fileName(tile)).string(); }
+
+    bool skipped(long long tile) const { return skipped_[std::size_t(tile)]; }
+    void skip(long long tile) { skipped_[std::size_t(tile)] = true; }
+    bool replaces(long long tile) const { return replaces_[std::size_t(tile)]; }
+    void markReplacing(long long tile) { replaces_[std::size_t(tile)] = true; }
+
+private:
+    int rowOf(long long tile) const { return int(tile / grid_.columns()); }
+    int columnOf(long long tile) const { return int(tile % grid_.columns()); }
+
+    const TileGrid& grid_;
+    std::string directory_;
+    std::string name_;
+    // Bits rather than lists of names: a fine grid over a large sheet has millions of tiles.
+    std::vector<bool> skipped_;
+    std::vector<bool> replaces_;
+};
+
 // Undoes a failed run as far as it can: files that it created go, files it
 // replaced under --force stay in their new, complete form.
-void removeCreated(const std::vector<std::string>& paths, const std::vector<bool>& replaced,
-                   std::size_t written, const std::string& directory, bool createdDirectory)
+void removeCreated(const TilePlan& plan, long long writtenUpTo, const std::string& directory,
+                   bool createdDirectory)
 {
     std::error_code error;
-    for (std::size_t i = 0; i < written; ++i)
-        if (!replaced[i])
-            fs::remove(paths[i], error);
+    for (long long tile = 0; tile < writtenUpTo; ++tile)
+        if (!plan.skipped(tile) && !plan.replaces(tile))
+            fs::remove(plan.path(tile), error);
     if (createdDirectory && fs::is_empty(directory, error))
         fs::remove(directory, error);
 }
@@ -73,54 +105,56 @@ int runSlice(const SliceArgs& args)
                       std::to_string(args.offset.x) + "," + std::to_string(args.offset.y));
 
     // Decide every tile before writing any, so that a refusal leaves no files.
-    const std::string name = fs::path(args.input).stem().string();
-    std::vector<core::Rect> tiles;
-    std::vector<std::string> paths;
+    TilePlan plan(grid, args.directory, fs::path(args.input).stem().string());
     const FirstEntries firsts(table);
     const FrameCutter cutter(picture, firsts);
     TileDeduplicator repeats(picture, firsts);
     long long skipped = 0;
-    for (int row = 0; row < grid.rows(); ++row) {
-        for (int column = 0; column < grid.columns(); ++column) {
-            const core::Rect rect = grid.tile(row, column);
-            if (args.unique && repeats.isRepeat(rect)) {
-                ++skipped;
-                continue;
+    long long existing = 0;
+    long long firstExisting = 0;
+    for (long long tile = 0; tile < plan.count(); ++tile) {
+        if (args.unique && repeats.isRepeat(plan.rect(tile))) {
+            plan.skip(tile);
+            ++skipped;
+            continue;
+        }
+        // Only a chosen depth can be too small for a tile.
+        if (args.choice.depth) {
+            try {
+                planOutput(cutter.analyse(plan.rect(tile)), table, firsts, args.choice);
+            } catch (const Failure& failure) {
+                throw Failure(plan.fileName(tile) + ": " + failure.what());
             }
-            const std::string fileName = grid.fileName(name, row, column);
-            // Only a chosen depth can be too small for a tile.
-            if (args.choice.depth) {
-                try {
-                    planOutput(cutter.analyse(rect), table, firsts, args.choice);
-                } catch (const Failure& failure) {
-                    throw Failure(fileName + ": " + failure.what());
-                }
-            }
-            tiles.push_back(rect);
-            paths.push_back((fs::path(args.directory) / fileName).string());
+        }
+        if (outputExists(plan.path(tile))) {
+            plan.markReplacing(tile);
+            if (existing++ == 0)
+                firstExisting = tile;
         }
     }
-
-    const std::vector<bool> replaced = checkOutputs(paths, args.force);
+    if (existing > 0 && !args.force)
+        throw existingOutputs(plan.path(firstExisting), std::size_t(existing));
 
     const bool createdDirectory = prepareDirectory(args.directory);
-    std::size_t written = 0;
+    long long tile = 0;
     try {
-        Progress progress("slice", static_cast<long long>(tiles.size()));
-        for (; written < tiles.size(); ++written) {
-            const core::Rect tile = tiles[written];
-            const OutputPlan plan = planOutput(cutter.analyse(tile), table, firsts, args.choice);
-            bmp::saveToFile(cutter.render(tile, plan), paths[written]);
+        Progress progress("slice", plan.count() - skipped);
+        for (; tile < plan.count(); ++tile) {
+            if (plan.skipped(tile))
+                continue;
+            const core::Rect rect = plan.rect(tile);
+            const OutputPlan output = planOutput(cutter.analyse(rect), table, firsts, args.choice);
+            bmp::saveToFile(cutter.render(rect, output), plan.path(tile));
             progress.advance();
         }
     } catch (...) {
-        removeCreated(paths, replaced, written, args.directory, createdDirectory);
+        removeCreated(plan, tile, args.directory, createdDirectory);
         throw;
     }
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column")
               << " of " << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
-              << "written: " << counted(static_cast<long long>(written), "file") << " to "
+              << "written: " << counted(plan.count() - skipped, "file") << " to "
               << args.directory << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << skipped << "\n";

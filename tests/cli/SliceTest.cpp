@@ -88,11 +88,19 @@ TEST(Slice, RefusesExistingTileFilesWithoutForceAndWritesNone)
     EXPECT_EQ(listFolder(out), std::vector<std::string>{"s_1_0.bmp"});
     EXPECT_EQ(readBytes(out + "/s_1_0.bmp"), old);
 
+    writeBytes(out + "/s_1_1.bmp", old);
+    const CliResult refusedTwo = runCli({"slice", in, "--tile", "2x2", "-o", out});
+    EXPECT_EQ(refusedTwo.status, 1);
+    EXPECT_EQ(refusedTwo.err, "palcut-cli: " + out +
+                                  "/s_1_0.bmp and 1 other file already exist; use --force to replace them\n");
+    EXPECT_EQ(listFolder(out), (std::vector<std::string>{"s_1_0.bmp", "s_1_1.bmp"}));
+
     const CliResult forced = runCli({"slice", in, "--tile", "2x2", "-o", out, "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(listFolder(out),
               (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
     EXPECT_NE(readBytes(out + "/s_1_0.bmp"), old);
+    EXPECT_NE(readBytes(out + "/s_1_1.bmp"), old);
 }
 
 TEST(Slice, AFailedWriteRemovesTheTilesItCreated)
