@@ -58,10 +58,13 @@ FrameColours FrameCutter::analyse(core::Rect frame) const
     }
     const Inside inside = insideOf(frame);
     std::array<std::uint8_t, core::PaletteSize> present{};
-    for (int y = inside.y0; y < inside.y1; ++y) {
+    int seen = 0;
+    for (int y = inside.y0; y < inside.y1 && seen < core::PaletteSize; ++y) {
         const std::uint8_t* row = picture_.scanLine(frame.top + y) + (frame.left + inside.x0);
         for (int x = 0; x < inside.x1 - inside.x0; ++x)
             present[row[x]] = 1;
+        // Once every index has turned up, the rest of the frame cannot add one.
+        seen = int(std::count(present.begin(), present.end(), std::uint8_t(1)));
     }
     for (int i = 0; i < core::PaletteSize; ++i)
         if (present[std::size_t(i)] != 0 && firsts_.of(i) != FirstEntries::None)
