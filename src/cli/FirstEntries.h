@@ -16,6 +16,7 @@ public:
 
     explicit FirstEntries(const core::PaletteTable& table);
 
+    // Never None: an index's colour matches at least its own entry.
     int of(int index) const { return first_[std::size_t(index)]; }
     int white() const { return white_; }  // None when no entry is white
 

@@ -67,7 +67,7 @@ FrameColours FrameCutter::analyse(core::Rect frame) const
         seen = int(std::count(present.begin(), present.end(), std::uint8_t(1)));
     }
     for (int i = 0; i < core::PaletteSize; ++i)
-        if (present[std::size_t(i)] != 0 && firsts_.of(i) != FirstEntries::None)
+        if (present[std::size_t(i)] != 0)
             colours.used[std::size_t(firsts_.of(i))] = 1;
     if (!inside.covers(frame) && firsts_.white() != FirstEntries::None)
         colours.used[std::size_t(firsts_.white())] = 1;
