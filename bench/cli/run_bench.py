@@ -6,7 +6,7 @@ Jobs: `cut` of a 4096 x 4096 frame from an 8192 x 8192 sheet, and `slice` of a
 palette) are made in a temporary folder. Runs of the two programs alternate so
 that both see the same machine load; the medians and their ratio are reported.
 
-    /usr/bin/python3 run_bench.py --cli build/src/cli/palcut-cli [--repeats 5]
+    /usr/bin/python3 run_bench.py --cli build/src/cli/palcut-cli [--repeats 5] [--only cut|slice]
 
 Pillow is Debian's python3-pil, which belongs to the system's python3.
 """
@@ -74,35 +74,38 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cli", required=True, help="path of the palcut-cli executable")
     parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--only", choices=["cut", "slice"], help="run just this job")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="palcut-bench-") as work:
-        big = os.path.join(work, "big.bmp")
-        sheet = os.path.join(work, "sheet.bmp")
-        make_sheet(big, 8192, 1)
-        make_sheet(sheet, 4096, 2)
+        ratios = []
+        if args.only in (None, "cut"):
+            big = os.path.join(work, "big.bmp")
+            make_sheet(big, 8192, 1)
+            cut_ours, cut_theirs = os.path.join(work, "cut-palcut.bmp"), os.path.join(work, "cut-pillow.bmp")
+            ratios.append(run_job(
+                "cut 4096x4096 from 8192x8192",
+                [args.cli, "cut", big, "2048", "2048", "4096", "4096", "-o", cut_ours],
+                PILLOW + ["cut", big, "2048", "2048", "4096", "4096", cut_theirs],
+                cut_ours, cut_theirs, args.repeats,
+                lambda: same_pixels(cut_ours, cut_theirs)))
 
-        cut_ours, cut_theirs = os.path.join(work, "cut-palcut.bmp"), os.path.join(work, "cut-pillow.bmp")
-        cut_ratio = run_job(
-            "cut 4096x4096 from 8192x8192",
-            [args.cli, "cut", big, "2048", "2048", "4096", "4096", "-o", cut_ours],
-            PILLOW + ["cut", big, "2048", "2048", "4096", "4096", cut_theirs],
-            cut_ours, cut_theirs, args.repeats,
-            lambda: same_pixels(cut_ours, cut_theirs))
-
-        tiles_ours, tiles_theirs = os.path.join(work, "tiles-palcut"), os.path.join(work, "tiles-pillow")
-        probe = ["sheet_000_000.bmp", "sheet_137_201.bmp", "sheet_255_255.bmp"]
-        slice_ratio = run_job(
-            "slice 4096x4096 into 16x16 tiles",
-            [args.cli, "slice", sheet, "--tile", "16x16", "-o", tiles_ours],
-            PILLOW + ["slice", sheet, "16", "16", tiles_theirs],
-            tiles_ours, tiles_theirs, args.repeats,
-            lambda: len(os.listdir(tiles_ours)) == len(os.listdir(tiles_theirs)) and all(
-                same_pixels(os.path.join(tiles_ours, p), os.path.join(tiles_theirs, p)) for p in probe))
+        if args.only in (None, "slice"):
+            sheet = os.path.join(work, "sheet.bmp")
+            make_sheet(sheet, 4096, 2)
+            tiles_ours, tiles_theirs = os.path.join(work, "tiles-palcut"), os.path.join(work, "tiles-pillow")
+            probe = ["sheet_000_000.bmp", "sheet_137_201.bmp", "sheet_255_255.bmp"]
+            ratios.append(run_job(
+                "slice 4096x4096 into 16x16 tiles",
+                [args.cli, "slice", sheet, "--tile", "16x16", "-o", tiles_ours],
+                PILLOW + ["slice", sheet, "16", "16", tiles_theirs],
+                tiles_ours, tiles_theirs, args.repeats,
+                lambda: len(os.listdir(tiles_ours)) == len(os.listdir(tiles_theirs)) and all(
+                    same_pixels(os.path.join(tiles_ours, p), os.path.join(tiles_theirs, p)) for p in probe)))
 
     goal = 2.0
-    print(f"goal: at least {goal:.0f}x faster than Pillow on both: "
-          f"{'met' if min(cut_ratio, slice_ratio) >= goal else 'NOT met'}")
+    print(f"goal: at least {goal:.0f}x faster than Pillow on {'both' if args.only is None else args.only}: "
+          f"{'met' if min(ratios) >= goal else 'NOT met'}")
 
 
 if __name__ == "__main__":

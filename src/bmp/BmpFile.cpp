@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -28,11 +30,11 @@ public:
         bitmap.height_ = rows;
         bitmap.stride_ = Bitmap::strideFor(width, bitsPerPixel);
         bitmap.bottomUp_ = bottomUp;
-        auto* pixels = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(rows), bitmap.stride_));
-        if (pixels == nullptr) {
+        try {
+            bitmap.pixels_ = Bitmap::allocateStore(static_cast<std::size_t>(rows) * bitmap.stride_);
+        } catch (const std::bad_alloc&) {
             throw EOSError(ENOMEM, std::strerror(ENOMEM));
         }
-        bitmap.pixels_.reset(pixels, Bitmap::FreeDeleter{});
         return bitmap;
     }
 
@@ -348,6 +350,31 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Writes every piece, in order, going on where a short write stopped.
+bool writeAll(int fd, std::vector<iovec>& pieces) {
+    iovec* next = pieces.data();
+    iovec* const end = next + pieces.size();
+    while (next != end) {
+        const ssize_t put = ::writev(fd, next, static_cast<int>(end - next));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        auto left = static_cast<std::size_t>(put);
+        while (next != end && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
+    }
+    return true;
+}
+
 // A new file next to the target, created the way the target would be (the
 // process's umask applies); removed again unless renamed into place.
 class TemporaryFile {
@@ -384,21 +411,6 @@ public:
     bool created() const { return !path_.empty(); }
     int fd() const { return fd_; }
 
-    bool write(std::span<const std::uint8_t> bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(put);
-        }
-        return true;
-    }
-
     // Closing can be where the system reports that written data was lost.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
@@ -413,43 +425,48 @@ private:
     bool renamed_ = false;
 };
 
-}  // namespace
+// How a row is written: its whole bytes as they are, then a tail of stride -
+// wholeBytes bytes holding the last pixels' byte with its fill bits cleared (when
+// a row ends inside a byte) and zeros up to the 32-bit boundary. Whatever lies in
+// the fill bits of the bitmap's rows is thus written as 0.
+struct RowLayout {
+    explicit RowLayout(const Bitmap& bitmap)
+        : usedBits(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.bitsPerPixel())),
+          wholeBytes(usedBits / 8), tailBytes(bitmap.stride() - wholeBytes),
+          lastByteMask(static_cast<std::uint8_t>(0xFF00 >> (usedBits % 8))) {}
 
-Bitmap loadFromFile(const std::string& fileName) {
-    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw EFOpenError(fileName);
+    // The tail of a row: tailBytes bytes.
+    void writeTail(const std::uint8_t* row, std::uint8_t* out) const {
+        std::memset(out, 0, tailBytes);
+        if (usedBits % 8 != 0) {
+            out[0] = row[wholeBytes] & lastByteMask;
+        }
     }
-    FileSource source(file.get());
-    return readBitmap(source, static_cast<std::uint64_t>(info.st_size));
-}
 
-Bitmap decode(std::span<const std::uint8_t> bytes) {
-    MemorySource source(bytes);
-    return readBitmap(source, bytes.size());
-}
+    std::size_t usedBits;
+    std::size_t wholeBytes;
+    std::size_t tailBytes;
+    std::uint8_t lastByteMask;
+};
 
-std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
-    if (bitmap.empty()) {
-        return {};
-    }
+// The file header, the info header and the colour table of a 1-, 4- or 8-bit
+// bitmap with pixels: everything before the rows.
+std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap) {
     const int bits = bitmap.bitsPerPixel();
     if (bits != 1 && bits != 4 && bits != 8) {
         throw EInvalidGraphic();
     }
     const auto width = static_cast<std::uint32_t>(bitmap.width());
     const auto height = static_cast<std::uint32_t>(bitmap.height());
-    const std::size_t stride = bitmap.stride();
-    const std::size_t imageSize = stride * height;
+    const std::size_t imageSize = bitmap.stride() * height;
     const std::uint32_t colors = 1U << bits;
     const std::uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + 4 * colors;
 
-    std::vector<std::uint8_t> bytes(offBits + imageSize);
+    std::vector<std::uint8_t> bytes(offBits);
     std::uint8_t* out = bytes.data();
     *out++ = 'B';
     *out++ = 'M';
-    put32(out, static_cast<std::uint32_t>(bytes.size()));
+    put32(out, static_cast<std::uint32_t>(offBits + imageSize));
     put32(out, 0);  // bfReserved1, bfReserved2
     put32(out, offBits);
 
@@ -473,24 +490,75 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
         *out++ = color.peRed;
         *out++ = 0;
     }
+    return bytes;
+}
 
-    // Bottom row first; whatever lies in the fill bits of the bitmap's rows is
-    // written as 0.
-    const std::size_t usedBits = std::size_t{width} * static_cast<std::size_t>(bits);
-    const std::size_t wholeBytes = usedBits / 8;
-    const auto lastByteMask = static_cast<std::uint8_t>(0xFF00 >> (usedBits % 8));
-    for (int y = bitmap.height() - 1; y >= 0; --y) {
-        std::memcpy(out, bitmap.scanLine(y), wholeBytes);
-        if (usedBits % 8 != 0) {
-            out[wholeBytes] = bitmap.scanLine(y)[wholeBytes] & lastByteMask;
+// Writes the header and then the rows, bottom row first, with writev() straight
+// from the bitmap's memory: no copy of the picture is made, which for a large
+// one saves filling and page-faulting a buffer of its whole size.
+bool writeBitmap(int fd, std::span<const std::uint8_t> header, const Bitmap& bitmap) {
+    // Rows per writev() call: two pieces each, within the system's limit of 1024.
+    constexpr int kBatchRows = 500;
+    const RowLayout layout(bitmap);
+    const auto batch = static_cast<std::size_t>(std::min(bitmap.height(), kBatchRows));
+    std::vector<std::uint8_t> tails(layout.tailBytes * batch);
+    std::vector<iovec> pieces;
+    pieces.reserve(1 + 2 * batch);
+    pieces.push_back({const_cast<std::uint8_t*>(header.data()), header.size()});
+    for (int y = bitmap.height() - 1; y >= 0;) {
+        for (int k = 0; k < kBatchRows && y >= 0; ++k, --y) {
+            const std::uint8_t* row = bitmap.scanLine(y);
+            pieces.push_back({const_cast<std::uint8_t*>(row), layout.wholeBytes});
+            if (layout.tailBytes > 0) {
+                std::uint8_t* tail = tails.data() + static_cast<std::size_t>(k) * layout.tailBytes;
+                layout.writeTail(row, tail);
+                pieces.push_back({tail, layout.tailBytes});
+            }
         }
-        out += stride;
+        if (!writeAll(fd, pieces)) {
+            return false;
+        }
+        pieces.clear();
+    }
+    return true;
+}
+
+}  // namespace
+
+Bitmap loadFromFile(const std::string& fileName) {
+    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw EFOpenError(fileName);
+    }
+    FileSource source(file.get());
+    return readBitmap(source, static_cast<std::uint64_t>(info.st_size));
+}
+
+Bitmap decode(std::span<const std::uint8_t> bytes) {
+    MemorySource source(bytes);
+    return readBitmap(source, bytes.size());
+}
+
+std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
+    if (bitmap.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes = headerBytes(bitmap);
+    const RowLayout layout(bitmap);
+    std::size_t out = bytes.size();
+    bytes.resize(out + bitmap.stride() * static_cast<std::size_t>(bitmap.height()));
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
+        const std::uint8_t* row = bitmap.scanLine(y);
+        std::memcpy(bytes.data() + out, row, layout.wholeBytes);
+        layout.writeTail(row, bytes.data() + out + layout.wholeBytes);
+        out += bitmap.stride();
     }
     return bytes;
 }
 
 void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
-    const std::vector<std::uint8_t> bytes = encode(bitmap);
+    const std::vector<std::uint8_t> header = bitmap.empty() ? std::vector<std::uint8_t>{} : headerBytes(bitmap);
 
     // Through a symbolic link the file it names is replaced, and an existing
     // file keeps its permissions. A file we could not open for writing is not
@@ -515,7 +583,8 @@ void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
     if (exists) {
         ::fchmod(temporary.fd(), existing.st_mode & 07777);
     }
-    if (!temporary.write(bytes) || !temporary.close()) {
+    const bool written = bitmap.empty() || writeBitmap(temporary.fd(), header, bitmap);
+    if (!written || !temporary.close()) {
         throw EWriteError();
     }
     if (!temporary.renameTo(target)) {
