@@ -35,9 +35,23 @@ int nearestEntry(std::uint32_t rgb, const std::vector<PaletteEntry>& colours)
 // over a power-of-two table kept at most a quarter full.
 class IndexCache {
 public:
-    explicit IndexCache(const std::vector<PaletteEntry>& colours) : colours_(colours)
+    // The first `known` colours of the table (the compact palette) are entered
+    // up front: such a colour's index is its first entry there, which is what
+    // the nearest-colour search would find, so their pixels never pay for one.
+    IndexCache(const std::vector<PaletteEntry>& colours, std::size_t known) : colours_(colours)
     {
-        rehash(12);
+        rehash(12);  // room for all 256 entries at a quarter full
+        for (std::size_t i = 0; i < known && i < colours.size(); ++i) {
+            const std::uint32_t rgb = pixelOf(colours[i]) & 0x00FFFFFFu;
+            std::size_t slot = slotOf(rgb, shift_);
+            while (keys_[slot] != Free && keys_[slot] != rgb)
+                slot = (slot + 1) & (keys_.size() - 1);
+            if (keys_[slot] == Free) {
+                keys_[slot] = rgb;
+                values_[slot] = std::uint8_t(i);
+                ++count_;
+            }
+        }
     }
 
     // One index per pixel. The table's fields are read into locals so that the
@@ -158,7 +172,7 @@ bmp::Bitmap convertRegion(const Region& region, int bitsPerPixel,
     bitmap.setPalette(palette);
     if (bitmap.empty())
         return bitmap;
-    IndexCache cache(bitmap.palette());
+    IndexCache cache(bitmap.palette(), palette.size());
     std::vector<std::uint8_t> indices(bitsPerPixel == 8 ? 0 : std::size_t(region.width()));
     for (int y = 0; y < region.height(); ++y) {
         if (bitsPerPixel == 8) {
