@@ -193,6 +193,29 @@ TEST_F(SaveToFile, WritesTheEncodedBytes) {
     EXPECT_EQ(names(), std::vector<std::string>{"sprite.bmp"});
 }
 
+// The file is written row by row from the bitmap's memory, in batches: odd
+// widths with junk in the fill bits, and more rows than one batch holds.
+TEST_F(SaveToFile, WritesTheEncodedBytesForEveryShape) {
+    struct Shape {
+        int bits, width, height;
+    };
+    for (const Shape shape : {Shape{1, 1, 5}, Shape{1, 9, 3}, Shape{1, 33, 2}, Shape{4, 1, 4}, Shape{4, 3, 7},
+                              Shape{4, 9, 2}, Shape{8, 3, 3}, Shape{8, 7, 1203}, Shape{1, 13, 1203}}) {
+        Bitmap bitmap = Bitmap::indexed(shape.bits, shape.width, shape.height);
+        for (int y = 0; y < shape.height; ++y) {
+            std::uint8_t* row = bitmap.scanLine(y);
+            for (std::size_t i = 0; i < bitmap.stride(); ++i) {
+                row[i] = static_cast<std::uint8_t>(y * 131 + static_cast<int>(i) * 29 + 0x5A);
+            }
+        }
+        const fs::path target = folder_ / "sprite.bmp";
+        saveToFile(bitmap, target.string());
+        const std::vector<std::uint8_t> expected = encode(bitmap);
+        EXPECT_EQ(fileBytes(target), expected)
+            << shape.bits << " bits, " << shape.width << " x " << shape.height;
+    }
+}
+
 TEST_F(SaveToFile, ReplacesAnExistingFileAndKeepsItsPermissions) {
     const fs::path target = folder_ / "sprite.png";
     writeFile(target, std::vector<std::uint8_t>(5000, 0xAB));
