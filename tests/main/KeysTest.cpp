@@ -107,6 +107,7 @@ void KeysTest::tabMovesNothing_data()
     QTest::newRow("shift tab") << int(Qt::ShiftModifier) << false;
     QTest::newRow("ctrl tab") << int(Qt::ControlModifier) << true;
     QTest::newRow("ctrl shift tab") << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("alt tab") << int(Qt::AltModifier) << true;
 }
 
 void KeysTest::tabMovesNothing()
