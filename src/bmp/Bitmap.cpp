@@ -1,13 +1,10 @@
 #include "Bitmap.h"
+#include "LargeBlock.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <stdexcept>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace palcut::bmp {
@@ -53,49 +50,10 @@ PixelFormat indexedFormat(int bitsPerPixel) {
     }
 }
 
-// Stores of at least this many bytes get their own mapping, aligned to it and
-// marked for transparent huge pages: touching a 64 MiB picture then takes 32
-// page faults instead of 16384, which were most of the time of reading one.
-constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
-
-// Zero-filled (fresh anonymous memory is), or nullptr.
-std::uint8_t* mapHugeAligned(std::size_t size) {
-    const std::size_t mapped = size + kHugePageSize;
-    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        return nullptr;
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
-    const std::size_t head = aligned - start;
-    const std::size_t pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t kept = (size + pageSize - 1) / pageSize * pageSize;
-    if (head > 0) {
-        ::munmap(raw, head);
-    }
-    if (mapped - head > kept) {
-        ::munmap(reinterpret_cast<void*>(aligned + kept), mapped - head - kept);
-    }
-    // Only advice: without huge pages the store works the same, just slower.
-    ::madvise(reinterpret_cast<void*>(aligned), kept, MADV_HUGEPAGE);
-    return reinterpret_cast<std::uint8_t*>(aligned);
-}
-
 }  // namespace
 
 std::shared_ptr<std::uint8_t> Bitmap::allocateStore(std::size_t size) {
-    if (size >= kHugePageSize) {
-        std::uint8_t* pixels = mapHugeAligned(size);
-        if (pixels == nullptr) {
-            throw std::bad_alloc();
-        }
-        return {pixels, [size](std::uint8_t* p) { ::munmap(p, size); }};
-    }
-    auto* pixels = static_cast<std::uint8_t*>(std::calloc(size, 1));
-    if (pixels == nullptr) {
-        throw std::bad_alloc();
-    }
-    return {pixels, [](std::uint8_t* p) { std::free(p); }};
+    return allocateLargeBlock(size);
 }
 
 Bitmap Bitmap::indexed(int bitsPerPixel, int width, int height) {

@@ -1,5 +1,4 @@
 #include "ColorAnalysis.h"
-#include "RegionMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -61,9 +60,10 @@ void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut&
     }
 }
 
-// Large regions in reused memory bypass the cache while they are written: that
-// saves reading every destination line in first, and nothing reads them back
-// before the whole region is done.
+// Large regions bypass the cache while they are written: that saves reading
+// every destination line in first, and nothing reads them back before the
+// whole region is done. (Their memory is faulted in before, not page by page
+// as they are written, or the freshly zeroed lines would still be cached.)
 constexpr std::size_t StreamingPixels = std::size_t(1) << 20;
 
 #if defined(__SSE2__)
@@ -137,7 +137,7 @@ Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Re
     }
 
     const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
-    const bool streaming = pixels >= StreamingPixels && regionReusesMemory(pixels);
+    const bool streaming = pixels >= StreamingPixels;
     const auto writeRow = streaming ? streamRow : copyRow;
     Region region(frame.width, frame.height);
     const Overlap inside = overlapOf(picture, frame);

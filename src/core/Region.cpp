@@ -1,5 +1,6 @@
 #include "ColorAnalysis.h"
-#include "RegionMemory.h"
+
+#include "bmp/LargeBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,52 +12,37 @@ namespace palcut::core {
 
 namespace {
 
-// A region is made afresh at every key press, and fresh memory of a large region
-// costs the system more (page faults, zeroing) than filling it. The pixel block
-// released last is kept and handed to the next region of a similar size, so a
-// frame moved or resized step by step keeps working in the same memory.
+// A region is made afresh at every key press, and memory new to the process
+// must first be zeroed by the system, which costs about as much as filling it.
+// The large block released last is kept and handed to the next region of a
+// similar size, so a frame moved or resized step by step keeps working in the
+// same memory.
 class SpareBlock {
 public:
-    // Blocks this small come from the heap's own free lists anyway.
-    static constexpr std::size_t MinPixels = std::size_t(1) << 18;
+    // Blocks this small are cheap to get anyway.
+    static constexpr std::size_t MinBytes = std::size_t(1) << 20;
 
-    bool fits(std::size_t pixels)
+    // The spare block if it holds `bytes` and is not much larger (a small
+    // region would keep a large block busy); otherwise none.
+    bmp::LargeBlock take(std::size_t bytes)
     {
         std::lock_guard lock(mutex_);
-        return fitsLocked(pixels);
+        const std::size_t capacity = block_ ? block_.get_deleter().size : 0;
+        if (capacity < bytes || capacity / 2 > bytes)
+            return {};
+        return std::move(block_);
     }
 
-    std::uint32_t* take(std::size_t pixels, std::size_t& capacity)
+    void give(bmp::LargeBlock block)
     {
+        bmp::LargeBlock older;
         std::lock_guard lock(mutex_);
-        if (!fitsLocked(pixels))
-            return nullptr;
-        capacity = capacity_;
-        return std::exchange(block_, nullptr);
-    }
-
-    void give(std::uint32_t* block, std::size_t capacity)
-    {
-        std::uint32_t* older = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            older = std::exchange(block_, block);
-            capacity_ = capacity;
-        }
-        delete[] older;
+        older = std::exchange(block_, std::move(block));
     }
 
 private:
-    // Not much larger than needed: a small region would keep a large block busy.
-    bool fitsLocked(std::size_t pixels) const
-    {
-        return pixels >= MinPixels && block_ != nullptr && capacity_ >= pixels &&
-               capacity_ / 2 <= pixels;
-    }
-
     std::mutex mutex_;
-    std::uint32_t* block_ = nullptr;
-    std::size_t capacity_ = 0;
+    bmp::LargeBlock block_;
 };
 
 // Never destroyed, so regions released during static destruction still find it.
@@ -68,15 +54,14 @@ SpareBlock& spareBlock()
 
 struct Recycle {
     std::size_t capacity;
-    void operator()(std::uint32_t* block) const { spareBlock().give(block, capacity); }
+    void operator()(std::uint32_t* pixels) const
+    {
+        spareBlock().give(bmp::LargeBlock(reinterpret_cast<std::uint8_t*>(pixels),
+                                          bmp::LargeBlockDeleter{capacity}));
+    }
 };
 
 }  // namespace
-
-bool regionReusesMemory(std::size_t pixels)
-{
-    return spareBlock().fits(pixels);
-}
 
 Region::Region(int width, int height)
 {
@@ -86,19 +71,22 @@ Region::Region(int width, int height)
     height_ = height;
     if (empty())
         return;
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    if (pixels < SpareBlock::MinPixels) {
-        pixels_.reset(new std::uint32_t[pixels]);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(std::uint32_t);
+    if (bytes < SpareBlock::MinBytes) {
+        bmp::LargeBlock block = bmp::allocateLargeBlock(bytes);
+        const bmp::LargeBlockDeleter deleter = block.get_deleter();
+        // Released first: should the shared pointer fail, it frees the block itself.
+        pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()),
+                                                   deleter);
         return;
     }
-    std::size_t capacity = 0;
-    std::uint32_t* block = spareBlock().take(pixels, capacity);
-    if (block == nullptr) {
-        // Room for a frame grown a little with the keys.
-        capacity = pixels + pixels / 8;
-        block = new std::uint32_t[capacity];
-    }
-    pixels_ = std::shared_ptr<std::uint32_t[]>(block, Recycle{capacity});
+    bmp::LargeBlock block = spareBlock().take(bytes);
+    if (!block)
+        block = bmp::allocateLargeBlock(bytes + bytes / 8);  // room for a frame grown a little with the keys
+    const std::size_t capacity = block.get_deleter().size;
+    // Released first, as above: should the shared pointer fail, it recycles the block.
+    pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()),
+                                               Recycle{capacity});
 }
 
 }  // namespace palcut::core

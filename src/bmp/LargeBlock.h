@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace palcut::bmp {
+
+// Frees a block from allocateLargeBlock; it needs the block's size to unmap it.
+struct LargeBlockDeleter {
+    std::size_t size = 0;
+    void operator()(void* block) const noexcept;
+};
+
+using LargeBlock = std::unique_ptr<std::uint8_t, LargeBlockDeleter>;
+
+// Zero-filled memory of `size` bytes (> 0), aligned for any scalar type; throws
+// std::bad_alloc. Blocks of 2 MiB and more are mapped on their own, 2 MiB-aligned
+// and advised for transparent huge pages, so that touching them the first time
+// takes one page fault per 2 MiB rather than one per 4 KiB.
+LargeBlock allocateLargeBlock(std::size_t size);
+
+}  // namespace palcut::bmp
