@@ -52,10 +52,6 @@ PixelFormat indexedFormat(int bitsPerPixel) {
 
 }  // namespace
 
-std::shared_ptr<std::uint8_t> Bitmap::allocateStore(std::size_t size) {
-    return allocateLargeBlock(size);
-}
-
 Bitmap Bitmap::indexed(int bitsPerPixel, int width, int height) {
     const PixelFormat format = indexedFormat(bitsPerPixel);
     if (width < 0 || height < 0) {
@@ -71,7 +67,7 @@ Bitmap Bitmap::indexed(int bitsPerPixel, int width, int height) {
     bitmap.width_ = width;
     bitmap.height_ = height;
     bitmap.stride_ = strideFor(width, bitsPerPixel);
-    bitmap.pixels_ = allocateStore(static_cast<std::size_t>(height) * bitmap.stride_);
+    bitmap.pixels_ = allocateLargeBlock(static_cast<std::size_t>(height) * bitmap.stride_);
     return bitmap;
 }
 
@@ -98,7 +94,7 @@ std::uint8_t* Bitmap::scanLine(int y) {
     // Copies share their pixels until one of them is written to.
     if (pixels_ && pixels_.use_count() > 1) {
         const std::size_t size = stride_ * static_cast<std::size_t>(height_);
-        std::shared_ptr<std::uint8_t> own = allocateStore(size);
+        std::shared_ptr<std::uint8_t> own = allocateLargeBlock(size);
         std::memcpy(own.get(), pixels_.get(), size);
         pixels_ = std::move(own);
     }

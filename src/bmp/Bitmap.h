@@ -77,9 +77,6 @@ public:
 private:
     friend class BitmapBuilder;
 
-    // A zero-filled pixel store of `size` bytes (> 0); throws std::bad_alloc.
-    static std::shared_ptr<std::uint8_t> allocateStore(std::size_t size);
-
     int width_ = 0;
     int height_ = 0;
     int bitsPerPixel_ = 0;

@@ -1,6 +1,7 @@
 #include "BmpFile.h"
 
 #include "BmpErrors.h"
+#include "LargeBlock.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,9 @@ public:
         bitmap.stride_ = Bitmap::strideFor(width, bitsPerPixel);
         bitmap.bottomUp_ = bottomUp;
         try {
-            bitmap.pixels_ = Bitmap::allocateStore(static_cast<std::size_t>(rows) * bitmap.stride_);
+            // The header's size may be far more than the file holds: memory
+            // is taken only as the pixels read reach it.
+            bitmap.pixels_ = allocateLargeBlock(static_cast<std::size_t>(rows) * bitmap.stride_, FirstTouch::OnUse);
         } catch (const std::bad_alloc&) {
             throw EOSError(ENOMEM, std::strerror(ENOMEM));
         }

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
 // Zero-filled (fresh anonymous memory is), or nullptr.
-std::uint8_t* mapHugeAligned(std::size_t size) {
+std::uint8_t* mapHugeAligned(std::size_t size, FirstTouch touch) {
     const std::size_t mapped = size + kHugePageSize;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
@@ -33,9 +33,9 @@ std::uint8_t* mapHugeAligned(std::size_t size) {
     }
     // Only advice: without huge pages the block works the same, just slower.
     ::madvise(reinterpret_cast<void*>(aligned), kept, MADV_HUGEPAGE);
-    // Fault the whole block in now: pages the system has only just zeroed are
-    // still in the cache, and writing past the cache into them is slow.
-    ::madvise(reinterpret_cast<void*>(aligned), kept, MADV_POPULATE_WRITE);
+    if (touch == FirstTouch::Now) {
+        ::madvise(reinterpret_cast<void*>(aligned), kept, MADV_POPULATE_WRITE);
+    }
     return reinterpret_cast<std::uint8_t*>(aligned);
 }
 
@@ -49,8 +49,8 @@ void LargeBlockDeleter::operator()(void* block) const noexcept {
     }
 }
 
-LargeBlock allocateLargeBlock(std::size_t size) {
-    auto* block = size >= kHugePageSize ? mapHugeAligned(size)
+LargeBlock allocateLargeBlock(std::size_t size, FirstTouch touch) {
+    auto* block = size >= kHugePageSize ? mapHugeAligned(size, touch)
                                         : static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (block == nullptr) {
         throw std::bad_alloc();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -311,11 +312,24 @@ TEST(Decode, PicturesThatCannotBeMade) {
     }
 }
 
+// Resident memory of this process in bytes.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 TEST(Decode, LargestAllowedPictureIsMade) {
+    const std::size_t before = residentBytes();
     const Bitmap bitmap = decode(bmpBytes({.width = 1 << 14, .height = 1 << 14, .pixels = {42}}));
     EXPECT_EQ(bitmap.width(), 1 << 14);
     EXPECT_EQ(indexAt(bitmap, 0, (1 << 14) - 1), 42);
     EXPECT_EQ(indexAt(bitmap, 1, (1 << 14) - 1), 0);
+    // A file of a few bytes that claims 256 MiB of pixels takes memory only for
+    // what it holds.
+    EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::size_t{32} << 20);
 }
 
 TEST(Decode, FileEndingInsideMasksOrTable) {
