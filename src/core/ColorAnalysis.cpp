@@ -1,5 +1,7 @@
 #include "ColorAnalysis.h"
 
+#include "ColorMatch.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -13,39 +15,6 @@
 namespace palcut::core {
 
 namespace {
-
-constexpr int NoEntry = -1;
-
-// Red, green and blue of an entry as one key; the flags byte takes no part in
-// matching.
-constexpr std::uint32_t rgbKey(const PaletteEntry& e)
-{
-    return pixelOf(e) & 0x00FFFFFFu;
-}
-
-// Finds, for any colour, the lowest table entry of that colour: the entry the
-// first-match scan from index 0 upward would stop at.
-class FirstMatch {
-public:
-    explicit FirstMatch(const PaletteTable& table)
-    {
-        for (int i = 0; i < PaletteSize; ++i)
-            keys_[i] = std::uint64_t(rgbKey(table[i])) << 8 | std::uint64_t(i);
-        std::sort(keys_.begin(), keys_.end());
-    }
-
-    int entryOf(std::uint32_t key) const
-    {
-        // Keys sort by colour, then by index: the first of equal colours is the lowest index.
-        const auto it = std::lower_bound(keys_.begin(), keys_.end(), std::uint64_t(key) << 8);
-        if (it == keys_.end() || *it >> 8 != key)
-            return NoEntry;
-        return int(*it & 0xFF);
-    }
-
-private:
-    std::array<std::uint64_t, PaletteSize> keys_{};
-};
 
 using PixelLut = std::array<std::uint32_t, PaletteSize>;
 
@@ -145,15 +114,13 @@ Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Re
 
     // The region pixel of each picture index, and the table entry its colour matches.
     PixelLut pixelOfIndex{};
-    std::array<int, PaletteSize> entryOfIndex{};
+    FirstEntryMap entryOfIndex{};
     entryOfIndex.fill(NoEntry);
     if (!inside.empty()) {
         const auto& palette = picture->palette();
-        for (std::size_t i = 0; i < PaletteSize; ++i) {
-            const PaletteEntry colour = i < palette.size() ? palette[i] : PaletteEntry{};
-            pixelOfIndex[i] = pixelOf(colour);
-            entryOfIndex[i] = match.entryOf(rgbKey(colour));
-        }
+        for (std::size_t i = 0; i < PaletteSize; ++i)
+            pixelOfIndex[i] = pixelOf(i < palette.size() ? palette[i] : PaletteEntry{});
+        entryOfIndex = match.entriesOf(palette);
     }
 
     std::array<std::uint8_t, PaletteSize> seen{};
@@ -186,7 +153,7 @@ Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Re
         if (seen[i] != 0 && entryOfIndex[i] != NoEntry)
             result.used[entryOfIndex[i]] = 1;
     if (anyWhite) {
-        const int white = match.entryOf(rgbKey(PaletteEntry{255, 255, 255, 0}));
+        const int white = match.entryOf(PaletteEntry{255, 255, 255, 0});
         if (white != NoEntry)
             result.used[white] = 1;
     }

@@ -1,33 +1,17 @@
 #include "CompactPalette.h"
 
-#include <limits>
+#include "ColorMatch.h"
+
 #include <vector>
 
 namespace palcut::core {
 
 namespace {
 
-// The index of the colour-table entry nearest to a colour (squared RGB
-// distance, ties to the lowest index). The compact palette fills entries
-// 0..N-1, so a colour of the palette always gets its first index there.
-int nearestEntry(std::uint32_t rgb, const std::vector<PaletteEntry>& colours)
+// The entry of a 0x00RRGGBB colour, as the nearest-colour search takes it.
+PaletteEntry colourOf(std::uint32_t rgb)
 {
-    const int r = int(rgb >> 16 & 0xFF);
-    const int g = int(rgb >> 8 & 0xFF);
-    const int b = int(rgb & 0xFF);
-    int best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < colours.size() && bestDistance != 0; ++i) {
-        const int dr = r - colours[i].peRed;
-        const int dg = g - colours[i].peGreen;
-        const int db = b - colours[i].peBlue;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = int(i);
-        }
-    }
-    return best;
+    return {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 0};
 }
 
 // Colour → table index, each colour worked out once: a region holds few
@@ -96,7 +80,7 @@ private:
             rehash(33 - shift_);
         const std::size_t slot = freeSlotFor(rgb);
         keys_[slot] = rgb;
-        values_[slot] = std::uint8_t(nearestEntry(rgb, colours_));
+        values_[slot] = std::uint8_t(nearestEntry(colourOf(rgb), colours_));
         ++count_;
         return slot;
     }
