@@ -1,11 +1,10 @@
 #include "CutCommand.h"
 
-#include "FirstEntries.h"
-#include "FrameCutter.h"
 #include "OutputChoice.h"
 #include "OutputFiles.h"
 #include "Picture.h"
 #include "bmp/BmpFile.h"
+#include "core/IndexedCut.h"
 
 #include <iostream>
 
@@ -17,12 +16,10 @@ int runCut(const CutArgs& args)
     if (!args.force && outputExists(args.output))
         throw existingOutputs(args.output, 1);
     const bmp::Bitmap picture = loadEightBitPicture(args.input);
-    const core::PaletteTable table = core::paletteTableOf(picture);
-    const FirstEntries firsts(table);
-    const FrameCutter cutter(picture, firsts);
-    const FrameColours colours = cutter.analyse(args.frame);
-    const OutputPlan plan = planOutput(colours, table, firsts, args.choice);
-    bmp::saveToFile(cutter.render(args.frame, plan), args.output);
+    const core::IndexedCut cutter(picture);
+    const core::UsedColors colours = cutter.analyse(args.frame);
+    const OutputPlan plan = planOutput(colours, cutter.firstEntries(), args.choice);
+    bmp::saveToFile(render(cutter, args.frame, plan), args.output);
 
     std::cout << "colours: " << colours.colorCount << "\n"
               << "bit depth: " << colours.bitDepth << "\n"

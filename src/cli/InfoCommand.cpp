@@ -1,9 +1,8 @@
 #include "InfoCommand.h"
 
-#include "FirstEntries.h"
-#include "FrameCutter.h"
 #include "Picture.h"
 #include "bmp/BmpFile.h"
+#include "core/IndexedCut.h"
 
 #include <iostream>
 
@@ -17,9 +16,8 @@ int runInfo(const InfoArgs& args)
               << std::flush;
     requireEightBit(picture, args.input);
 
-    const FirstEntries firsts(core::paletteTableOf(picture));
-    const FrameColours colours =
-        FrameCutter(picture, firsts).analyse({0, 0, picture.width(), picture.height()});
+    const core::UsedColors colours =
+        core::IndexedCut(picture).analyse({0, 0, picture.width(), picture.height()});
     std::cout << "palette entries used: " << colours.colorCount << "\n"
               << "bit depth: " << colours.bitDepth << "\n";
     return 0;

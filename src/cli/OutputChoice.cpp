@@ -11,7 +11,7 @@ namespace palcut::cli {
 namespace {
 
 // Source indices in the order of the written table, with --first applied.
-std::vector<int> orderOf(const FrameColours& colours, const FirstEntries& firsts,
+std::vector<int> orderOf(const core::UsedColors& colours, const core::FirstEntryMap& firstEntries,
                          const OutputChoice& choice)
 {
     std::vector<int> order;
@@ -22,7 +22,7 @@ std::vector<int> orderOf(const FrameColours& colours, const FirstEntries& firsts
         return order;
     // The analysis flags only the first entry of each colour, so an index
     // stands for the lowest entry of its colour.
-    const int first = firsts.of(*choice.first);
+    const int first = firstEntries[std::size_t(*choice.first)];
     if (colours.used[std::size_t(first)] != 0) {
         const auto at = std::find(order.begin(), order.end(), first);
         std::rotate(order.begin(), at, at + 1);
@@ -40,35 +40,39 @@ std::string bitsPerPixelText(int bits)
     return std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
 }
 
-OutputPlan planOutput(const FrameColours& colours, const core::PaletteTable& table,
-                      const FirstEntries& firsts, const OutputChoice& choice)
+OutputPlan planOutput(const core::UsedColors& colours, const core::FirstEntryMap& firstEntries,
+                      const OutputChoice& choice)
 {
     OutputPlan plan;
     if (choice.keepPalette) {
         plan.keepPalette = true;
-        plan.palette.assign(table.begin(), table.end());
         for (int i = 0; i < core::PaletteSize; ++i)
             plan.sourceIndex.push_back(i);
         return plan;
     }
 
-    plan.sourceIndex = orderOf(colours, firsts, choice);
-    for (const int index : plan.sourceIndex)
-        plan.palette.push_back(table[index]);
+    plan.sourceIndex = orderOf(colours, firstEntries, choice);
     plan.bitsPerPixel = choice.depth ? *choice.depth : core::outputBitsPerPixel(colours.bitDepth);
 
     const std::size_t capacity = std::size_t(1) << plan.bitsPerPixel;
-    if (plan.palette.size() > capacity) {
+    if (plan.sourceIndex.size() > capacity) {
         const std::string count = std::to_string(colours.colorCount);
         const std::string limit =
             bitsPerPixelText(plan.bitsPerPixel) + " can hold (" + std::to_string(capacity) + ")";
-        if (plan.palette.size() > std::size_t(colours.colorCount))
+        if (plan.sourceIndex.size() > std::size_t(colours.colorCount))
             throw Failure("the region uses " + count + " colours; with index " +
                           std::to_string(*choice.first) + " from --first that makes " +
-                          std::to_string(plan.palette.size()) + ", more than " + limit);
+                          std::to_string(plan.sourceIndex.size()) + ", more than " + limit);
         throw Failure("the region uses " + count + " colours, more than " + limit);
     }
     return plan;
+}
+
+bmp::Bitmap render(const core::IndexedCut& cutter, core::Rect frame, const OutputPlan& plan)
+{
+    if (plan.keepPalette)
+        return cutter.renderKeepingIndices(frame);
+    return cutter.render(frame, plan.bitsPerPixel, plan.sourceIndex);
 }
 
 }  // namespace palcut::cli

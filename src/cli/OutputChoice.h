@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FirstEntries.h"
-#include "FrameColours.h"
 #include "Options.h"
-#include "core/PaletteTable.h"
+#include "bmp/Bitmap.h"
+#include "core/ColorMatch.h"
+#include "core/IndexedCut.h"
 
 #include <string>
 #include <vector>
@@ -12,8 +12,7 @@ namespace palcut::cli {
 
 // The colour table start and the depth a cut-out is written with.
 struct OutputPlan {
-    std::vector<core::PaletteEntry> palette;  // entries 0 to N - 1 of the written colour table
-    std::vector<int> sourceIndex;             // the source palette index of each of them
+    std::vector<int> sourceIndex;  // the source palette index of entries 0 to N - 1 of the written table
     int bitsPerPixel = 8;
     bool keepPalette = false;  // pixels keep their source indices
 };
@@ -23,7 +22,11 @@ std::string bitsPerPixelText(int bits);
 
 // Without any choice this is exactly the compact palette and the depth of
 // "Save Image". Throws Failure when the palette does not fit the chosen depth.
-OutputPlan planOutput(const FrameColours& colours, const core::PaletteTable& table,
-                      const FirstEntries& firsts, const OutputChoice& choice);
+// `firstEntries` gives the lowest entry of each index's colour.
+OutputPlan planOutput(const core::UsedColors& colours, const core::FirstEntryMap& firstEntries,
+                      const OutputChoice& choice);
+
+// The frame as the plan writes it.
+bmp::Bitmap render(const core::IndexedCut& cutter, core::Rect frame, const OutputPlan& plan);
 
 }  // namespace palcut::cli

@@ -1,8 +1,6 @@
 #include "SliceCommand.h"
 
 #include "Failure.h"
-#include "FirstEntries.h"
-#include "FrameCutter.h"
 #include "OutputChoice.h"
 #include "OutputFiles.h"
 #include "Picture.h"
@@ -10,6 +8,7 @@
 #include "TileDeduplicator.h"
 #include "TileGrid.h"
 #include "bmp/BmpFile.h"
+#include "core/IndexedCut.h"
 
 #include <filesystem>
 #include <iostream>
@@ -96,7 +95,6 @@ void removeCreated(const TilePlan& plan, long long writtenUpTo, const std::strin
 int runSlice(const SliceArgs& args)
 {
     const bmp::Bitmap picture = loadEightBitPicture(args.input);
-    const core::PaletteTable table = core::paletteTableOf(picture);
     const TileGrid grid(picture.width(), picture.height(), args.tileWidth, args.tileHeight,
                         args.offset, args.spacing);
     if (grid.count() == 0)
@@ -106,9 +104,8 @@ int runSlice(const SliceArgs& args)
 
     // Decide every tile before writing any, so that a refusal leaves no files.
     TilePlan plan(grid, args.directory, fs::path(args.input).stem().string());
-    const FirstEntries firsts(table);
-    const FrameCutter cutter(picture, firsts);
-    TileDeduplicator repeats(picture, firsts);
+    const core::IndexedCut cutter(picture);
+    TileDeduplicator repeats(picture, cutter.firstEntries());
     long long skipped = 0;
     long long existing = 0;
     long long firstExisting = 0;
@@ -121,7 +118,7 @@ int runSlice(const SliceArgs& args)
         // Only a chosen depth can be too small for a tile.
         if (args.choice.depth) {
             try {
-                planOutput(cutter.analyse(plan.rect(tile)), table, firsts, args.choice);
+                planOutput(cutter.analyse(plan.rect(tile)), cutter.firstEntries(), args.choice);
             } catch (const Failure& failure) {
                 throw Failure(plan.fileName(tile) + ": " + failure.what());
             }
@@ -143,8 +140,8 @@ int runSlice(const SliceArgs& args)
             if (plan.skipped(tile))
                 continue;
             const core::Rect rect = plan.rect(tile);
-            const OutputPlan output = planOutput(cutter.analyse(rect), table, firsts, args.choice);
-            bmp::saveToFile(cutter.render(rect, output), plan.path(tile));
+            const OutputPlan output = planOutput(cutter.analyse(rect), cutter.firstEntries(), args.choice);
+            bmp::saveToFile(render(cutter, rect, output), plan.path(tile));
             progress.advance();
         }
     } catch (...) {

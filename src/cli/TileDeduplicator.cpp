@@ -2,11 +2,9 @@
 
 namespace palcut::cli {
 
-TileDeduplicator::TileDeduplicator(const bmp::Bitmap& picture, const FirstEntries& firsts)
-    : picture_(picture)
+TileDeduplicator::TileDeduplicator(const bmp::Bitmap& picture, const core::FirstEntryMap& firstEntries)
+    : picture_(picture), colourOf_(firstEntries)
 {
-    for (int i = 0; i < core::PaletteSize; ++i)
-        colourOf_[std::size_t(i)] = firsts.of(i);
 }
 
 bool TileDeduplicator::isRepeat(core::Rect tile)

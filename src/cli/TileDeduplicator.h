@@ -1,10 +1,9 @@
 #pragma once
 
-#include "FirstEntries.h"
 #include "bmp/Bitmap.h"
+#include "core/ColorMatch.h"
 #include "core/Geometry.h"
 
-#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +15,8 @@ namespace palcut::cli {
 // lie wholly inside the picture.
 class TileDeduplicator {
 public:
-    TileDeduplicator(const bmp::Bitmap& picture, const FirstEntries& firsts);
+    // `firstEntries` gives the lowest entry of each index's colour.
+    TileDeduplicator(const bmp::Bitmap& picture, const core::FirstEntryMap& firstEntries);
 
     // True when an earlier tile had the same size and colours; otherwise the
     // tile is remembered and false returned.
@@ -28,7 +28,7 @@ private:
 
     const bmp::Bitmap& picture_;
     // Each index as the first entry of its colour: equal colours, equal numbers.
-    std::array<int, core::PaletteSize> colourOf_{};
+    core::FirstEntryMap colourOf_{};
     std::unordered_map<std::uint64_t, std::vector<core::Rect>> seen_;
 };
 

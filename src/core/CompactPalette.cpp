@@ -1,6 +1,7 @@
 #include "CompactPalette.h"
 
 #include "ColorMatch.h"
+#include "PackedRow.h"
 
 #include <vector>
 
@@ -115,19 +116,6 @@ private:
     int shift_ = 0;
     std::size_t count_ = 0;
 };
-
-// Pixels packed from the most significant bits of each byte; the bytes start
-// zeroed, so the fill bits after a row's last pixel stay 0.
-void packRow(const std::uint8_t* indices, int width, int bitsPerPixel, std::uint8_t* out)
-{
-    if (bitsPerPixel == 4) {
-        for (int x = 0; x < width; ++x)
-            out[x / 2] = std::uint8_t(out[x / 2] | indices[x] << (x % 2 == 0 ? 4 : 0));
-    } else {
-        for (int x = 0; x < width; ++x)
-            out[x / 8] = std::uint8_t(out[x / 8] | (indices[x] & 1) << (7 - x % 8));
-    }
-}
 
 }  // namespace
 

@@ -1,0 +1,142 @@
+#include "IndexedCut.h"
+
+#include "ColorAnalysis.h"
+#include "PackedRow.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace palcut::core {
+
+namespace {
+
+constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
+
+bool isPicture(const bmp::Bitmap& picture)
+{
+    return !picture.empty() && picture.pixelFormat() == bmp::PixelFormat::pf8bit;
+}
+
+}  // namespace
+
+IndexedCut::IndexedCut(const bmp::Bitmap& picture)
+    : picture_(picture), table_(paletteTableOf(picture))
+{
+    const FirstMatch match(table_);
+    firstEntries_ = match.entriesOf(table_);
+    whiteEntry_ = match.entryOf(WhiteEntry);
+}
+
+IndexedCut::Inside IndexedCut::insideOf(Rect frame) const
+{
+    if (!isPicture(picture_))
+        return {};
+    // 64-bit so that frames far outside the picture cannot overflow.
+    const long long left = frame.left;
+    const long long top = frame.top;
+    const long long x0 = std::max(0LL, -left);
+    const long long y0 = std::max(0LL, -top);
+    const long long x1 = std::min<long long>(frame.width, picture_.width() - left);
+    const long long y1 = std::min<long long>(frame.height, picture_.height() - top);
+    if (x0 >= x1 || y0 >= y1)
+        return {};
+    return {int(x0), int(y0), int(x1), int(y1)};
+}
+
+UsedColors IndexedCut::analyse(Rect frame) const
+{
+    UsedColors colours;
+    if (frame.empty()) {
+        colours.bitDepth = bitDepthFor(0);
+        return colours;
+    }
+    const Inside inside = insideOf(frame);
+    std::array<std::uint8_t, PaletteSize> present{};
+    int seen = 0;
+    for (int y = inside.y0; y < inside.y1 && seen < PaletteSize; ++y) {
+        const std::uint8_t* row = picture_.scanLine(frame.top + y) + (frame.left + inside.x0);
+        for (int x = 0; x < inside.x1 - inside.x0; ++x)
+            present[row[x]] = 1;
+        // Once every index has turned up, the rest of the frame cannot add one.
+        seen = int(std::count(present.begin(), present.end(), std::uint8_t(1)));
+    }
+    for (std::size_t i = 0; i < PaletteSize; ++i)
+        if (present[i] != 0)
+            colours.used[std::size_t(firstEntries_[i])] = 1;
+    if (!inside.covers(frame) && whiteEntry_ != NoEntry)
+        colours.used[std::size_t(whiteEntry_)] = 1;
+
+    colours.colorCount = int(std::count_if(colours.used.begin(), colours.used.end(),
+                                           [](std::uint8_t f) { return f != 0; }));
+    colours.bitDepth = bitDepthFor(colours.colorCount);
+    return colours;
+}
+
+bmp::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const int> entries) const
+{
+    bmp::Bitmap out = bmp::Bitmap::indexed(bitsPerPixel, frame.width, frame.height);
+    // Entries past the depth's colour table are not written.
+    const std::size_t written = std::min(entries.size(), out.palette().size());
+    std::array<PaletteEntry, PaletteSize> palette;
+    for (std::size_t k = 0; k < written; ++k)
+        palette[k] = table_[std::size_t(entries[k])];
+    out.setPalette(std::span(palette).first(written));
+    if (out.empty())
+        return out;
+
+    // A pixel takes the first written index of its colour, and equal colours
+    // share their first entry: so the index of each first entry, then of each
+    // picture index through its first entry.
+    std::array<int, PaletteSize> indexOfFirst;
+    indexOfFirst.fill(-1);
+    for (std::size_t k = 0; k < written; ++k) {
+        int& index = indexOfFirst[std::size_t(firstEntries_[std::size_t(entries[k])])];
+        if (index < 0)
+            index = int(k);
+    }
+    std::array<std::uint8_t, PaletteSize> indexOf{};
+    for (std::size_t i = 0; i < PaletteSize; ++i)
+        indexOf[i] = std::uint8_t(std::max(0, indexOfFirst[std::size_t(firstEntries_[i])]));
+    fill(frame, indexOf, out);
+    return out;
+}
+
+bmp::Bitmap IndexedCut::renderKeepingIndices(Rect frame) const
+{
+    bmp::Bitmap out = bmp::Bitmap::indexed(8, frame.width, frame.height);
+    out.setPalette(table_);
+    if (out.empty())
+        return out;
+    std::array<std::uint8_t, PaletteSize> indexOf{};
+    for (std::size_t i = 0; i < PaletteSize; ++i)
+        indexOf[i] = std::uint8_t(i);
+    fill(frame, indexOf, out);
+    return out;
+}
+
+void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
+                      bmp::Bitmap& out) const
+{
+    const int bitsPerPixel = out.bitsPerPixel();
+    const Inside inside = insideOf(frame);
+    const std::uint8_t white =
+        inside.covers(frame) ? 0 : std::uint8_t(nearestEntry(WhiteEntry, out.palette()));
+
+    std::vector<std::uint8_t> indices(bitsPerPixel == 8 ? 0 : std::size_t(frame.width));
+    for (int y = 0; y < frame.height; ++y) {
+        std::uint8_t* row = bitsPerPixel == 8 ? out.scanLine(y) : indices.data();
+        if (y < inside.y0 || y >= inside.y1 || inside.empty()) {
+            std::fill_n(row, frame.width, white);
+        } else {
+            std::fill(row, row + inside.x0, white);
+            const std::uint8_t* source = picture_.scanLine(frame.top + y) + (frame.left + inside.x0);
+            for (int x = inside.x0; x < inside.x1; ++x)
+                row[x] = indexOf[source[x - inside.x0]];
+            std::fill(row + inside.x1, row + frame.width, white);
+        }
+        if (bitsPerPixel != 8)
+            packRow(indices.data(), frame.width, bitsPerPixel, out.scanLine(y));
+    }
+}
+
+}  // namespace palcut::core

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ColorMatch.h"
+#include "Geometry.h"
+#include "PaletteTable.h"
+#include "bmp/Bitmap.h"
+
+#include <span>
+
+namespace palcut::core {
+
+// The entries a frame uses, their count and the bit depth they need.
+struct UsedColors {
+    ColorFlags used{};
+    int colorCount = 0;
+    int bitDepth = 1;
+};
+
+// Cuts frames straight from an 8-bit picture's indices, giving what
+// analyseRegion and convertRegion give over the picture's own table without
+// building the 32-bit region bitmap: cutting a large frame or many tiles, the
+// region would cost more than the whole cut. The decisions are the ones the
+// region path makes: the first-match entry of each index's colour and of
+// white, the bit depth, and the nearest entry for white when the written
+// palette lacks it.
+class IndexedCut {
+public:
+    // The picture is kept by reference. One that is not 8-bit is all white, as
+    // in analyseRegion.
+    explicit IndexedCut(const bmp::Bitmap& picture);
+
+    // The picture's table (its palette completed with black).
+    const PaletteTable& table() const { return table_; }
+
+    // For each index, the lowest entry of its colour; never NoEntry, since an
+    // index's colour matches at least its own entry.
+    const FirstEntryMap& firstEntries() const { return firstEntries_; }
+
+    // The used entries, their count and depth, as analyseRegion finds them.
+    UsedColors analyse(Rect frame) const;
+
+    // The bitmap convertRegion makes of the frame's region at `bitsPerPixel`
+    // with the table's `entries`, in order, as the written palette. They must
+    // hold the colour of every picture pixel in the frame, as a palette made
+    // from analyse's used entries does; white, the colour outside the picture,
+    // takes its nearest entry when they lack it.
+    bmp::Bitmap render(Rect frame, int bitsPerPixel, std::span<const int> entries) const;
+
+    // The frame at 8 bits with the whole table, each pixel keeping its index;
+    // outside the picture the entry nearest white.
+    bmp::Bitmap renderKeepingIndices(Rect frame) const;
+
+private:
+    // The frame's part inside the picture, in frame coordinates.
+    struct Inside {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        bool covers(Rect frame) const
+        {
+            return !empty() && x0 == 0 && y0 == 0 && x1 == frame.width && y1 == frame.height;
+        }
+    };
+    Inside insideOf(Rect frame) const;
+
+    // Writes the frame into `out` (made at the frame's size) with each picture
+    // index mapped through `indexOf`, and pixels outside the picture the index
+    // of white in out's palette.
+    void fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
+              bmp::Bitmap& out) const;
+
+    const bmp::Bitmap& picture_;
+    PaletteTable table_{};
+    FirstEntryMap firstEntries_{};
+    int whiteEntry_ = NoEntry;
+};
+
+}  // namespace palcut::core

@@ -1,0 +1,190 @@
+#include "core/IndexedCut.h"
+
+#include "bmp/BmpFile.h"
+#include "core/ColorAnalysis.h"
+#include "core/CompactPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace palcut::core {
+namespace {
+
+using bmp::Bitmap;
+
+constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
+
+// A picture whose palette repeats a few colours, with pure white at `whiteAt`
+// (when not negative), and pixels drawn from `indexCount` of its indices: few
+// indices give the frames few colours, so every output depth turns up.
+Bitmap randomPicture(std::mt19937& rng, int width, int height, int whiteAt, int indexCount)
+{
+    std::vector<PaletteEntry> pool(1 + rng() % 6);
+    for (PaletteEntry& colour : pool)
+        colour = {std::uint8_t(rng() % 255), std::uint8_t(rng()), std::uint8_t(rng()), 0};
+    std::vector<PaletteEntry> palette(PaletteSize);
+    for (PaletteEntry& entry : palette) {
+        entry = pool[rng() % pool.size()];
+        entry.peFlags = std::uint8_t(rng() % 2 * 4);  // flags take no part in matching
+    }
+    if (whiteAt >= 0) {
+        palette[std::size_t(whiteAt)] = WhiteEntry;
+        palette[rng() % PaletteSize] = {255, 255, 255, 1};  // perhaps a second, later or earlier
+    }
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(indexCount));
+    for (std::uint8_t& index : indices)
+        index = std::uint8_t(rng());
+    Bitmap picture = Bitmap::indexed(8, width, height);
+    picture.setPalette(palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.scanLine(y)[x] = indices[rng() % indices.size()];
+    return picture;
+}
+
+std::string describe(const Bitmap& picture, Rect frame)
+{
+    return "picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
+           ", frame " + std::to_string(frame.left) + "," + std::to_string(frame.top) + " " +
+           std::to_string(frame.width) + "x" + std::to_string(frame.height);
+}
+
+// The cut from indices against the window's path: the region's analysis, then
+// the compact palette at the chosen depth, compared as written files.
+void expectSameAsRegionPath(const Bitmap& picture, Rect frame)
+{
+    SCOPED_TRACE(describe(picture, frame));
+    const PaletteTable table = paletteTableOf(picture);
+    const Analysis analysis = analyseRegion(&picture, table, frame);
+    const IndexedCut cut(picture);
+
+    const UsedColors colours = cut.analyse(frame);
+    ASSERT_EQ(colours.used, analysis.used);
+    ASSERT_EQ(colours.colorCount, analysis.colorCount);
+    ASSERT_EQ(colours.bitDepth, analysis.bitDepth);
+
+    std::vector<int> entries;
+    for (int i = 0; i < PaletteSize; ++i)
+        if (colours.used[std::size_t(i)] != 0)
+            entries.push_back(i);
+    const Bitmap rendered = cut.render(frame, outputBitsPerPixel(colours.bitDepth), entries);
+    ASSERT_EQ(bmp::encode(rendered),
+              bmp::encode(outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table)));
+}
+
+struct Case {
+    const char* name;
+    int width, height;
+    int whiteAt;
+    int indexCount;
+    Rect frame;
+};
+
+TEST(IndexedCut, FixedFramesMatchTheRegionPath)
+{
+    const Case cases[] = {
+        {"whole picture", 20, 15, -1, 256, {0, 0, 20, 15}},
+        {"inside", 20, 15, 30, 256, {3, 4, 10, 8}},
+        {"crosses left", 20, 15, 30, 5, {-4, 2, 10, 8}},
+        {"crosses top", 20, 15, -1, 5, {2, -6, 10, 8}},
+        {"crosses right", 20, 15, 0, 3, {15, 2, 10, 8}},
+        {"crosses bottom", 20, 15, 255, 3, {2, 10, 10, 8}},
+        {"covers the picture and more", 20, 15, 200, 2, {-3, -3, 26, 21}},
+        {"wholly outside, with white", 20, 15, 100, 256, {40, 40, 5, 5}},
+        {"wholly outside, no white", 20, 15, -1, 256, {-10, 0, 5, 5}},
+        {"far outside", 20, 15, 7, 256, {2147483600, -2147483600, 30, 30}},
+        {"1x1 inside", 20, 15, -1, 256, {19, 14, 1, 1}},
+        {"1x1 outside", 20, 15, 9, 256, {20, 14, 1, 1}},
+        {"zero width", 20, 15, 9, 256, {3, 3, 0, 5}},
+        {"zero height", 20, 15, -1, 256, {3, 3, 5, 0}},
+        {"one index, odd width", 33, 3, -1, 1, {0, 0, 33, 3}},
+        {"two indices, white outside", 9, 9, 50, 2, {-1, -1, 11, 3}},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameAsRegionPath(randomPicture(rng, c.width, c.height, c.whiteAt, c.indexCount), c.frame);
+    }
+}
+
+TEST(IndexedCut, RandomFramesMatchTheRegionPath)
+{
+    std::mt19937 rng(20240611);
+    for (int round = 0; round < 400; ++round) {
+        const int width = 1 + int(rng() % 40);
+        const int height = 1 + int(rng() % 40);
+        const int whiteAt = rng() % 2 == 0 ? -1 : int(rng() % PaletteSize);
+        const int indexCount = rng() % 3 == 0 ? 256 : 1 + int(rng() % 20);
+        const Bitmap picture = randomPicture(rng, width, height, whiteAt, indexCount);
+        for (int f = 0; f < 5; ++f) {
+            const Rect frame{int(rng() % 100) - 50, int(rng() % 100) - 50, int(rng() % 60),
+                             int(rng() % 60)};
+            expectSameAsRegionPath(picture, frame);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A written palette other than the compact one (reordered, with an unused
+// colour, at a larger depth) is converted as convertRegion converts the region.
+TEST(IndexedCut, ChosenPaletteAndDepthMatchConvertRegion)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        const Bitmap picture = randomPicture(rng, 1 + int(rng() % 30), 1 + int(rng() % 30),
+                                             rng() % 2 == 0 ? -1 : int(rng() % PaletteSize),
+                                             1 + int(rng() % 6));
+        const Rect frame{int(rng() % 40) - 10, int(rng() % 40) - 10, 1 + int(rng() % 30),
+                         1 + int(rng() % 30)};
+        SCOPED_TRACE(describe(picture, frame));
+        const IndexedCut cut(picture);
+        const UsedColors colours = cut.analyse(frame);
+        std::vector<int> entries;
+        for (int i = 0; i < PaletteSize; ++i)
+            if (colours.used[std::size_t(i)] != 0)
+                entries.push_back(i);
+        std::shuffle(entries.begin(), entries.end(), rng);
+        // An entry whose colour the frame does not use goes first, when there is one.
+        for (int i = 0; i < PaletteSize; ++i)
+            if (colours.used[std::size_t(cut.firstEntries()[std::size_t(i)])] == 0) {
+                entries.insert(entries.begin(), i);
+                break;
+            }
+        const int bitsPerPixel = entries.size() <= 2 && rng() % 2 == 0 ? 1
+                                 : entries.size() <= 16 && rng() % 2 == 0 ? 4
+                                                                         : 8;
+        std::vector<PaletteEntry> palette;
+        for (const int entry : entries)
+            palette.push_back(cut.table()[std::size_t(entry)]);
+        const Analysis analysis = analyseRegion(&picture, cut.table(), frame);
+        ASSERT_EQ(bmp::encode(cut.render(frame, bitsPerPixel, entries)),
+                  bmp::encode(convertRegion(analysis.region, bitsPerPixel, palette)));
+    }
+}
+
+TEST(IndexedCut, KeepingIndicesKeepsRepeatedColoursApartAndFillsWithTheNearestToWhite)
+{
+    std::mt19937 rng(3);
+    const Bitmap picture = randomPicture(rng, 7, 5, -1, 256);
+    const IndexedCut cut(picture);
+    const Rect frame{-2, 1, 10, 6};
+    const Bitmap kept = cut.renderKeepingIndices(frame);
+    ASSERT_EQ(kept.bitsPerPixel(), 8);
+    ASSERT_EQ(kept.palette(), std::vector<PaletteEntry>(cut.table().begin(), cut.table().end()));
+    const int white = nearestEntry(WhiteEntry, kept.palette());
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const int px = frame.left + x, py = frame.top + y;
+            const bool inside = px >= 0 && py >= 0 && px < picture.width() && py < picture.height();
+            ASSERT_EQ(kept.scanLine(y)[x], inside ? picture.scanLine(py)[px] : white)
+                << "at " << x << "," << y;
+        }
+}
+
+}  // namespace
+}  // namespace palcut::core
