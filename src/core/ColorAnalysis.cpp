@@ -1,4 +1,5 @@
 #include "ColorAnalysis.h"
+#include "FrameOverlap.h"
 
 #include "ColorMatch.h"
 
@@ -59,34 +60,6 @@ void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLu
 }
 #endif
 
-bool isPicture(const bmp::Bitmap* picture)
-{
-    return picture != nullptr && !picture->empty() &&
-           picture->pixelFormat() == bmp::PixelFormat::pf8bit;
-}
-
-// Where the frame meets the picture, in region coordinates; empty when they do not meet.
-struct Overlap {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-Overlap overlapOf(const bmp::Bitmap* picture, Rect frame)
-{
-    if (!isPicture(picture))
-        return {};
-    // 64-bit so that frames far outside the picture cannot overflow.
-    const long long left = frame.left;
-    const long long top = frame.top;
-    const long long x0 = std::max(0LL, -left);
-    const long long y0 = std::max(0LL, -top);
-    const long long x1 = std::min<long long>(frame.width, picture->width() - left);
-    const long long y1 = std::min<long long>(frame.height, picture->height() - top);
-    if (x0 >= x1 || y0 >= y1)
-        return {};
-    return {int(x0), int(y0), int(x1), int(y1)};
-}
-
 }  // namespace
 
 int bitDepthFor(int colorCount)
@@ -109,7 +82,7 @@ Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Re
     const bool streaming = pixels >= StreamingPixels;
     const auto writeRow = streaming ? streamRow : copyRow;
     Region region(frame.width, frame.height);
-    const Overlap inside = overlapOf(picture, frame);
+    const FrameOverlap inside = overlapOf(picture, frame);
     const FirstMatch match(table);
 
     // The region pixel of each picture index, and the table entry its colour matches.

@@ -1,6 +1,7 @@
 #include "IndexedCut.h"
 
 #include "ColorAnalysis.h"
+#include "FrameOverlap.h"
 #include "PackedRow.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@ namespace {
 
 constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 
-bool isPicture(const bmp::Bitmap& picture)
-{
-    return !picture.empty() && picture.pixelFormat() == bmp::PixelFormat::pf8bit;
-}
-
 }  // namespace
 
 IndexedCut::IndexedCut(const bmp::Bitmap& picture)
@@ -27,22 +23,6 @@ IndexedCut::IndexedCut(const bmp::Bitmap& picture)
     whiteEntry_ = match.entryOf(WhiteEntry);
 }
 
-IndexedCut::Inside IndexedCut::insideOf(Rect frame) const
-{
-    if (!isPicture(picture_))
-        return {};
-    // 64-bit so that frames far outside the picture cannot overflow.
-    const long long left = frame.left;
-    const long long top = frame.top;
-    const long long x0 = std::max(0LL, -left);
-    const long long y0 = std::max(0LL, -top);
-    const long long x1 = std::min<long long>(frame.width, picture_.width() - left);
-    const long long y1 = std::min<long long>(frame.height, picture_.height() - top);
-    if (x0 >= x1 || y0 >= y1)
-        return {};
-    return {int(x0), int(y0), int(x1), int(y1)};
-}
-
 UsedColors IndexedCut::analyse(Rect frame) const
 {
     UsedColors colours;
@@ -50,7 +30,7 @@ UsedColors IndexedCut::analyse(Rect frame) const
         colours.bitDepth = bitDepthFor(0);
         return colours;
     }
-    const Inside inside = insideOf(frame);
+    const FrameOverlap inside = overlapOf(&picture_, frame);
     std::array<std::uint8_t, PaletteSize> present{};
     int seen = 0;
     for (int y = inside.y0; y < inside.y1 && seen < PaletteSize; ++y) {
@@ -118,7 +98,7 @@ void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& i
                       bmp::Bitmap& out) const
 {
     const int bitsPerPixel = out.bitsPerPixel();
-    const Inside inside = insideOf(frame);
+    const FrameOverlap inside = overlapOf(&picture_, frame);
     const std::uint8_t white =
         inside.covers(frame) ? 0 : std::uint8_t(nearestEntry(WhiteEntry, out.palette()));
 

@@ -51,17 +51,6 @@ public:
     bmp::Bitmap renderKeepingIndices(Rect frame) const;
 
 private:
-    // The frame's part inside the picture, in frame coordinates.
-    struct Inside {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool empty() const { return x0 >= x1 || y0 >= y1; }
-        bool covers(Rect frame) const
-        {
-            return !empty() && x0 == 0 && y0 == 0 && x1 == frame.width && y1 == frame.height;
-        }
-    };
-    Inside insideOf(Rect frame) const;
-
     // Writes the frame into `out` (made at the frame's size) with each picture
     // index mapped through `indexOf`, and pixels outside the picture the index
     // of white in out's palette.

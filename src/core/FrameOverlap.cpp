@@ -1,0 +1,29 @@
+#include "FrameOverlap.h"
+
+#include <algorithm>
+
+namespace palcut::core {
+
+bool isWorkPicture(const bmp::Bitmap* picture)
+{
+    return picture != nullptr && !picture->empty() &&
+           picture->pixelFormat() == bmp::PixelFormat::pf8bit;
+}
+
+FrameOverlap overlapOf(const bmp::Bitmap* picture, Rect frame)
+{
+    if (!isWorkPicture(picture))
+        return {};
+    // 64-bit so that frames far outside the picture cannot overflow.
+    const long long left = frame.left;
+    const long long top = frame.top;
+    const long long x0 = std::max(0LL, -left);
+    const long long y0 = std::max(0LL, -top);
+    const long long x1 = std::min<long long>(frame.width, picture->width() - left);
+    const long long y1 = std::min<long long>(frame.height, picture->height() - top);
+    if (x0 >= x1 || y0 >= y1)
+        return {};
+    return {int(x0), int(y0), int(x1), int(y1)};
+}
+
+}  // namespace palcut::core
