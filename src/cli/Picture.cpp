@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "bmp/BmpFile.h"
+#include "core/FrameOverlap.h"
 
 namespace palcut::cli {
 
@@ -32,7 +33,7 @@ std::string describeFormat(bmp::PixelFormat format)
 
 void requireEightBit(const bmp::Bitmap& picture, const std::string& fileName)
 {
-    if (picture.pixelFormat() == bmp::PixelFormat::pf8bit && !picture.empty())
+    if (core::isWorkPicture(&picture))
         return;
     throw Failure(fileName + ": not an 8-bit picture (" + describeFormat(picture.pixelFormat()) +
                   "); only 8-bit (256-colour) BMP pictures can be cut");
