@@ -2,7 +2,7 @@
 // whose parts are consistent or fail with one of the reader's own exceptions;
 // anything else (a crash, a sanitizer report, another exception) is a finding.
 
-#include "bmp/BmpErrors.h"
+#include "image/FileErrors.h"
 #include "bmp/BmpFile.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using palcut::bmp::Bitmap;
+using palcut::image::Bitmap;
 
 volatile std::uint8_t sink;
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (indexed && std::size_t(bitmap.width()) * std::size_t(bitmap.height()) <= 1 << 16) {
             checkRoundTrip(bitmap);
         }
-    } catch (const palcut::bmp::Exception&) {
+    } catch (const palcut::image::Exception&) {
     }
     return 0;
 }

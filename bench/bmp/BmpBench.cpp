@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using palcut::bmp::Bitmap;
+using palcut::image::Bitmap;
 
 Bitmap patterned(int width, int height) {
     Bitmap bitmap = Bitmap::indexed(8, width, height);

@@ -1,4 +1,4 @@
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 #include "bmp/BmpFile.h"
 #include "core/ColorAnalysis.h"
 #include "core/CompactPalette.h"
@@ -22,12 +22,12 @@ constexpr core::Rect Frame{2048, 2048, FrameSide, FrameSide};
 
 // An 8192 × 8192 picture of random indices whose palette repeats some colours,
 // so the analysis has to resolve duplicates to their first entry.
-const bmp::Bitmap& bigPicture()
+const image::Bitmap& bigPicture()
 {
-    static const bmp::Bitmap picture = [] {
-        bmp::Bitmap b = bmp::Bitmap::indexed(8, PictureSide, PictureSide);
+    static const image::Bitmap picture = [] {
+        image::Bitmap b = image::Bitmap::indexed(8, PictureSide, PictureSide);
         std::mt19937 rng(42);
-        std::vector<bmp::PaletteEntry> palette(256);
+        std::vector<image::PaletteEntry> palette(256);
         for (auto& e : palette)
             e = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0};
         for (std::size_t i = 200; i < palette.size(); ++i)
@@ -75,7 +75,7 @@ BENCHMARK(BM_MemcpyRegionBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the process and pays for the system's page faults.
 void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
 {
-    const bmp::Bitmap& picture = bigPicture();
+    const image::Bitmap& picture = bigPicture();
     const core::PaletteTable table = core::paletteTableOf(picture);
     std::vector<std::uint8_t> from(RegionBytes, 1);
     std::vector<std::uint8_t> to(RegionBytes, 2);
@@ -121,11 +121,11 @@ BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)->Unit(benchmark::kMillisecond
 // region and its file bytes.
 void BM_SaveRegion4096At8Bits(benchmark::State& state)
 {
-    const bmp::Bitmap& picture = bigPicture();
+    const image::Bitmap& picture = bigPicture();
     const core::PaletteTable table = core::paletteTableOf(picture);
     const core::Analysis analysis = core::analyseRegion(&picture, table, Frame);
     for (auto _ : state) {
-        const bmp::Bitmap output =
+        const image::Bitmap output =
             core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table);
         const std::vector<std::uint8_t> bytes = bmp::encode(output);
         benchmark::DoNotOptimize(bytes.data());

@@ -3,7 +3,7 @@
 // the region and redraws the grid. Baseline in the same run: a plain copy of
 // the region's 32-bit pixels.
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 #include "bmp/BmpFile.h"
 #include "main/Dialogs.h"
 #include "main/TMainForm.h"
@@ -38,10 +38,10 @@ private:
     QString file_;
 };
 
-palcut::bmp::Bitmap sheet()
+palcut::image::Bitmap sheet()
 {
-    auto picture = palcut::bmp::Bitmap::indexed(8, PictureSide, PictureSide);
-    std::vector<palcut::bmp::PaletteEntry> palette(256);
+    auto picture = palcut::image::Bitmap::indexed(8, PictureSide, PictureSide);
+    std::vector<palcut::image::PaletteEntry> palette(256);
     for (int i = 0; i < 256; ++i)
         palette[i] = {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(255 - i), 0};
     picture.setPalette(palette);

@@ -1,16 +1,15 @@
 #include "BmpFile.h"
 
-#include "BmpErrors.h"
-#include "LargeBlock.h"
+#include "image/AtomicFile.h"
+#include "image/BitmapBuilder.h"
+#include "image/FileErrors.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -18,43 +17,13 @@
 
 namespace palcut::bmp {
 
-// The reader's access to a Bitmap's private parts: it fills the pixel store in
-// the file's row order instead of going through scanLine().
-class BitmapBuilder {
-public:
-    // A picture of the given shape whose pixel store is all zero bits.
-    static Bitmap allocate(PixelFormat format, int bitsPerPixel, int width, int rows, bool bottomUp) {
-        Bitmap bitmap;
-        bitmap.format_ = format;
-        bitmap.bitsPerPixel_ = bitsPerPixel;
-        bitmap.width_ = width;
-        bitmap.height_ = rows;
-        bitmap.stride_ = Bitmap::strideFor(width, bitsPerPixel);
-        bitmap.bottomUp_ = bottomUp;
-        try {
-            // The header's size may be far more than the file holds: memory
-            // is taken only as the pixels read reach it.
-            bitmap.pixels_ = allocateLargeBlock(static_cast<std::size_t>(rows) * bitmap.stride_, FirstTouch::OnUse);
-        } catch (const std::bad_alloc&) {
-            throw EOSError(ENOMEM, std::strerror(ENOMEM));
-        }
-        return bitmap;
-    }
-
-    // A picture without pixels of the given format (RLE files).
-    static Bitmap withoutPixels(PixelFormat format) {
-        Bitmap bitmap;
-        bitmap.format_ = format;
-        return bitmap;
-    }
-
-    // The rows in stored order, stride() * height() bytes.
-    static std::uint8_t* store(Bitmap& bitmap) { return bitmap.pixels_.get(); }
-
-    static void setPalette(Bitmap& bitmap, std::vector<PaletteEntry> palette) {
-        bitmap.palette_ = std::move(palette);
-    }
-};
+using image::Bitmap;
+using image::BitmapBuilder;
+using image::PaletteEntry;
+using image::PixelFormat;
+using image::EFOpenError;
+using image::EReadError;
+using image::EInvalidGraphic;
 
 namespace {
 
@@ -345,89 +314,6 @@ void put32(std::uint8_t*& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes every piece, in order, going on where a short write stopped.
-bool writeAll(int fd, std::vector<iovec>& pieces) {
-    iovec* next = pieces.data();
-    iovec* const end = next + pieces.size();
-    while (next != end) {
-        const ssize_t put = ::writev(fd, next, static_cast<int>(end - next));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        auto left = static_cast<std::size_t>(put);
-        while (next != end && left >= next->iov_len) {
-            left -= next->iov_len;
-            ++next;
-        }
-        if (left > 0) {
-            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + left;
-            next->iov_len -= left;
-        }
-    }
-    return true;
-}
-
-// A new file next to the target, created the way the target would be (the
-// process's umask applies); removed again unless renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& target) {
-        const std::string folder = folderOf(target);
-        const std::string base = target.substr(target.rfind('/') + 1);
-        auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            const std::string candidate =
-                folder + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(seed >> 40) + ".tmp";
-            fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0) {
-                path_ = candidate;
-                return;
-            }
-            if (errno != EEXIST) {
-                return;
-            }
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (!path_.empty() && !renamed_) {
-            ::unlink(path_.c_str());
-        }
-    }
-
-    bool created() const { return !path_.empty(); }
-    int fd() const { return fd_; }
-
-    // Closing can be where the system reports that written data was lost.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-    bool renameTo(const std::string& target) {
-        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
-        return renamed_;
-    }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-    bool renamed_ = false;
-};
-
 // How a row is written: its whole bytes as they are, then a tail of stride -
 // wholeBytes bytes holding the last pixels' byte with its fill bits cleared (when
 // a row ends inside a byte) and zeros up to the 32-bit boundary. Whatever lies in
@@ -496,11 +382,11 @@ std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap) {
     return bytes;
 }
 
-// Writes the header and then the rows, bottom row first, with writev() straight
+// Writes the header and then the rows, bottom row first, gathered straight
 // from the bitmap's memory: no copy of the picture is made, which for a large
 // one saves filling and page-faulting a buffer of its whole size.
-bool writeBitmap(int fd, std::span<const std::uint8_t> header, const Bitmap& bitmap) {
-    // Rows per writev() call: two pieces each, within the system's limit of 1024.
+void writeBitmap(image::AtomicFile& file, std::span<const std::uint8_t> header, const Bitmap& bitmap) {
+    // Rows per write: two pieces each, within the system's limit of 1024.
     constexpr int kBatchRows = 500;
     const RowLayout layout(bitmap);
     const auto batch = static_cast<std::size_t>(std::min(bitmap.height(), kBatchRows));
@@ -518,12 +404,9 @@ bool writeBitmap(int fd, std::span<const std::uint8_t> header, const Bitmap& bit
                 pieces.push_back({tail, layout.tailBytes});
             }
         }
-        if (!writeAll(fd, pieces)) {
-            return false;
-        }
+        file.write(pieces);
         pieces.clear();
     }
-    return true;
 }
 
 }  // namespace
@@ -562,37 +445,11 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
 
 void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
     const std::vector<std::uint8_t> header = bitmap.empty() ? std::vector<std::uint8_t>{} : headerBytes(bitmap);
-
-    // Through a symbolic link the file it names is replaced, and an existing
-    // file keeps its permissions. A file we could not open for writing is not
-    // replaced either, though its folder would allow it.
-    std::string target = fileName;
-    struct stat existing {};
-    const bool exists = ::stat(fileName.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode) || ::access(fileName.c_str(), W_OK) != 0) {
-            throw EFCreateError(fileName);
-        }
-        if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+    image::AtomicFile file(fileName);
+    if (!bitmap.empty()) {
+        writeBitmap(file, header, bitmap);
     }
-
-    TemporaryFile temporary(target);
-    if (!temporary.created()) {
-        throw EFCreateError(fileName);
-    }
-    if (exists) {
-        ::fchmod(temporary.fd(), existing.st_mode & 07777);
-    }
-    const bool written = bitmap.empty() || writeBitmap(temporary.fd(), header, bitmap);
-    if (!written || !temporary.close()) {
-        throw EWriteError();
-    }
-    if (!temporary.renameTo(target)) {
-        throw EFCreateError(fileName);
-    }
+    file.commit();
 }
 
 }  // namespace palcut::bmp

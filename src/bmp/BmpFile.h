@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bitmap.h"
+#include "image/Bitmap.h"
 
 #include <cstdint>
 #include <span>
@@ -10,21 +10,21 @@
 namespace palcut::bmp {
 
 // Reads a whole BMP file. A 0-byte file gives the empty picture (pfDevice).
-// Throws one of the exceptions of BmpErrors.h; the file is closed on every path.
+// Throws one of the exceptions of image/FileErrors.h; the file is closed on every path.
 // Being a function returning a fresh value, a failed read leaves whatever the
 // caller held untouched.
-Bitmap loadFromFile(const std::string& fileName);
+image::Bitmap loadFromFile(const std::string& fileName);
 
 // The same reader over bytes already in memory (the fuzzer's entry point).
-Bitmap decode(std::span<const std::uint8_t> bytes);
+image::Bitmap decode(std::span<const std::uint8_t> bytes);
 
 // The exact bytes saveToFile writes for a 1-, 4- or 8-bit bitmap: nothing for a
 // bitmap without pixels.
-std::vector<std::uint8_t> encode(const Bitmap& bitmap);
+std::vector<std::uint8_t> encode(const image::Bitmap& bitmap);
 
 // Writes a 1-, 4- or 8-bit bitmap. The bytes go to a temporary file in the
 // target's folder that is renamed over the target once complete, so a failure
 // leaves an existing target exactly as it was and no temporary behind.
-void saveToFile(const Bitmap& bitmap, const std::string& fileName);
+void saveToFile(const image::Bitmap& bitmap, const std::string& fileName);
 
 }  // namespace palcut::bmp

@@ -10,7 +10,7 @@ namespace palcut::cli {
 
 int runInfo(const InfoArgs& args)
 {
-    const bmp::Bitmap picture = bmp::loadFromFile(args.input);
+    const image::Bitmap picture = bmp::loadFromFile(args.input);
     std::cout << "size: " << picture.width() << " x " << picture.height() << "\n"
               << "pixel format: " << describeFormat(picture.pixelFormat()) << "\n"
               << std::flush;

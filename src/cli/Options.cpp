@@ -41,7 +41,7 @@ std::pair<int, int> parsePair(const std::string& option, const std::string& text
     return {a, b};
 }
 
-void addOutputChoice(CLI::App& command, OutputChoice& choice)
+void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 {
     auto* first = command.add_option(
         "--first", choice.first,

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/OutputPlan.h"
 
 #include <optional>
 #include <string>
 #include <variant>
 
 namespace palcut::cli {
-
-// How a cut-out is written, beyond what the analysis decides on its own.
-struct OutputChoice {
-    std::optional<int> first;  // source index to put at entry 0 of the compact palette
-    std::optional<int> depth;  // 1, 4 or 8 bits per pixel instead of the automatic depth
-    bool keepPalette = false;  // 8 bits, the source's whole palette, indices as they are
-};
 
 struct InfoArgs {
     std::string input;
@@ -23,7 +17,7 @@ struct CutArgs {
     std::string input;
     core::Rect frame;
     std::string output;
-    OutputChoice choice;
+    core::OutputChoice choice;
     bool map = false;
     bool force = false;
 };
@@ -36,7 +30,7 @@ struct SliceArgs {
     core::Point spacing;
     bool unique = false;
     std::string directory;
-    OutputChoice choice;
+    core::OutputChoice choice;
     bool force = false;
 };
 

@@ -6,32 +6,32 @@
 
 namespace palcut::cli {
 
-std::string describeFormat(bmp::PixelFormat format)
+std::string describeFormat(image::PixelFormat format)
 {
     switch (format) {
-    case bmp::PixelFormat::pfDevice:
+    case image::PixelFormat::pfDevice:
         return "no pixels, or compressed";
-    case bmp::PixelFormat::pf1bit:
+    case image::PixelFormat::pf1bit:
         return "1-bit palettised";
-    case bmp::PixelFormat::pf4bit:
+    case image::PixelFormat::pf4bit:
         return "4-bit palettised";
-    case bmp::PixelFormat::pf8bit:
+    case image::PixelFormat::pf8bit:
         return "8-bit palettised";
-    case bmp::PixelFormat::pf15bit:
+    case image::PixelFormat::pf15bit:
         return "16-bit (5-5-5)";
-    case bmp::PixelFormat::pf16bit:
+    case image::PixelFormat::pf16bit:
         return "16-bit (5-6-5)";
-    case bmp::PixelFormat::pf24bit:
+    case image::PixelFormat::pf24bit:
         return "24-bit";
-    case bmp::PixelFormat::pf32bit:
+    case image::PixelFormat::pf32bit:
         return "32-bit";
-    case bmp::PixelFormat::pfCustom:
+    case image::PixelFormat::pfCustom:
         return "custom bit fields";
     }
     return "unknown";
 }
 
-void requireEightBit(const bmp::Bitmap& picture, const std::string& fileName)
+void requireEightBit(const image::Bitmap& picture, const std::string& fileName)
 {
     if (core::isWorkPicture(&picture))
         return;
@@ -39,9 +39,9 @@ void requireEightBit(const bmp::Bitmap& picture, const std::string& fileName)
                   "); only 8-bit (256-colour) BMP pictures can be cut");
 }
 
-bmp::Bitmap loadEightBitPicture(const std::string& fileName)
+image::Bitmap loadEightBitPicture(const std::string& fileName)
 {
-    bmp::Bitmap picture = bmp::loadFromFile(fileName);
+    image::Bitmap picture = bmp::loadFromFile(fileName);
     requireEightBit(picture, fileName);
     return picture;
 }

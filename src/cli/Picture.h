@@ -1,20 +1,20 @@
 #pragma once
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 
 #include <string>
 
 namespace palcut::cli {
 
 // A short name of a pixel format for people: "8-bit palettised", "24-bit" ...
-std::string describeFormat(bmp::PixelFormat format);
+std::string describeFormat(image::PixelFormat format);
 
 // Throws Failure, naming the file and its format, unless the picture is an 8-bit
 // palettised one: the only kind whose palette entries can be cut out.
-void requireEightBit(const bmp::Bitmap& picture, const std::string& fileName);
+void requireEightBit(const image::Bitmap& picture, const std::string& fileName);
 
 // Reads a BMP file (the BMP library's exceptions pass through) and requires it
 // to be 8-bit.
-bmp::Bitmap loadEightBitPicture(const std::string& fileName);
+image::Bitmap loadEightBitPicture(const std::string& fileName);
 
 }  // namespace palcut::cli

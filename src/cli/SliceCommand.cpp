@@ -1,12 +1,12 @@
 #include "SliceCommand.h"
 
 #include "Failure.h"
-#include "OutputChoice.h"
+#include "core/OutputPlan.h"
 #include "OutputFiles.h"
 #include "Picture.h"
 #include "Progress.h"
-#include "TileDeduplicator.h"
-#include "TileGrid.h"
+#include "core/TileDeduplicator.h"
+#include "core/TileGrid.h"
 #include "bmp/BmpFile.h"
 #include "core/IndexedCut.h"
 
@@ -49,7 +49,7 @@ bool prepareDirectory(const std::string& directory)
 // The tiles to write, in grid order, and where each goes.
 class TilePlan {
 public:
-    TilePlan(const TileGrid& grid, std::string directory, std::string name)
+    TilePlan(const core::TileGrid& grid, std::string directory, std::string name)
         : grid_(grid), directory_(std::move(directory)), name_(std::move(name)),
           skipped_(std::size_t(grid.count())), replaces_(std::size_t(grid.count()))
     {
@@ -69,7 +69,7 @@ private:
     int rowOf(long long tile) const { return int(tile / grid_.columns()); }
     int columnOf(long long tile) const { return int(tile % grid_.columns()); }
 
-    const TileGrid& grid_;
+    const core::TileGrid& grid_;
     std::string directory_;
     std::string name_;
     // Bits rather than lists of names: a fine grid over a large sheet has millions of tiles.
@@ -94,8 +94,8 @@ void removeCreated(const TilePlan& plan, long long writtenUpTo, const std::strin
 
 int runSlice(const SliceArgs& args)
 {
-    const bmp::Bitmap picture = loadEightBitPicture(args.input);
-    const TileGrid grid(picture.width(), picture.height(), args.tileWidth, args.tileHeight,
+    const image::Bitmap picture = loadEightBitPicture(args.input);
+    const core::TileGrid grid(picture.width(), picture.height(), args.tileWidth, args.tileHeight,
                         args.offset, args.spacing);
     if (grid.count() == 0)
         throw Failure("no whole " + sizeText(args.tileWidth, args.tileHeight) + " tile fits in the " +
@@ -105,7 +105,7 @@ int runSlice(const SliceArgs& args)
     // Decide every tile before writing any, so that a refusal leaves no files.
     TilePlan plan(grid, args.directory, fs::path(args.input).stem().string());
     const core::IndexedCut cutter(picture);
-    TileDeduplicator repeats(picture, cutter.firstEntries());
+    core::TileDeduplicator repeats(picture, cutter.firstEntries());
     long long skipped = 0;
     long long existing = 0;
     long long firstExisting = 0;
@@ -118,8 +118,8 @@ int runSlice(const SliceArgs& args)
         // Only a chosen depth can be too small for a tile.
         if (args.choice.depth) {
             try {
-                planOutput(cutter.analyse(plan.rect(tile)), cutter.firstEntries(), args.choice);
-            } catch (const Failure& failure) {
+                core::planOutput(cutter.analyse(plan.rect(tile)), cutter.firstEntries(), args.choice);
+            } catch (const core::OutputError& failure) {
                 throw Failure(plan.fileName(tile) + ": " + failure.what());
             }
         }
@@ -140,8 +140,8 @@ int runSlice(const SliceArgs& args)
             if (plan.skipped(tile))
                 continue;
             const core::Rect rect = plan.rect(tile);
-            const OutputPlan output = planOutput(cutter.analyse(rect), cutter.firstEntries(), args.choice);
-            bmp::saveToFile(render(cutter, rect, output), plan.path(tile));
+            const core::OutputPlan output = core::planOutput(cutter.analyse(rect), cutter.firstEntries(), args.choice);
+            bmp::saveToFile(core::render(cutter, rect, output), plan.path(tile));
             progress.advance();
         }
     } catch (...) {

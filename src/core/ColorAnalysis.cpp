@@ -70,7 +70,7 @@ int bitDepthFor(int colorCount)
     return depth;
 }
 
-Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Rect frame)
+Analysis analyseRegion(const image::Bitmap* picture, const PaletteTable& table, Rect frame)
 {
     Analysis result;
     if (frame.empty()) {

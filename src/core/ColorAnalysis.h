@@ -43,6 +43,6 @@ int bitDepthFor(int colorCount);
 // the picture, everywhere when `picture` is null or not 8-bit) and flags, for
 // each region pixel, the first table entry whose red, green and blue equal the
 // pixel's. A frame without pixels gives an empty region and no colours.
-Analysis analyseRegion(const bmp::Bitmap* picture, const PaletteTable& table, Rect frame);
+Analysis analyseRegion(const image::Bitmap* picture, const PaletteTable& table, Rect frame);
 
 }  // namespace palcut::core

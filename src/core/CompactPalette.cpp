@@ -137,10 +137,10 @@ int outputBitsPerPixel(int bitDepth)
     return 8;
 }
 
-bmp::Bitmap convertRegion(const Region& region, int bitsPerPixel,
+image::Bitmap convertRegion(const Region& region, int bitsPerPixel,
                           std::span<const PaletteEntry> palette)
 {
-    bmp::Bitmap bitmap = bmp::Bitmap::indexed(bitsPerPixel, region.width(), region.height());
+    image::Bitmap bitmap = image::Bitmap::indexed(bitsPerPixel, region.width(), region.height());
     bitmap.setPalette(palette);
     if (bitmap.empty())
         return bitmap;
@@ -157,7 +157,7 @@ bmp::Bitmap convertRegion(const Region& region, int bitsPerPixel,
     return bitmap;
 }
 
-bmp::Bitmap outputBitmap(const Region& region, const ColorFlags& used, int bitDepth,
+image::Bitmap outputBitmap(const Region& region, const ColorFlags& used, int bitDepth,
                          const PaletteTable& table)
 {
     return convertRegion(region, outputBitsPerPixel(bitDepth), compactPalette(table, used));

@@ -19,12 +19,12 @@ int outputBitsPerPixel(int bitDepth);
 // of a palette colour gets that colour's first index among 0..N-1; any other
 // pixel the index of the nearest colour of the whole table (squared RGB
 // distance, ties to the lowest index).
-bmp::Bitmap convertRegion(const Region& region, int bitsPerPixel,
+image::Bitmap convertRegion(const Region& region, int bitsPerPixel,
                           std::span<const PaletteEntry> palette);
 
 // What "Save Image" writes: the region at the depth chosen from `bitDepth`,
 // with the compact palette of the used entries.
-bmp::Bitmap outputBitmap(const Region& region, const ColorFlags& used, int bitDepth,
+image::Bitmap outputBitmap(const Region& region, const ColorFlags& used, int bitDepth,
                          const PaletteTable& table);
 
 }  // namespace palcut::core

@@ -4,13 +4,13 @@
 
 namespace palcut::core {
 
-bool isWorkPicture(const bmp::Bitmap* picture)
+bool isWorkPicture(const image::Bitmap* picture)
 {
     return picture != nullptr && !picture->empty() &&
-           picture->pixelFormat() == bmp::PixelFormat::pf8bit;
+           picture->pixelFormat() == image::PixelFormat::pf8bit;
 }
 
-FrameOverlap overlapOf(const bmp::Bitmap* picture, Rect frame)
+FrameOverlap overlapOf(const image::Bitmap* picture, Rect frame)
 {
     if (!isWorkPicture(picture))
         return {};

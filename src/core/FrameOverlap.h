@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Geometry.h"
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 
 namespace palcut::core {
 
 // Whether a bitmap is a picture the tool works on: 8-bit, with pixels.
-bool isWorkPicture(const bmp::Bitmap* picture);
+bool isWorkPicture(const image::Bitmap* picture);
 
 // Where a frame meets the picture, in frame coordinates: columns x0 to x1 - 1
 // and rows y0 to y1 - 1 of the frame lie on the picture.
@@ -23,6 +23,6 @@ struct FrameOverlap {
 
 // Empty when the frame and the picture do not meet, or when there is no
 // picture to work on.
-FrameOverlap overlapOf(const bmp::Bitmap* picture, Rect frame);
+FrameOverlap overlapOf(const image::Bitmap* picture, Rect frame);
 
 }  // namespace palcut::core

@@ -15,7 +15,7 @@ constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 
 }  // namespace
 
-IndexedCut::IndexedCut(const bmp::Bitmap& picture)
+IndexedCut::IndexedCut(const image::Bitmap& picture)
     : picture_(picture), table_(paletteTableOf(picture))
 {
     const FirstMatch match(table_);
@@ -52,9 +52,9 @@ UsedColors IndexedCut::analyse(Rect frame) const
     return colours;
 }
 
-bmp::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const int> entries) const
+image::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const int> entries) const
 {
-    bmp::Bitmap out = bmp::Bitmap::indexed(bitsPerPixel, frame.width, frame.height);
+    image::Bitmap out = image::Bitmap::indexed(bitsPerPixel, frame.width, frame.height);
     // Entries past the depth's colour table are not written.
     const std::size_t written = std::min(entries.size(), out.palette().size());
     std::array<PaletteEntry, PaletteSize> palette;
@@ -81,9 +81,9 @@ bmp::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const int
     return out;
 }
 
-bmp::Bitmap IndexedCut::renderKeepingIndices(Rect frame) const
+image::Bitmap IndexedCut::renderKeepingIndices(Rect frame) const
 {
-    bmp::Bitmap out = bmp::Bitmap::indexed(8, frame.width, frame.height);
+    image::Bitmap out = image::Bitmap::indexed(8, frame.width, frame.height);
     out.setPalette(table_);
     if (out.empty())
         return out;
@@ -95,7 +95,7 @@ bmp::Bitmap IndexedCut::renderKeepingIndices(Rect frame) const
 }
 
 void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
-                      bmp::Bitmap& out) const
+                      image::Bitmap& out) const
 {
     const int bitsPerPixel = out.bitsPerPixel();
     const FrameOverlap inside = overlapOf(&picture_, frame);

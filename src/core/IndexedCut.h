@@ -3,7 +3,7 @@
 #include "ColorMatch.h"
 #include "Geometry.h"
 #include "PaletteTable.h"
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 
 #include <span>
 
@@ -27,7 +27,7 @@ class IndexedCut {
 public:
     // The picture is kept by reference. One that is not 8-bit is all white, as
     // in analyseRegion.
-    explicit IndexedCut(const bmp::Bitmap& picture);
+    explicit IndexedCut(const image::Bitmap& picture);
 
     // The picture's table (its palette completed with black).
     const PaletteTable& table() const { return table_; }
@@ -44,20 +44,20 @@ public:
     // hold the colour of every picture pixel in the frame, as a palette made
     // from analyse's used entries does; white, the colour outside the picture,
     // takes its nearest entry when they lack it.
-    bmp::Bitmap render(Rect frame, int bitsPerPixel, std::span<const int> entries) const;
+    image::Bitmap render(Rect frame, int bitsPerPixel, std::span<const int> entries) const;
 
     // The frame at 8 bits with the whole table, each pixel keeping its index;
     // outside the picture the entry nearest white.
-    bmp::Bitmap renderKeepingIndices(Rect frame) const;
+    image::Bitmap renderKeepingIndices(Rect frame) const;
 
 private:
     // Writes the frame into `out` (made at the frame's size) with each picture
     // index mapped through `indexOf`, and pixels outside the picture the index
     // of white in out's palette.
     void fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
-              bmp::Bitmap& out) const;
+              image::Bitmap& out) const;
 
-    const bmp::Bitmap& picture_;
+    const image::Bitmap& picture_;
     PaletteTable table_{};
     FirstEntryMap firstEntries_{};
     int whiteEntry_ = NoEntry;

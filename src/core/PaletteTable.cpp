@@ -4,7 +4,7 @@
 
 namespace palcut::core {
 
-PaletteTable paletteTableOf(const bmp::Bitmap& picture)
+PaletteTable paletteTableOf(const image::Bitmap& picture)
 {
     PaletteTable table{};
     const auto& palette = picture.palette();

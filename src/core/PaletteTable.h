@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 
 #include <array>
 #include <cstdint>
 
 namespace palcut::core {
 
-using bmp::PaletteEntry;
+using image::PaletteEntry;
 
 inline constexpr int PaletteSize = 256;
 
@@ -34,6 +34,6 @@ constexpr std::uint32_t colorValue(const PaletteEntry& e)
 
 // The table of an 8-bit picture: its 256-entry palette (shorter palettes are
 // completed with black).
-PaletteTable paletteTableOf(const bmp::Bitmap& picture);
+PaletteTable paletteTableOf(const image::Bitmap& picture);
 
 }  // namespace palcut::core

@@ -1,6 +1,6 @@
 #include "ColorAnalysis.h"
 
-#include "bmp/LargeBlock.h"
+#include "image/LargeBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ public:
 
     // The spare block if it holds `bytes` and is not much larger (a small
     // region would keep a large block busy); otherwise none.
-    bmp::LargeBlock take(std::size_t bytes)
+    image::LargeBlock take(std::size_t bytes)
     {
         std::lock_guard lock(mutex_);
         const std::size_t capacity = block_ ? block_.get_deleter().size : 0;
@@ -33,16 +33,16 @@ public:
         return std::move(block_);
     }
 
-    void give(bmp::LargeBlock block)
+    void give(image::LargeBlock block)
     {
-        bmp::LargeBlock older;
+        image::LargeBlock older;
         std::lock_guard lock(mutex_);
         older = std::exchange(block_, std::move(block));
     }
 
 private:
     std::mutex mutex_;
-    bmp::LargeBlock block_;
+    image::LargeBlock block_;
 };
 
 // Never destroyed, so regions released during static destruction still find it.
@@ -56,8 +56,8 @@ struct Recycle {
     std::size_t capacity;
     void operator()(std::uint32_t* pixels) const
     {
-        spareBlock().give(bmp::LargeBlock(reinterpret_cast<std::uint8_t*>(pixels),
-                                          bmp::LargeBlockDeleter{capacity}));
+        spareBlock().give(image::LargeBlock(reinterpret_cast<std::uint8_t*>(pixels),
+                                          image::LargeBlockDeleter{capacity}));
     }
 };
 
@@ -73,16 +73,16 @@ Region::Region(int width, int height)
         return;
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(std::uint32_t);
     if (bytes < SpareBlock::MinBytes) {
-        bmp::LargeBlock block = bmp::allocateLargeBlock(bytes);
-        const bmp::LargeBlockDeleter deleter = block.get_deleter();
+        image::LargeBlock block = image::allocateLargeBlock(bytes);
+        const image::LargeBlockDeleter deleter = block.get_deleter();
         // Released first: should the shared pointer fail, it frees the block itself.
         pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()),
                                                    deleter);
         return;
     }
-    bmp::LargeBlock block = spareBlock().take(bytes);
+    image::LargeBlock block = spareBlock().take(bytes);
     if (!block)
-        block = bmp::allocateLargeBlock(bytes + bytes / 8);  // room for a frame grown a little with the keys
+        block = image::allocateLargeBlock(bytes + bytes / 8);  // room for a frame grown a little with the keys
     const std::size_t capacity = block.get_deleter().size;
     // Released first, as above: should the shared pointer fail, it recycles the block.
     pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()),

@@ -127,9 +127,14 @@ void TMainForm::LoadButtonClick()
     if (name.isEmpty())
         return;
     LastOpenName = name;
+    LoadFile(name);
+}
+
+void TMainForm::LoadFile(const QString& name)
+{
     // A failed read throws before anything here has changed.
-    bmp::Bitmap picture = bmp::loadFromFile(localFileName(name));
-    if (picture.pixelFormat() != bmp::PixelFormat::pf8bit) {
+    image::Bitmap picture = bmp::loadFromFile(localFileName(name));
+    if (picture.pixelFormat() != image::PixelFormat::pf8bit) {
         dialogs_.showMessage(NotEightBitMessage);
         return;
     }
@@ -152,7 +157,7 @@ void TMainForm::SpeedButton2Click()
         dialogs_.showMessage(NothingToSaveMessage);
         return;
     }
-    const bmp::Bitmap output = core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries);
+    const image::Bitmap output = core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries);
     const QString name = dialogs_.saveFileName(LastSaveName);
     if (name.isEmpty())
         return;

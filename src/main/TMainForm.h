@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 #include "core/ColorAnalysis.h"
 #include "core/Geometry.h"
 #include "core/PaletteGrid.h"
@@ -43,7 +43,7 @@ public:
     // The selection frame in picture pixels; MaskImage is placed from it.
     core::Rect Frame = core::InitialFrame;
     // The loaded 8-bit picture; empty before the first load.
-    bmp::Bitmap Picture;
+    image::Bitmap Picture;
     // The region the last analysis copied, shown in SelectImage and saved.
     core::Region Region;
     // A region has been analysed since start-up.
@@ -61,6 +61,9 @@ public:
     void SetSelection(int x, int y);
     // Places the frame control from Frame, refreshes the read-outs and the border.
     void ShowSelectionInfo();
+    // Reads an 8-bit picture file and makes it the current picture, as "Load
+    // Image" does once its dialog has given the name.
+    void LoadFile(const QString& name);
 
 public slots:
     // "Load Image": reads an 8-bit BMP file and makes it the current picture.

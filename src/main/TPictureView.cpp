@@ -11,7 +11,7 @@
 
 namespace palcut::main {
 
-void TPictureView::showPicture(const bmp::Bitmap& picture)
+void TPictureView::showPicture(const image::Bitmap& picture)
 {
     std::array<QRgb, core::PaletteSize> colors{};
     const auto& palette = picture.palette();

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-namespace palcut::bmp {
+namespace palcut::image {
 class Bitmap;
 }
 
@@ -21,7 +21,7 @@ public:
     // Shows an 8-bit picture: its colours are looked up once here, so painting
     // is a plain copy however large the picture is. Throws, showing what it
     // showed before, when there is no memory for the view.
-    void showPicture(const bmp::Bitmap& picture);
+    void showPicture(const image::Bitmap& picture);
     const QImage& image() const { return image_; }
 
 protected:

@@ -1,8 +1,8 @@
-#include "bmp/BmpErrors.h"
+#include "image/FileErrors.h"
 #include "bmp/BmpFile.h"
 
 #include "BmpBytes.h"
-#include "PixelAccess.h"
+#include "image/PixelAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,12 @@
 namespace palcut::bmp {
 namespace {
 
+using namespace image;
+
 namespace fs = std::filesystem;
 using test::BmpSpec;
 using test::bmpBytes;
-using test::indexAt;
+using image::test::indexAt;
 
 // A colour table of n four-byte entries: entry i is red i, green 100, blue 200,
 // with a non-zero reserved byte.

@@ -1,7 +1,7 @@
-#include "bmp/BmpErrors.h"
+#include "image/FileErrors.h"
 #include "bmp/BmpFile.h"
 
-#include "PixelAccess.h"
+#include "image/PixelAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 
 namespace palcut::bmp {
 namespace {
+
+using namespace image;
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include "bmp/BmpErrors.h"
+#include "image/FileErrors.h"
 #include "bmp/BmpFile.h"
 
 #include "BmpBytes.h"
-#include "PixelAccess.h"
+#include "image/PixelAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,11 @@
 namespace palcut::bmp {
 namespace {
 
+using namespace image;
+
 namespace fs = std::filesystem;
-using test::indexAt;
-using test::setIndex;
+using image::test::indexAt;
+using image::test::setIndex;
 using test::u16At;
 using test::u32At;
 

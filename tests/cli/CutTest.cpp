@@ -39,7 +39,7 @@ core::PaletteTable sheetPalette(bool withWhite)
     return table;
 }
 
-std::vector<std::uint8_t> windowSaveBytes(const bmp::Bitmap& picture, core::Rect frame)
+std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Rect frame)
 {
     const core::PaletteTable table = core::paletteTableOf(picture);
     const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
@@ -60,7 +60,7 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
     };
     for (const bool withWhite : {false, true}) {
         TempDir dir;
-        const bmp::Bitmap picture =
+        const image::Bitmap picture =
             makePicture(40, 30, sheetPalette(withWhite), sheetIndex);
         const std::string in = writePicture(dir.path("sheet.bmp"), picture);
         int n = 0;
@@ -107,7 +107,7 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
         std::vector<std::uint8_t> indices;
         for (int i = 0; i < 30; ++i)
             indices.push_back(std::uint8_t(uniform(0, 255)));
-        const bmp::Bitmap picture = makePicture(64, 48, palette, [&](int, int) {
+        const image::Bitmap picture = makePicture(64, 48, palette, [&](int, int) {
             return indices[std::size_t(uniform(0, int(indices.size()) - 1))];
         });
         const std::string in = writePicture(dir.path("random.bmp"), picture);

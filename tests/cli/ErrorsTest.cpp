@@ -89,7 +89,7 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
     writeBytes(dir.path("short.bmp"), {'B', 'M', 0, 0, 0});
     writeBytes(dir.path("text.bmp"), std::vector<std::uint8_t>(60, 'x'));
     writeBytes(dir.path("rgb.bmp"), directColourFile());
-    writeBytes(dir.path("four.bmp"), bmp::encode(bmp::Bitmap::indexed(4, 2, 2)));
+    writeBytes(dir.path("four.bmp"), bmp::encode(image::Bitmap::indexed(4, 2, 2)));
     const std::string missing = dir.path("missing.bmp");
 
     struct Case {

@@ -33,10 +33,10 @@ core::PaletteTable distinctPalette()
     return table;
 }
 
-bmp::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
+image::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
                         const std::function<std::uint8_t(int x, int y)>& indexAt)
 {
-    bmp::Bitmap picture = bmp::Bitmap::indexed(8, width, height);
+    image::Bitmap picture = image::Bitmap::indexed(8, width, height);
     picture.setPalette(palette);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -60,13 +60,13 @@ std::vector<std::uint8_t> readBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string writePicture(const std::string& path, const bmp::Bitmap& picture)
+std::string writePicture(const std::string& path, const image::Bitmap& picture)
 {
     writeBytes(path, bmp::encode(picture));
     return path;
 }
 
-std::vector<int> indicesOf(const bmp::Bitmap& bitmap)
+std::vector<int> indicesOf(const image::Bitmap& bitmap)
 {
     const int bits = bitmap.bitsPerPixel();
     std::vector<int> indices;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 #include "core/PaletteTable.h"
 
 #include <cstdint>
@@ -30,17 +30,17 @@ private:
 core::PaletteTable distinctPalette();
 
 // An 8-bit picture with the palette and each pixel's index from `indexAt`.
-bmp::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
+image::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
                         const std::function<std::uint8_t(int x, int y)>& indexAt);
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);
 
 // Writes the picture as a BMP file and returns the path.
-std::string writePicture(const std::string& path, const bmp::Bitmap& picture);
+std::string writePicture(const std::string& path, const image::Bitmap& picture);
 
 // The pixel indices of a 1-, 4- or 8-bit bitmap, rows from the top.
-std::vector<int> indicesOf(const bmp::Bitmap& bitmap);
+std::vector<int> indicesOf(const image::Bitmap& bitmap);
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> listFolder(const std::string& path);

@@ -15,7 +15,7 @@ TEST(Info, CountsTheEntriesTheWholePictureUses)
     // Index 77 only at the last pixel, index 120 a repeat of 12's colour.
     core::PaletteTable palette = distinctPalette();
     palette[120] = palette[12];
-    const bmp::Bitmap picture = makePicture(300, 5000, palette, [](int x, int y) {
+    const image::Bitmap picture = makePicture(300, 5000, palette, [](int x, int y) {
         if (y == 4999 && x == 299)
             return std::uint8_t(77);
         return std::uint8_t(x % 2 == 0 ? (y % 3) * 10 : 120);

@@ -23,7 +23,7 @@ core::PaletteTable choicePalette()
     return table;
 }
 
-bmp::Bitmap choicePicture()
+image::Bitmap choicePicture()
 {
     static const std::uint8_t pixels[2][4] = {{3, 7, 40, 200}, {40, 7, 3, 3}};
     return makePicture(4, 2, choicePalette(), [](int x, int y) { return pixels[y][x]; });
@@ -74,13 +74,13 @@ TEST(OutputChoice, ShapesTheWrittenFile)
         const CliResult r = runCli(args);
         ASSERT_EQ(r.status, 0) << r.err;
 
-        const bmp::Bitmap written = bmp::decode(readBytes(out));
+        const image::Bitmap written = bmp::decode(readBytes(out));
         EXPECT_EQ(written.bitsPerPixel(), c.bitsPerPixel);
         EXPECT_EQ(indicesOf(written), c.pixels);
 
-        std::vector<bmp::PaletteEntry> expected;
+        std::vector<image::PaletteEntry> expected;
         if (c.tableStart) {
-            expected = bmp::Bitmap::defaultColorTable(c.bitsPerPixel);
+            expected = image::Bitmap::defaultColorTable(c.bitsPerPixel);
             for (std::size_t k = 0; k < c.tableStart->size(); ++k)
                 expected[k] = source[std::size_t((*c.tableStart)[k])];
         } else {

@@ -26,7 +26,7 @@ TEST(Slice, WritesEachWholeTileOfTheGridUnderItsRowAndColumn)
     // 70 x 23 pixels, 4 x 3 tiles from (2, 1), 1 pixel apart across and 2 down:
     // 13 columns (a 14th would need pixel column 70) and 4 rows (a 5th would need row 23).
     TempDir dir;
-    const bmp::Bitmap picture = makePicture(70, 23, distinctPalette(), [](int x, int y) {
+    const image::Bitmap picture = makePicture(70, 23, distinctPalette(), [](int x, int y) {
         return std::uint8_t((x / 3 * 5 + y * y) % 20);
     });
     const std::string in = writePicture(dir.path("sheet.v2.bmp"), picture);

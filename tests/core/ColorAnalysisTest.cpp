@@ -12,7 +12,7 @@
 namespace palcut::core {
 namespace {
 
-using bmp::Bitmap;
+using image::Bitmap;
 
 constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 
@@ -23,7 +23,7 @@ Analysis referenceAnalysis(const Bitmap* picture, const PaletteTable& table, Rec
 {
     Analysis a;
     a.region = Region(frame.width, frame.height);
-    const bool usable = picture != nullptr && picture->pixelFormat() == bmp::PixelFormat::pf8bit;
+    const bool usable = picture != nullptr && picture->pixelFormat() == image::PixelFormat::pf8bit;
     std::unordered_map<std::uint32_t, int> firstMatch;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {

@@ -8,7 +8,7 @@
 namespace palcut::core {
 namespace {
 
-using bmp::Bitmap;
+using image::Bitmap;
 
 int indexAt(const Bitmap& b, int x, int y)
 {

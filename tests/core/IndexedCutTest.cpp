@@ -14,7 +14,7 @@
 namespace palcut::core {
 namespace {
 
-using bmp::Bitmap;
+using image::Bitmap;
 
 constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 

@@ -7,8 +7,8 @@
 
 #include <climits>
 
-using palcut::bmp::Bitmap;
-using palcut::bmp::PaletteEntry;
+using palcut::image::Bitmap;
+using palcut::image::PaletteEntry;
 using palcut::core::Rect;
 using palcut::main::TMainForm;
 using namespace pictures;

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-using palcut::bmp::Bitmap;
+using palcut::image::Bitmap;
 using palcut::core::Rect;
 using palcut::main::TFrameOverlay;
 using palcut::main::TMainForm;

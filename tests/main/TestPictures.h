@@ -2,7 +2,7 @@
 
 #include "WindowTest.h"
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 #include "bmp/BmpFile.h"
 #include "core/PaletteTable.h"
 #include "main/TMainForm.h"
@@ -16,8 +16,8 @@
 // that load, frame and save them.
 namespace pictures {
 
-using palcut::bmp::Bitmap;
-using palcut::bmp::PaletteEntry;
+using palcut::image::Bitmap;
+using palcut::image::PaletteEntry;
 
 // 256 different colours, none of them pure white; entry 255 is white only
 // when asked for.

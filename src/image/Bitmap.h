@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace palcut::bmp {
+namespace palcut::image {
 
 // How many bits a pixel takes and how they are to be read. The values are the
 // ones callers test against: only pf8bit pictures are worked on.
@@ -87,4 +87,4 @@ private:
     std::vector<PaletteEntry> palette_;
 };
 
-}  // namespace palcut::bmp
+}  // namespace palcut::image

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace palcut::cli {
+namespace palcut::core {
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string padded(int n, int digits)
 }  // namespace
 
 TileGrid::TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight,
-                   core::Point offset, core::Point spacing)
+                   Point offset, Point spacing)
     : tileWidth_(tileWidth),
       tileHeight_(tileHeight),
       offset_(offset),
@@ -45,7 +45,7 @@ TileGrid::TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileH
 {
 }
 
-core::Rect TileGrid::tile(int row, int column) const
+Rect TileGrid::tile(int row, int column) const
 {
     return {offset_.x + column * (tileWidth_ + spacing_.x), offset_.y + row * (tileHeight_ + spacing_.y),
             tileWidth_, tileHeight_};
@@ -56,4 +56,4 @@ std::string TileGrid::fileName(const std::string& name, int row, int column) con
     return name + "_" + padded(row, digits_) + "_" + padded(column, digits_) + ".bmp";
 }
 
-}  // namespace palcut::cli
+}  // namespace palcut::core

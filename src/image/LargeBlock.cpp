@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace palcut::bmp {
+namespace palcut::image {
 
 namespace {
 
@@ -58,4 +58,4 @@ LargeBlock allocateLargeBlock(std::size_t size, FirstTouch touch) {
     return LargeBlock(block, LargeBlockDeleter{size});
 }
 
-}  // namespace palcut::bmp
+}  // namespace palcut::image

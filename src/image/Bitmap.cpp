@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace palcut::bmp {
+namespace palcut::image {
 
 namespace {
 
@@ -109,4 +109,4 @@ void Bitmap::setPalette(std::span<const PaletteEntry> colors) {
     }
 }
 
-}  // namespace palcut::bmp
+}  // namespace palcut::image

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace palcut::bmp {
+namespace palcut::image {
 
 // Frees a block from allocateLargeBlock; it needs the block's size to unmap it.
 struct LargeBlockDeleter {
@@ -31,4 +31,4 @@ enum class FirstTouch {
 // takes one page fault per 2 MiB rather than one per 4 KiB.
 LargeBlock allocateLargeBlock(std::size_t size, FirstTouch touch = FirstTouch::Now);
 
-}  // namespace palcut::bmp
+}  // namespace palcut::image

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "bmp/Bitmap.h"
-#include "core/ColorMatch.h"
-#include "core/Geometry.h"
+#include "image/Bitmap.h"
+#include "ColorMatch.h"
+#include "Geometry.h"
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-namespace palcut::cli {
+namespace palcut::core {
 
 // Recognises a tile whose pixels have the same colours, at the same places, as
 // a tile seen before: such a tile would be written as the same file. Tiles must
@@ -16,20 +16,20 @@ namespace palcut::cli {
 class TileDeduplicator {
 public:
     // `firstEntries` gives the lowest entry of each index's colour.
-    TileDeduplicator(const bmp::Bitmap& picture, const core::FirstEntryMap& firstEntries);
+    TileDeduplicator(const image::Bitmap& picture, const FirstEntryMap& firstEntries);
 
     // True when an earlier tile had the same size and colours; otherwise the
     // tile is remembered and false returned.
-    bool isRepeat(core::Rect tile);
+    bool isRepeat(Rect tile);
 
 private:
-    std::uint64_t hashOf(core::Rect tile) const;
-    bool sameColours(core::Rect a, core::Rect b) const;
+    std::uint64_t hashOf(Rect tile) const;
+    bool sameColours(Rect a, Rect b) const;
 
-    const bmp::Bitmap& picture_;
+    const image::Bitmap& picture_;
     // Each index as the first entry of its colour: equal colours, equal numbers.
-    core::FirstEntryMap colourOf_{};
-    std::unordered_map<std::uint64_t, std::vector<core::Rect>> seen_;
+    FirstEntryMap colourOf_{};
+    std::unordered_map<std::uint64_t, std::vector<Rect>> seen_;
 };
 
-}  // namespace palcut::cli
+}  // namespace palcut::core

@@ -1,13 +1,13 @@
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 
-#include "PixelAccess.h"
+#include "image/PixelAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <tuple>
 
-namespace palcut::bmp {
+namespace palcut::image {
 namespace {
 
 using test::indexAt;
@@ -138,4 +138,4 @@ TEST(Bitmap, SetPaletteTakesAtMostTheTableSize) {
 }
 
 }  // namespace
-}  // namespace palcut::bmp
+}  // namespace palcut::image

@@ -1,21 +1,20 @@
-#include "OutputChoice.h"
+#include "OutputPlan.h"
 
-#include "Failure.h"
-#include "core/CompactPalette.h"
+#include "CompactPalette.h"
 
 #include <algorithm>
 #include <string>
 
-namespace palcut::cli {
+namespace palcut::core {
 
 namespace {
 
 // Source indices in the order of the written table, with --first applied.
-std::vector<int> orderOf(const core::UsedColors& colours, const core::FirstEntryMap& firstEntries,
+std::vector<int> orderOf(const UsedColors& colours, const FirstEntryMap& firstEntries,
                          const OutputChoice& choice)
 {
     std::vector<int> order;
-    for (int i = 0; i < core::PaletteSize; ++i)
+    for (int i = 0; i < PaletteSize; ++i)
         if (colours.used[std::size_t(i)] != 0)
             order.push_back(i);
     if (!choice.first)
@@ -40,19 +39,19 @@ std::string bitsPerPixelText(int bits)
     return std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
 }
 
-OutputPlan planOutput(const core::UsedColors& colours, const core::FirstEntryMap& firstEntries,
+OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries,
                       const OutputChoice& choice)
 {
     OutputPlan plan;
     if (choice.keepPalette) {
         plan.keepPalette = true;
-        for (int i = 0; i < core::PaletteSize; ++i)
+        for (int i = 0; i < PaletteSize; ++i)
             plan.sourceIndex.push_back(i);
         return plan;
     }
 
     plan.sourceIndex = orderOf(colours, firstEntries, choice);
-    plan.bitsPerPixel = choice.depth ? *choice.depth : core::outputBitsPerPixel(colours.bitDepth);
+    plan.bitsPerPixel = choice.depth ? *choice.depth : outputBitsPerPixel(colours.bitDepth);
 
     const std::size_t capacity = std::size_t(1) << plan.bitsPerPixel;
     if (plan.sourceIndex.size() > capacity) {
@@ -60,19 +59,19 @@ OutputPlan planOutput(const core::UsedColors& colours, const core::FirstEntryMap
         const std::string limit =
             bitsPerPixelText(plan.bitsPerPixel) + " can hold (" + std::to_string(capacity) + ")";
         if (plan.sourceIndex.size() > std::size_t(colours.colorCount))
-            throw Failure("the region uses " + count + " colours; with index " +
+            throw OutputError("the region uses " + count + " colours; with index " +
                           std::to_string(*choice.first) + " from --first that makes " +
                           std::to_string(plan.sourceIndex.size()) + ", more than " + limit);
-        throw Failure("the region uses " + count + " colours, more than " + limit);
+        throw OutputError("the region uses " + count + " colours, more than " + limit);
     }
     return plan;
 }
 
-bmp::Bitmap render(const core::IndexedCut& cutter, core::Rect frame, const OutputPlan& plan)
+image::Bitmap render(const IndexedCut& cutter, Rect frame, const OutputPlan& plan)
 {
     if (plan.keepPalette)
         return cutter.renderKeepingIndices(frame);
     return cutter.render(frame, plan.bitsPerPixel, plan.sourceIndex);
 }
 
-}  // namespace palcut::cli
+}  // namespace palcut::core

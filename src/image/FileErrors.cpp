@@ -1,6 +1,6 @@
-#include "BmpErrors.h"
+#include "FileErrors.h"
 
-namespace palcut::bmp {
+namespace palcut::image {
 
 EFOpenError::EFOpenError(const std::string& fileName) : Exception("Cannot open file " + fileName) {}
 
@@ -15,4 +15,4 @@ EInvalidGraphic::EInvalidGraphic() : Exception("Bitmap image is not valid") {}
 EOSError::EOSError(int code, const std::string& systemText)
     : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText), code_(code) {}
 
-}  // namespace palcut::bmp
+}  // namespace palcut::image

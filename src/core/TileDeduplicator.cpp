@@ -1,23 +1,23 @@
 #include "TileDeduplicator.h"
 
-namespace palcut::cli {
+namespace palcut::core {
 
-TileDeduplicator::TileDeduplicator(const bmp::Bitmap& picture, const core::FirstEntryMap& firstEntries)
+TileDeduplicator::TileDeduplicator(const image::Bitmap& picture, const FirstEntryMap& firstEntries)
     : picture_(picture), colourOf_(firstEntries)
 {
 }
 
-bool TileDeduplicator::isRepeat(core::Rect tile)
+bool TileDeduplicator::isRepeat(Rect tile)
 {
     auto& candidates = seen_[hashOf(tile)];
-    for (const core::Rect& earlier : candidates)
+    for (const Rect& earlier : candidates)
         if (sameColours(earlier, tile))
             return true;
     candidates.push_back(tile);
     return false;
 }
 
-std::uint64_t TileDeduplicator::hashOf(core::Rect tile) const
+std::uint64_t TileDeduplicator::hashOf(Rect tile) const
 {
     // FNV-1a over the size and the colour numbers.
     constexpr std::uint64_t Prime = 0x100000001b3ULL;
@@ -32,7 +32,7 @@ std::uint64_t TileDeduplicator::hashOf(core::Rect tile) const
     return hash;
 }
 
-bool TileDeduplicator::sameColours(core::Rect a, core::Rect b) const
+bool TileDeduplicator::sameColours(Rect a, Rect b) const
 {
     if (a.width != b.width || a.height != b.height)
         return false;
@@ -46,4 +46,4 @@ bool TileDeduplicator::sameColours(core::Rect a, core::Rect b) const
     return true;
 }
 
-}  // namespace palcut::cli
+}  // namespace palcut::core

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "Geometry.h"
 
 #include <string>
 
-namespace palcut::cli {
+namespace palcut::core {
 
 // The whole tiles of a grid laid over a picture: the first tile's top-left at
 // `offset`, tiles `spacing` pixels apart, none reaching past the picture.
 class TileGrid {
 public:
     TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight,
-             core::Point offset, core::Point spacing);
+             Point offset, Point spacing);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     long long count() const { return static_cast<long long>(rows_) * columns_; }
 
-    core::Rect tile(int row, int column) const;
+    Rect tile(int row, int column) const;
 
     // "NAME_ROW_COL.bmp", ROW and COL zero-padded to the digits of the larger of
     // the last row and last column number, so that names sort in grid order.
@@ -26,11 +26,11 @@ public:
 private:
     int tileWidth_;
     int tileHeight_;
-    core::Point offset_;
-    core::Point spacing_;
+    Point offset_;
+    Point spacing_;
     int rows_;
     int columns_;
     int digits_;
 };
 
-}  // namespace palcut::cli
+}  // namespace palcut::core

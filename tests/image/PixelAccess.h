@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bmp/Bitmap.h"
+#include "image/Bitmap.h"
 
-namespace palcut::bmp::test {
+namespace palcut::image::test {
 
 // Pixel values of 1-, 4- and 8-bit bitmaps, packed from the high bits.
 inline int indexAt(const Bitmap& bitmap, int x, int y) {
@@ -21,4 +21,4 @@ inline void setIndex(Bitmap& bitmap, int x, int y, int value) {
     byte = static_cast<std::uint8_t>((byte & ~mask) | ((value << shift) & mask));
 }
 
-}  // namespace palcut::bmp::test
+}  // namespace palcut::image::test

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace palcut::bmp {
+namespace palcut::image {
 
 // Every failure at the file boundary is one of these; what() is the message the
 // user sees.
@@ -52,4 +52,4 @@ private:
     int code_;
 };
 
-}  // namespace palcut::bmp
+}  // namespace palcut::image
