@@ -13,6 +13,10 @@ public:
     TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight,
              Point offset, Point spacing);
 
+    int tileWidth() const { return tileWidth_; }
+    int tileHeight() const { return tileHeight_; }
+    Point offset() const { return offset_; }
+    Point spacing() const { return spacing_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     long long count() const { return static_cast<long long>(rows_) * columns_; }

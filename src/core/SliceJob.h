@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Geometry.h"
+#include "IndexedCut.h"
+#include "OutputPlan.h"
+#include "TileGrid.h"
+#include "image/Bitmap.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace palcut::core {
+
+// What a batch of tiles is cut from and where each goes.
+struct SliceRequest {
+    TileGrid grid;
+    // Only tiles wholly inside this rectangle are written (the whole picture
+    // for palcut-cli slice, the frame for the window's "Save Tiles").
+    Rect area;
+    bool unique = false;  // leave out tiles whose colours repeat an earlier tile's
+    OutputChoice choice;
+    std::string folder;
+    std::string name;  // the tiles' file names begin with it
+};
+
+// Every tile of a request, decided before the first file is written: which
+// are left out as repeats, which would replace a file, and that each fits the
+// chosen depth. Writing then creates the folder when it is missing and each
+// tile as cut writes it, or on failure or cancelling removes again what this
+// run created.
+class SliceJob {
+public:
+    // Throws OutputError, naming the tile's file, when a tile's colours do not
+    // fit the chosen depth. The picture is kept by reference.
+    SliceJob(const image::Bitmap& picture, SliceRequest request);
+
+    const TileGrid& grid() const { return request_.grid; }
+    long long tilesToWrite() const { return count() - repeats_; }
+    long long repeatsLeftOut() const { return repeats_; }
+    // Tiles whose file exists already, and the path of the first of them.
+    long long existingFiles() const { return existing_; }
+    const std::string& firstExisting() const { return firstExisting_; }
+
+    // Called after each tile with the number written so far; returning false
+    // cancels the run.
+    using Progress = std::function<bool(long long written, long long total)>;
+
+    // Writes the tiles; existing files are replaced only when `replace` is set.
+    // Returns false when cancelled. Throws on failure. Either way nothing this
+    // run created is left behind; files it replaced stay in their new form.
+    bool write(bool replace, const Progress& progress = {});
+
+private:
+    // Tiles are numbered in grid order over the rows and columns that lie
+    // wholly inside the area; per-tile facts are bits, since a fine grid over
+    // a large sheet has millions of tiles.
+    long long count() const { return static_cast<long long>(rows_) * columns_; }
+    Rect rect(long long tile) const;
+    std::string path(long long tile) const;
+    void removeCreated(long long writtenUpTo, bool createdFolder) const;
+
+    const image::Bitmap& picture_;
+    SliceRequest request_;
+    IndexedCut cutter_;
+    int firstRow_ = 0;
+    int firstColumn_ = 0;
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<bool> repeat_;
+    std::vector<bool> exists_;
+    long long repeats_ = 0;
+    long long existing_ = 0;
+    std::string firstExisting_;
+};
+
+}  // namespace palcut::core

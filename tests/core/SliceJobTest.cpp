@@ -1,0 +1,133 @@
+#include "core/SliceJob.h"
+
+#include "bmp/BmpFile.h"
+#include "core/CompactPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace palcut::core {
+namespace {
+
+namespace fs = std::filesystem;
+using image::Bitmap;
+
+// 12 x 9 pixels, each index (x + 3y) % 7 over a palette of distinct colours.
+Bitmap picture()
+{
+    Bitmap bitmap = Bitmap::indexed(8, 12, 9);
+    std::vector<PaletteEntry> palette(PaletteSize);
+    for (int i = 0; i < PaletteSize; ++i)
+        palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2), 0};
+    bitmap.setPalette(palette);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            bitmap.scanLine(y)[x] = std::uint8_t((x + 3 * y) % 7);
+    return bitmap;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SliceJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/palcut-slicejob-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path root_;
+};
+
+struct AreaCase {
+    const char* name;
+    Rect area;
+    std::vector<std::string> files;
+};
+
+// 3 x 2 tiles from (1, 1), 1 pixel apart: columns at x 1, 5 and 9, rows at
+// y 1, 4 and 7.
+TEST_F(SliceJobTest, WritesTheTilesWhollyInsideTheAreaUnderTheirGridNames)
+{
+    const Bitmap sheet = picture();
+    const TileGrid grid(12, 9, 3, 2, {1, 1}, {1, 1});
+    ASSERT_EQ(grid.columns(), 3);
+    ASSERT_EQ(grid.rows(), 3);
+    const std::vector<std::string> all = {"s_0_0.bmp", "s_0_1.bmp", "s_0_2.bmp", "s_1_0.bmp", "s_1_1.bmp", "s_1_2.bmp", "s_2_0.bmp", "s_2_1.bmp", "s_2_2.bmp"};
+    const std::vector<AreaCase> cases = {
+        {"whole", {0, 0, 12, 9}, all},
+        {"right columns", {4, 0, 8, 9}, {"s_0_1.bmp", "s_0_2.bmp", "s_1_1.bmp", "s_1_2.bmp", "s_2_1.bmp", "s_2_2.bmp"}},
+        {"one tile exactly", {5, 4, 3, 2}, {"s_1_1.bmp"}},
+        {"a pixel short", {5, 4, 3, 1}, {}},
+        {"beyond the picture", {-20, -20, 100, 100}, all},
+        {"outside", {20, 0, 5, 5}, {}},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root_ / c.name;
+        SliceJob job(sheet, {grid, c.area, false, {}, folder.string(), "s"});
+        EXPECT_EQ(job.tilesToWrite(), static_cast<long long>(c.files.size()));
+        ASSERT_TRUE(job.write(false));
+        if (c.files.empty()) {
+            EXPECT_FALSE(fs::exists(folder));
+            continue;
+        }
+        EXPECT_EQ(filesIn(folder), c.files);
+    }
+    // Each tile is the cut of its own rectangle: tile (1, 1) is at (5, 4).
+    const Analysis a = analyseRegion(&sheet, paletteTableOf(sheet), {5, 4, 3, 2});
+    std::ifstream in(root_ / "one tile exactly" / "s_1_1.bmp", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes, bmp::encode(outputBitmap(a.region, a.used, a.bitDepth, paletteTableOf(sheet))));
+}
+
+TEST_F(SliceJobTest, CancellingRemovesTheFilesAndTheFolderItCreated)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    SliceJob job(sheet, {TileGrid(12, 9, 2, 2, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+    long long calls = 0;
+    EXPECT_FALSE(job.write(false, [&calls](long long written, long long total) {
+        ++calls;
+        EXPECT_EQ(total, 24);
+        return written < 5;
+    }));
+    EXPECT_EQ(calls, 5);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(SliceJobTest, ExistingFilesAreCountedAndReplacedOnlyWhenAsked)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    fs::create_directory(folder);
+    std::ofstream(folder / "s_0_1.bmp") << "old";
+    std::ofstream(folder / "s_1_0.bmp") << "old";
+    SliceJob job(sheet, {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+    EXPECT_EQ(job.existingFiles(), 2);
+    EXPECT_EQ(job.firstExisting(), (folder / "s_0_1.bmp").string());
+    EXPECT_THROW(job.write(false), OutputError);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_1.bmp", "s_1_0.bmp"}));
+    ASSERT_TRUE(job.write(true));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
+    EXPECT_GT(fs::file_size(folder / "s_0_1.bmp"), 3u);
+}
+
+}  // namespace
+}  // namespace palcut::core
