@@ -32,7 +32,7 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
-// A picture as read from or written to a BMP file.
+// A picture as read from or written to a BMP or PNG file.
 //
 // Pixels keep the file's packing: each row is stride() bytes, pixels packed from
 // the most significant bits of a byte below 8 bits per pixel. scanLine(0) is the
@@ -74,6 +74,15 @@ public:
     // At most palette().size() entries are taken.
     void setPalette(std::span<const PaletteEntry> colors);
 
+    // The opacity of colour-table entries 0 to N - 1, from 0 (transparent) to
+    // 255 (opaque), as a PNG file's tRNS chunk gives it; entries from N on are
+    // opaque. Empty when every entry is opaque, as for every BMP picture.
+    const std::vector<std::uint8_t>& alpha() const { return alpha_; }
+
+    // Takes the opacity of entries 0 to alpha.size() - 1; trailing opaque
+    // entries are dropped, so a table without transparency is kept empty.
+    void setAlpha(std::vector<std::uint8_t> alpha);
+
 private:
     friend class BitmapBuilder;
 
@@ -85,6 +94,7 @@ private:
     bool bottomUp_ = false;  // rows held in the order a bottom-up file stores them
     std::shared_ptr<std::uint8_t> pixels_;  // stride_ * height_ bytes, zero-filled where unread
     std::vector<PaletteEntry> palette_;
+    std::vector<std::uint8_t> alpha_;
 };
 
 }  // namespace palcut::image
