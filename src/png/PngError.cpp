@@ -33,6 +33,8 @@ void throwIfFailed(int spngError)
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         throwTooLarge();
+    case SPNG_ECHUNK_POS:
+        throw EInvalidPng("a chunk is missing or out of place");
     case SPNG_ECHUNK_LIMITS:
         throw EInvalidPng("its metadata chunks are too large");
     default:

@@ -75,7 +75,13 @@ void decodeRows(spng_ctx* context, const spng_ihdr& header, Bitmap& bitmap)
     int status = SPNG_OK;
     while (status != SPNG_EOI) {
         spng_row_info row{};
-        throwIfFailed(spng_get_row_info(context, &row));
+        status = spng_get_row_info(context, &row);
+        // After the last row of a 1 x 1 interlaced picture libspng tells the
+        // end here rather than by the row's result.
+        if (status == SPNG_EOI) {
+            break;
+        }
+        throwIfFailed(status);
         std::uint8_t* out = store + row.row_num * stride;
         std::size_t length = stride;
         if (packed) {
