@@ -33,6 +33,9 @@ void throwIfFailed(int spngError)
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         throwTooLarge();
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EZLIB:
+        throw EInvalidPng("the compressed image data is damaged");
     case SPNG_ECHUNK_POS:
         throw EInvalidPng("a chunk is missing or out of place");
     case SPNG_ECHUNK_LIMITS:

@@ -26,10 +26,11 @@ namespace {
 constexpr std::array<std::uint8_t, kSignatureSize> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Metadata chunks (text, colour profiles, Exif) are kept by libspng while it
-// reads; they play no part here, so one may take at most kMaxChunkSize bytes
-// and all of them kMaxChunkCache. Image data is streamed and not counted.
-constexpr std::size_t kMaxChunkSize = std::size_t{8} << 20;
-constexpr std::size_t kMaxChunkCache = std::size_t{32} << 20;
+// reads, though they play no part here: one may inflate to at most
+// kMaxChunkSize bytes, and all of them together take at most kMaxChunkCache.
+// Image data is streamed and not counted.
+constexpr std::size_t kMaxChunkSize = std::size_t{4} << 20;
+constexpr std::size_t kMaxChunkCache = std::size_t{16} << 20;
 // Pixels a side may have; the product of both is checked against kMaxPixels.
 constexpr auto kMaxSide = static_cast<std::uint32_t>(image::kMaxPixels);
 constexpr std::size_t kMaxColors = 256;
