@@ -43,9 +43,15 @@ void limit(spng_ctx* context)
 {
     throwIfFailed(spng_set_image_limits(context, kMaxSide, kMaxSide));
     throwIfFailed(spng_set_chunk_limits(context, kMaxChunkSize, kMaxChunkCache));
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated inputs seldom keep their checksums right: checked, nearly all
+    // of them would stop at their first chunk.
+    throwIfFailed(spng_set_crc_action(context, SPNG_CRC_USE, SPNG_CRC_USE));
+#else
     // A bad checksum refuses the file wherever it is: tRNS is an ancillary
     // chunk, and dropping it quietly would lose the picture's transparency.
     throwIfFailed(spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+#endif
 }
 
 // Spreads a row of 1-, 2- or 4-bit indices, packed from the most significant
