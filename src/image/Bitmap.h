@@ -34,8 +34,8 @@ struct PaletteEntry {
 
 // A picture as read from or written to a BMP or PNG file.
 //
-// Pixels keep the file's packing: each row is stride() bytes, pixels packed from
-// the most significant bits of a byte below 8 bits per pixel. scanLine(0) is the
+// Pixels are packed as in a BMP file: each row is stride() bytes, pixels packed
+// from the most significant bits of a byte below 8 bits per pixel. scanLine(0) is the
 // top row whatever order the rows were stored in. Palettised pictures (1, 4 and
 // 8 bits) carry a colour table of exactly 2, 16 or 256 entries. Copies share
 // their pixel memory until one of them asks for a writable row.

@@ -220,6 +220,10 @@ Bitmap loadFromFile(const std::string& fileName)
 
 Bitmap decode(std::span<const std::uint8_t> bytes)
 {
+    if (bytes.empty()) {
+        // libspng takes no empty buffer; the file is cut short before it starts.
+        throwIfFailed(SPNG_IO_EOF);
+    }
     SpngContext context = newDecoder();
     throwIfFailed(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
     return readPng(context.get());

@@ -209,7 +209,7 @@ TEST(PngReader, MetadataChunksAreReadUpToTheirLimit) {
 }
 
 TEST(PngReader, EmptyInputIsRefused) {
-    EXPECT_EQ(decodeMessage({}).rfind(kInvalid, 0), 0u);
+    EXPECT_EQ(decodeMessage({}), kInvalid + "the file ends before the image does");
 }
 
 TEST(PngReader, SignatureTellsPngFiles) {
