@@ -109,4 +109,11 @@ void Bitmap::setPalette(std::span<const PaletteEntry> colors) {
     }
 }
 
+void Bitmap::setAlpha(std::vector<std::uint8_t> alpha) {
+    while (!alpha.empty() && alpha.back() == 255) {
+        alpha.pop_back();
+    }
+    alpha_ = std::move(alpha);
+}
+
 }  // namespace palcut::image

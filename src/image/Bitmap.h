@@ -32,10 +32,10 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
-// A picture as read from or written to a BMP file.
+// A picture as read from or written to a BMP or PNG file.
 //
-// Pixels keep the file's packing: each row is stride() bytes, pixels packed from
-// the most significant bits of a byte below 8 bits per pixel. scanLine(0) is the
+// Pixels are packed as in a BMP file: each row is stride() bytes, pixels packed
+// from the most significant bits of a byte below 8 bits per pixel. scanLine(0) is the
 // top row whatever order the rows were stored in. Palettised pictures (1, 4 and
 // 8 bits) carry a colour table of exactly 2, 16 or 256 entries. Copies share
 // their pixel memory until one of them asks for a writable row.
@@ -74,6 +74,15 @@ public:
     // At most palette().size() entries are taken.
     void setPalette(std::span<const PaletteEntry> colors);
 
+    // The opacity of colour-table entries 0 to N - 1, from 0 (transparent) to
+    // 255 (opaque), as a PNG file's tRNS chunk gives it; entries from N on are
+    // opaque. Empty when every entry is opaque, as for every BMP picture.
+    const std::vector<std::uint8_t>& alpha() const { return alpha_; }
+
+    // Takes the opacity of entries 0 to alpha.size() - 1; trailing opaque
+    // entries are dropped, so a table without transparency is kept empty.
+    void setAlpha(std::vector<std::uint8_t> alpha);
+
 private:
     friend class BitmapBuilder;
 
@@ -85,6 +94,7 @@ private:
     bool bottomUp_ = false;  // rows held in the order a bottom-up file stores them
     std::shared_ptr<std::uint8_t> pixels_;  // stride_ * height_ bytes, zero-filled where unread
     std::vector<PaletteEntry> palette_;
+    std::vector<std::uint8_t> alpha_;
 };
 
 }  // namespace palcut::image

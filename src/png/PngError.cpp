@@ -1,0 +1,48 @@
+#include "PngError.h"
+
+#include "image/Limits.h"
+
+#include <cerrno>
+#include <cstring>
+#include <spng.h>
+
+namespace palcut::png {
+
+EInvalidPng::EInvalidPng(const std::string& fault) : image::Exception("PNG image is not valid: " + fault) {}
+
+void throwTooLarge()
+{
+    throw EInvalidPng("the picture has more than " + std::to_string(image::kMaxPixels) + " pixels");
+}
+
+void throwIfFailed(int spngError)
+{
+    switch (spngError) {
+    case SPNG_OK:
+        return;
+    case SPNG_IO_ERROR:
+        throw image::EReadError();
+    case SPNG_EMEM:
+        throw image::EOSError(ENOMEM, std::strerror(ENOMEM));
+    // A file cut short shows up as the end of the input, from a file or from
+    // memory, or as image data that stops before the last row.
+    case SPNG_IO_EOF:
+    case SPNG_EOF:
+    case SPNG_EIDAT_TOO_SHORT:
+        throw EInvalidPng("the file ends before the image does");
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+        throwTooLarge();
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EZLIB:
+        throw EInvalidPng("the compressed image data is damaged");
+    case SPNG_ECHUNK_POS:
+        throw EInvalidPng("a chunk is missing or out of place");
+    case SPNG_ECHUNK_LIMITS:
+        throw EInvalidPng("its metadata chunks are too large");
+    default:
+        throw EInvalidPng(spng_strerror(spngError));
+    }
+}
+
+}  // namespace palcut::png

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "image/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace palcut::png {
+
+// The 8 bytes every PNG file starts with.
+inline constexpr std::size_t kSignatureSize = 8;
+
+// Whether the first bytes of a file are the PNG signature.
+bool hasSignature(std::span<const std::uint8_t> firstBytes);
+
+// Reads a whole PNG file. A palette file (1, 2, 4 or 8 bits, interlaced or
+// not) gives an 8-bit picture, one byte per pixel holding its index as stored;
+// its palette is the file's, completed with black to 256 entries, and the
+// alpha of the entries the tRNS chunk lists is kept with it. A valid file of
+// any other colour type gives a picture without pixels (pfDevice), which no
+// caller takes for an 8-bit one. A damaged file (bad signature or checksum,
+// bad compressed data, a chunk missing, misplaced or cut short) throws
+// EInvalidPng naming the fault; a file that cannot be opened EFOpenError, one
+// that cannot be read EReadError. The file is closed on every path.
+image::Bitmap loadFromFile(const std::string& fileName);
+
+// The same reader over bytes already in memory (the fuzzer's entry point).
+image::Bitmap decode(std::span<const std::uint8_t> bytes);
+
+// The bytes saveToFile writes for a 1-, 4- or 8-bit bitmap: a palette PNG with
+// exactly the bitmap's pixel indices and colours. Its palette stops after the
+// highest index a pixel uses, and its bit depth is the smallest of 1, 2, 4
+// and 8 that holds that index. When one of those entries is not opaque in the
+// bitmap's alpha table, a tRNS chunk carries their alpha. Nothing for a bitmap
+// without pixels, as for BMP. Throws EInvalidGraphic for a bitmap of another
+// depth.
+std::vector<std::uint8_t> encode(const image::Bitmap& bitmap);
+
+// Writes those bytes to a temporary file in the target's folder that takes
+// the target's place once complete: a failure leaves an existing target
+// exactly as it was and no temporary behind.
+void saveToFile(const image::Bitmap& bitmap, const std::string& fileName);
+
+}  // namespace palcut::png

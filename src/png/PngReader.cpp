@@ -1,0 +1,232 @@
+#include "PngFile.h"
+
+#include "PngError.h"
+#include "SpngContext.h"
+#include "image/BitmapBuilder.h"
+#include "image/FileErrors.h"
+#include "image/Limits.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace palcut::png {
+
+using image::Bitmap;
+using image::BitmapBuilder;
+using image::PaletteEntry;
+using image::PixelFormat;
+
+namespace {
+
+constexpr std::array<std::uint8_t, kSignatureSize> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Metadata chunks (text, colour profiles, Exif) are kept by libspng while it
+// reads, though they play no part here: one may inflate to at most
+// kMaxChunkSize bytes, and all of them together take at most kMaxChunkCache.
+// Image data is streamed and not counted.
+constexpr std::size_t kMaxChunkSize = std::size_t{4} << 20;
+constexpr std::size_t kMaxChunkCache = std::size_t{16} << 20;
+// Pixels a side may have; the product of both is checked against kMaxPixels.
+constexpr auto kMaxSide = static_cast<std::uint32_t>(image::kMaxPixels);
+constexpr std::size_t kMaxColors = 256;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+void limit(spng_ctx* context)
+{
+    throwIfFailed(spng_set_image_limits(context, kMaxSide, kMaxSide));
+    throwIfFailed(spng_set_chunk_limits(context, kMaxChunkSize, kMaxChunkCache));
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated inputs seldom keep their checksums right: checked, nearly all
+    // of them would stop at their first chunk.
+    throwIfFailed(spng_set_crc_action(context, SPNG_CRC_USE, SPNG_CRC_USE));
+#else
+    // A bad checksum refuses the file wherever it is: tRNS is an ancillary
+    // chunk, and dropping it quietly would lose the picture's transparency.
+    throwIfFailed(spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+#endif
+}
+
+// Spreads a row of 1-, 2- or 4-bit indices, packed from the most significant
+// bits of each byte, to one byte per pixel.
+void unpackRow(const std::uint8_t* packed, int width, int bitDepth, std::uint8_t* out)
+{
+    const int perByte = 8 / bitDepth;
+    const unsigned mask = (1U << bitDepth) - 1;
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - bitDepth * (x % perByte + 1);
+        out[x] = static_cast<std::uint8_t>(packed[x / perByte] >> shift & mask);
+    }
+}
+
+// Decodes every row into the bitmap. libspng hands back each row at the
+// file's bit depth; below 8 bits the rows are spread to a byte per pixel, once
+// each row is complete: at once without interlacing, after the last pass with.
+void decodeRows(spng_ctx* context, const spng_ihdr& header, Bitmap& bitmap)
+{
+    const int width = bitmap.width();
+    const std::size_t stride = bitmap.stride();
+    std::uint8_t* store = BitmapBuilder::store(bitmap);
+    const bool packed = header.bit_depth < 8;
+    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    const std::size_t packedStride = (static_cast<std::size_t>(width) * header.bit_depth + 7) / 8;
+    std::vector<std::uint8_t> packedRows(packed ? packedStride * (interlaced ? header.height : 1) : 0);
+
+    int status = SPNG_OK;
+    while (status != SPNG_EOI) {
+        spng_row_info row{};
+        status = spng_get_row_info(context, &row);
+        // After the last row of a 1 x 1 interlaced picture libspng tells the
+        // end here rather than by the row's result.
+        if (status == SPNG_EOI) {
+            break;
+        }
+        throwIfFailed(status);
+        std::uint8_t* out = store + row.row_num * stride;
+        std::size_t length = stride;
+        if (packed) {
+            out = packedRows.data() + (interlaced ? row.row_num * packedStride : 0);
+            length = packedStride;
+        }
+        status = spng_decode_row(context, out, length);
+        if (status != SPNG_EOI) {
+            throwIfFailed(status);
+        }
+        if (packed && !interlaced) {
+            unpackRow(out, width, header.bit_depth, store + row.row_num * stride);
+        }
+    }
+    if (packed && interlaced) {
+        for (std::uint32_t y = 0; y < header.height; ++y) {
+            unpackRow(packedRows.data() + y * packedStride, width, header.bit_depth, store + y * stride);
+        }
+    }
+}
+
+// Inflates and checks the image data of a picture that is not kept, so that
+// a damaged file is told from a valid one of another colour type. The data of
+// a picture larger than a 256-colour one at the pixel cap is not looked at:
+// inflating its rows would take memory in proportion, only to refuse it.
+void checkImageData(spng_ctx* context)
+{
+    std::size_t imageSize = 0;
+    throwIfFailed(spng_decoded_image_size(context, SPNG_FMT_PNG, &imageSize));
+    if (imageSize > static_cast<std::size_t>(image::kMaxPixels)) {
+        return;
+    }
+    throwIfFailed(spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    spng_ihdr header{};
+    throwIfFailed(spng_get_ihdr(context, &header));
+    // Scanlines of the first passes are shorter; none is longer than a row.
+    std::vector<std::uint8_t> scanline(imageSize / header.height);
+    int status = SPNG_OK;
+    while (status != SPNG_EOI) {
+        status = spng_decode_scanline(context, scanline.data(), scanline.size());
+        if (status != SPNG_EOI) {
+            throwIfFailed(status);
+        }
+    }
+    throwIfFailed(spng_decode_chunks(context));
+}
+
+std::vector<PaletteEntry> paletteOf(const spng_plte& plte)
+{
+    std::vector<PaletteEntry> palette(kMaxColors);
+    for (std::uint32_t i = 0; i < plte.n_entries && i < kMaxColors; ++i) {
+        palette[i] = {plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue, 0};
+    }
+    return palette;
+}
+
+Bitmap readPng(spng_ctx* context)
+{
+    limit(context);
+    spng_ihdr header{};
+    throwIfFailed(spng_get_ihdr(context, &header));
+    if (std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(image::kMaxPixels)) {
+        throwTooLarge();
+    }
+    if (header.color_type != SPNG_COLOR_TYPE_INDEXED) {
+        checkImageData(context);
+        return BitmapBuilder::withoutPixels(PixelFormat::pfDevice);
+    }
+
+    // Starting the decoder reads every chunk before the image data, PLTE and
+    // tRNS among them.
+    throwIfFailed(spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    spng_plte plte{};
+    throwIfFailed(spng_get_plte(context, &plte));
+    spng_trns trns{};
+    const int trnsStatus = spng_get_trns(context, &trns);
+    if (trnsStatus != SPNG_ECHUNKAVAIL) {
+        throwIfFailed(trnsStatus);
+    }
+
+    Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, static_cast<int>(header.width),
+                                            static_cast<int>(header.height), false);
+    decodeRows(context, header, bitmap);
+    // The chunks after the image data, up to the end marker.
+    throwIfFailed(spng_decode_chunks(context));
+
+    BitmapBuilder::setPalette(bitmap, paletteOf(plte));
+    if (trnsStatus == SPNG_OK) {
+        bitmap.setAlpha({trns.type3_alpha, trns.type3_alpha + trns.n_type3_entries});
+    }
+    return bitmap;
+}
+
+SpngContext newDecoder()
+{
+    SpngContext context(spng_ctx_new(0));
+    if (!context) {
+        throwIfFailed(SPNG_EMEM);
+    }
+    return context;
+}
+
+}  // namespace
+
+bool hasSignature(std::span<const std::uint8_t> firstBytes)
+{
+    return firstBytes.size() >= kSignatureSize && std::memcmp(firstBytes.data(), kSignature.data(), kSignatureSize) == 0;
+}
+
+Bitmap loadFromFile(const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw image::EFOpenError(fileName);
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    struct stat info {};
+    if (!file) {
+        ::close(fd);
+        throw image::EFOpenError(fileName);
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw image::EFOpenError(fileName);
+    }
+    SpngContext context = newDecoder();
+    throwIfFailed(spng_set_png_file(context.get(), file.get()));
+    return readPng(context.get());
+}
+
+Bitmap decode(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty()) {
+        // libspng takes no empty buffer; the file is cut short before it starts.
+        throwIfFailed(SPNG_IO_EOF);
+    }
+    SpngContext context = newDecoder();
+    throwIfFailed(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
+    return readPng(context.get());
+}
+
+}  // namespace palcut::png

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+#include <spng.h>
+
+namespace palcut::png {
+
+struct SpngContextDeleter {
+    void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
+};
+
+// A libspng decoder or encoder context, freed with its buffers on every path.
+using SpngContext = std::unique_ptr<spng_ctx, SpngContextDeleter>;
+
+}  // namespace palcut::png

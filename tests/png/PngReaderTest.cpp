@@ -1,0 +1,261 @@
+#include "PngChunks.h"
+#include "image/FileErrors.h"
+#include "image/PixelAccess.h"
+#include "png/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace palcut::png {
+namespace {
+
+using namespace image;
+using test::Chunk;
+using test::chunkOf;
+using test::chunksOf;
+using test::fileOf;
+
+namespace fs = std::filesystem;
+
+const std::string kInvalid = "PNG image is not valid: ";
+
+// A 13 x 7 picture at `bits` per pixel using every index below 2^bits,
+// with three entries not opaque: written by encode() at the same depth.
+Bitmap sample(int bits) {
+    Bitmap bitmap = Bitmap::indexed(bits, 13, 7);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            image::test::setIndex(bitmap, x, y, (x + 3 * y) % (1 << bits));
+        }
+    }
+    bitmap.setAlpha({0, 128, 255, 7});
+    return bitmap;
+}
+
+std::string messageOf(const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return "(loaded)";
+}
+
+std::string decodeMessage(const std::vector<std::uint8_t>& file) {
+    return messageOf([&file] { decode(file); });
+}
+
+TEST(PngReader, KeepsIndicesPaletteAndAlphaOfEachDepth) {
+    for (const int bits : {1, 4, 8}) {
+        SCOPED_TRACE(bits);
+        const Bitmap written = sample(bits);
+        const Bitmap read = decode(encode(written));
+        ASSERT_EQ(read.pixelFormat(), PixelFormat::pf8bit);
+        ASSERT_EQ(read.width(), 13);
+        ASSERT_EQ(read.height(), 7);
+        std::size_t colors = 0;  // up to the highest index used: the written palette's size
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 13; ++x) {
+                ASSERT_EQ(read.scanLine(y)[x], image::test::indexAt(written, x, y)) << x << "," << y;
+                colors = std::max<std::size_t>(colors, read.scanLine(y)[x] + 1u);
+            }
+        }
+        ASSERT_EQ(read.palette().size(), 256u);
+        for (std::size_t i = 0; i < 256; ++i) {
+            EXPECT_EQ(read.palette()[i], i < colors ? written.palette()[i] : PaletteEntry{}) << i;
+        }
+        const std::vector<std::uint8_t> alpha{0, 128, 255, 7};
+        EXPECT_EQ(read.alpha(), std::vector<std::uint8_t>(alpha.begin(), alpha.begin() + std::min<std::size_t>(4, colors)));
+    }
+}
+
+TEST(PngReader, IndicesPastThePaletteStayAsStoredWithBlackEntries) {
+    Bitmap bitmap = Bitmap::indexed(8, 3, 1);
+    bitmap.scanLine(0)[0] = 1;
+    bitmap.scanLine(0)[1] = 200;
+    std::vector<Chunk> chunks = chunksOf(encode(bitmap));
+    chunkOf(chunks, "PLTE").data = {10, 20, 30, 40, 50, 60};
+    const Bitmap read = decode(fileOf(chunks));
+    EXPECT_EQ(read.scanLine(0)[1], 200);
+    EXPECT_EQ(read.palette()[1], (PaletteEntry{40, 50, 60, 0}));
+    EXPECT_EQ(read.palette()[200], PaletteEntry{});
+}
+
+TEST(PngReader, EveryCutShortFileIsRefused) {
+    const std::vector<std::uint8_t> file = encode(sample(4));
+    // libspng does not read the end marker's checksum: only its last 4 bytes
+    // may go missing unnoticed.
+    for (std::size_t size = 0; size < file.size() - 4; ++size) {
+        const std::string message = decodeMessage({file.begin(), file.begin() + size});
+        EXPECT_EQ(message.rfind(kInvalid, 0), 0u) << size << ": " << message;
+    }
+    // Inside the image data, and without the end marker.
+    EXPECT_EQ(decodeMessage({file.begin(), file.end() - 30}), kInvalid + "the file ends before the image does");
+    EXPECT_EQ(decodeMessage({file.begin(), file.end() - 12}), kInvalid + "the file ends before the image does");
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::vector<Chunk>&)> change;
+    const char* fault;
+};
+
+class DamagedPng : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedPng, IsRefusedNamingTheFault) {
+    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
+    GetParam().change(chunks);
+    EXPECT_EQ(decodeMessage(fileOf(chunks)), kInvalid + GetParam().fault);
+}
+
+void removeChunk(std::vector<Chunk>& chunks, const std::string& type) {
+    std::erase_if(chunks, [&type](const Chunk& chunk) { return chunk.type == type; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, DamagedPng,
+    testing::Values(
+        Damage{"NoPalette", [](auto& c) { removeChunk(c, "PLTE"); }, "missing PLTE for indexed image"},
+        Damage{"NoImageData", [](auto& c) { removeChunk(c, "IDAT"); }, "a chunk is missing or out of place"},
+        Damage{"UnknownCriticalChunk", [](auto& c) { c.insert(c.begin() + 1, Chunk{"ABCD", {1}}); },
+               "unknown critical chunk"},
+        Damage{"PaletteTooLong", [](auto& c) { chunkOf(c, "PLTE").data.resize(3 * 257); }, "invalid chunk length"},
+        Damage{"BadZlibHeader", [](auto& c) { chunkOf(c, "IDAT").data[0] = 0; },
+               "the compressed image data is damaged"},
+        Damage{"BadDeflateData",
+               [](auto& c) {
+                   auto& data = chunkOf(c, "IDAT").data;
+                   std::fill(data.begin() + 2, data.end() - 4, std::uint8_t{0xFF});
+               },
+               "the compressed image data is damaged"},
+        Damage{"TooLittleImageData", [](auto& c) { chunkOf(c, "IDAT").data.resize(12); },
+               "the file ends before the image does"}),
+    [](const testing::TestParamInfo<Damage>& damage) { return damage.param.name; });
+
+// As the PNG rules allow, libspng passes over an ancillary chunk it finds
+// invalid: a misplaced tRNS leaves the picture opaque.
+TEST(PngReader, AMisplacedTransparencyChunkIsPassedOver) {
+    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
+    std::swap(chunkOf(chunks, "PLTE"), chunkOf(chunks, "tRNS"));
+    const Bitmap read = decode(fileOf(chunks));
+    EXPECT_EQ(read.pixelFormat(), PixelFormat::pf8bit);
+    EXPECT_TRUE(read.alpha().empty());
+}
+
+TEST(PngReader, AChecksumMismatchRefusesTheFileInAnyChunk) {
+    for (const std::string type : {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}) {
+        std::vector<std::uint8_t> file = encode(sample(8));
+        std::vector<Chunk> chunks = chunksOf(file);
+        // The checksum is the last 4 bytes of the chunk: find where it ends.
+        std::size_t end = 8;
+        for (const Chunk& chunk : chunks) {
+            end += 12 + chunk.data.size();
+            if (chunk.type == type) {
+                break;
+            }
+        }
+        file[end - 1] ^= 1;
+        EXPECT_EQ(decodeMessage(file), kInvalid + "invalid chunk checksum") << type;
+    }
+}
+
+std::vector<std::uint8_t> withHeader(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+                                     std::uint8_t colorType) {
+    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
+    std::vector<std::uint8_t>& header = chunkOf(chunks, "IHDR").data;
+    header.clear();
+    test::appendU32(header, width);
+    test::appendU32(header, height);
+    header.insert(header.end(), {bitDepth, colorType, 0, 0, 0});
+    if (colorType != 3) {
+        removeChunk(chunks, "PLTE");
+        removeChunk(chunks, "tRNS");
+    }
+    return fileOf(chunks);
+}
+
+TEST(PngReader, PicturesOverThePixelCapAreRefusedBeforeTheirDataIsRead) {
+    const std::string tooLarge = kInvalid + "the picture has more than 268435456 pixels";
+    EXPECT_EQ(decodeMessage(withHeader(16385, 16384, 8, 3)), tooLarge);
+    EXPECT_EQ(decodeMessage(withHeader((1U << 28) + 1, 1, 8, 3)), tooLarge);
+    EXPECT_EQ(decodeMessage(withHeader(1, (1U << 28) + 1, 8, 2)), tooLarge);
+}
+
+TEST(PngReader, OtherColourTypesGiveAPictureWithoutPixels) {
+    // A 16-bit RGBA picture of this size holds more bytes than a 256-colour
+    // one at the cap: its data is not inflated, and the file's short data
+    // does not matter.
+    const Bitmap large = decode(withHeader(8192, 8192, 16, 6));
+    EXPECT_EQ(large.pixelFormat(), PixelFormat::pfDevice);
+    EXPECT_TRUE(large.empty());
+    // A small one is checked all through.
+    EXPECT_EQ(decodeMessage(withHeader(13, 7, 8, 2)), kInvalid + "invalid scanline filter");
+}
+
+TEST(PngReader, MetadataChunksAreReadUpToTheirLimit) {
+    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
+    Chunk text{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0}};
+    text.data.resize(text.data.size() + 4096, 'a');
+    chunks.insert(chunks.begin() + 1, text);
+    EXPECT_EQ(decode(fileOf(chunks)).pixelFormat(), PixelFormat::pf8bit);
+
+    chunks[1].data.resize(std::size_t{17} << 20, 'a');
+    EXPECT_EQ(decodeMessage(fileOf(chunks)), kInvalid + "its metadata chunks are too large");
+}
+
+TEST(PngReader, EmptyInputIsRefused) {
+    EXPECT_EQ(decodeMessage({}), kInvalid + "the file ends before the image does");
+}
+
+TEST(PngReader, SignatureTellsPngFiles) {
+    const std::vector<std::uint8_t> file = encode(sample(1));
+    EXPECT_TRUE(hasSignature(file));
+    EXPECT_FALSE(hasSignature({file.begin(), file.begin() + 7}));
+    const std::vector<std::uint8_t> bmp{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(hasSignature(bmp));
+}
+
+class PngFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("palcut_png_reader_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+TEST_F(PngFileTest, LoadingAFileReadsWhatItHolds) {
+    const std::vector<std::uint8_t> bytes = encode(sample(4));
+    const fs::path path = dir_ / "sheet.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const Bitmap fromFile = loadFromFile(path.string());
+    const Bitmap fromMemory = decode(bytes);
+    ASSERT_EQ(fromFile.width(), fromMemory.width());
+    for (int y = 0; y < fromFile.height(); ++y) {
+        EXPECT_EQ(0, std::memcmp(fromFile.scanLine(y), fromMemory.scanLine(y), 13));
+    }
+    EXPECT_EQ(fromFile.palette(), fromMemory.palette());
+    EXPECT_EQ(fromFile.alpha(), fromMemory.alpha());
+
+    // Cut short on disk as in memory.
+    fs::resize_file(path, bytes.size() - 20);
+    EXPECT_EQ(messageOf([&path] { loadFromFile(path.string()); }), kInvalid + "the file ends before the image does");
+}
+
+TEST_F(PngFileTest, OnlyRegularFilesAreOpened) {
+    const std::string missing = (dir_ / "missing.png").string();
+    EXPECT_EQ(messageOf([&missing] { loadFromFile(missing); }), "Cannot open file " + missing);
+    const std::string folder = dir_.string();
+    EXPECT_EQ(messageOf([&folder] { loadFromFile(folder); }), "Cannot open file " + folder);
+}
+
+}  // namespace
+}  // namespace palcut::png

@@ -1,0 +1,184 @@
+#include "PngChunks.h"
+#include "image/BitmapBuilder.h"
+#include "image/FileErrors.h"
+#include "image/PixelAccess.h"
+#include "png/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace palcut::png {
+namespace {
+
+using namespace image;
+using test::Chunk;
+using test::chunkOf;
+using test::chunksOf;
+
+namespace fs = std::filesystem;
+
+struct Shape {
+    const char* name;
+    int bitsPerPixel;
+    int width;
+    int highest;  // the highest index a pixel uses
+    int depth;    // the PNG's bit depth for it
+};
+
+// A bitmap whose pixels cycle through 0 to `highest`, its row ends (fill bits
+// and padding) all set, and its palette distinct colours.
+Bitmap cycling(const Shape& shape) {
+    Bitmap bitmap = Bitmap::indexed(shape.bitsPerPixel, shape.width, 5);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        std::memset(bitmap.scanLine(y), 0xFF, bitmap.stride());
+        for (int x = 0; x < bitmap.width(); ++x) {
+            image::test::setIndex(bitmap, x, y, (x + y) % (shape.highest + 1));
+        }
+    }
+    std::vector<PaletteEntry> colors;
+    for (std::size_t i = 0; i < bitmap.palette().size(); ++i) {
+        colors.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0});
+    }
+    bitmap.setPalette(colors);
+    return bitmap;
+}
+
+class PngShape : public testing::TestWithParam<Shape> {};
+
+TEST_P(PngShape, HoldsTheIndicesWithThePaletteUpToTheHighestAtTheSmallestDepth) {
+    const Shape& shape = GetParam();
+    const Bitmap bitmap = cycling(shape);
+    const std::vector<std::uint8_t> file = encode(bitmap);
+    std::vector<Chunk> chunks = chunksOf(file);
+
+    const std::vector<std::uint8_t>& header = chunkOf(chunks, "IHDR").data;
+    EXPECT_EQ(header[8], shape.depth);
+    EXPECT_EQ(header[9], 3) << "colour type";
+    EXPECT_EQ(header[12], 0) << "interlace method";
+    EXPECT_EQ(chunkOf(chunks, "PLTE").data.size(), 3u * (shape.highest + 1));
+    EXPECT_TRUE(std::none_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.type == "tRNS"; }));
+
+    const Bitmap read = decode(file);
+    ASSERT_EQ(read.width(), bitmap.width());
+    ASSERT_EQ(read.height(), bitmap.height());
+    for (int y = 0; y < read.height(); ++y) {
+        for (int x = 0; x < read.width(); ++x) {
+            ASSERT_EQ(read.scanLine(y)[x], image::test::indexAt(bitmap, x, y)) << x << "," << y;
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(read.palette()[i], i <= shape.highest ? bitmap.palette()[i] : PaletteEntry{}) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PngShape,
+                         testing::Values(Shape{"OneBitOneColour", 1, 1, 0, 1},
+                                         Shape{"OneBitTwoColours", 1, 13, 1, 1},
+                                         Shape{"FourBitsThreeColours", 4, 7, 2, 2},
+                                         Shape{"FourBitsFourColours", 4, 9, 3, 2},
+                                         Shape{"FourBitsFiveColours", 4, 3, 4, 4},
+                                         Shape{"FourBitsSixteenColours", 4, 33, 15, 4},
+                                         Shape{"EightBitsOneColour", 8, 3, 0, 1},
+                                         Shape{"EightBitsSixteenColours", 8, 17, 15, 4},
+                                         Shape{"EightBitsSeventeenColours", 8, 18, 16, 8},
+                                         Shape{"EightBitsAllColours", 8, 301, 255, 8}),
+                         [](const testing::TestParamInfo<Shape>& shape) { return shape.param.name; });
+
+struct Transparency {
+    const char* name;
+    std::vector<std::uint8_t> alpha;
+    int highest;
+    std::vector<std::uint8_t> trns;  // empty: no tRNS chunk
+};
+
+class PngTransparency : public testing::TestWithParam<Transparency> {};
+
+TEST_P(PngTransparency, ListsTheKeptEntriesUpToTheLastThatIsNotOpaque) {
+    const Transparency& want = GetParam();
+    Bitmap bitmap = cycling({"", 8, 8, want.highest, 0});
+    bitmap.setAlpha(want.alpha);
+    const std::vector<std::uint8_t> file = encode(bitmap);
+    std::vector<Chunk> chunks = chunksOf(file);
+    const auto trns = std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.type == "tRNS"; });
+    EXPECT_EQ(trns == chunks.end() ? std::vector<std::uint8_t>{} : trns->data, want.trns);
+    EXPECT_EQ(decode(file).alpha(), want.trns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alpha, PngTransparency,
+    testing::Values(Transparency{"Opaque", {}, 3, {}},
+                    Transparency{"FirstTransparent", {0}, 3, {0}},
+                    Transparency{"TrailingOpaqueLeftOut", {255, 0, 255, 255}, 3, {255, 0}},
+                    Transparency{"OnlyPastTheKeptEntries", {255, 255, 255, 255, 0}, 3, {}},
+                    Transparency{"CutAtTheKeptEntries", {10, 20, 30, 40}, 1, {10, 20}}),
+    [](const testing::TestParamInfo<Transparency>& table) { return table.param.name; });
+
+TEST(PngWriter, AnAlphaTableKeepsNoTrailingOpaqueEntries) {
+    Bitmap bitmap = Bitmap::indexed(8, 1, 1);
+    bitmap.setAlpha({0, 255, 9, 255, 255});
+    EXPECT_EQ(bitmap.alpha(), (std::vector<std::uint8_t>{0, 255, 9}));
+    bitmap.setAlpha({255, 255});
+    EXPECT_TRUE(bitmap.alpha().empty());
+}
+
+TEST(PngWriter, ABitmapWithoutPixelsGivesNoBytesAndOtherDepthsAreRefused) {
+    EXPECT_TRUE(encode(Bitmap::indexed(8, 0, 4)).empty());
+    EXPECT_TRUE(encode(Bitmap()).empty());
+    const Bitmap direct = BitmapBuilder::allocate(PixelFormat::pf24bit, 24, 2, 2, false);
+    EXPECT_THROW(encode(direct), EInvalidGraphic);
+}
+
+class PngSaveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("palcut_png_writer_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::uint8_t> contents(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::size_t filesInDir() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PngSaveTest, WritesTheEncodedBytesInPlaceOfAnExistingFile) {
+    const fs::path target = dir_ / "sprite.png";
+    std::ofstream(target) << "an older file";
+    const Bitmap bitmap = cycling({"", 4, 21, 9, 4});
+    saveToFile(bitmap, target.string());
+    EXPECT_EQ(contents(target), encode(bitmap));
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(PngSaveTest, ABitmapWithoutPixelsGivesAnEmptyFile) {
+    const fs::path target = dir_ / "empty.png";
+    saveToFile(Bitmap::indexed(1, 0, 0), target.string());
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST_F(PngSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporary) {
+    const fs::path target = dir_ / "sprite.png";
+    std::ofstream(target) << "an older file";
+    const Bitmap direct = BitmapBuilder::allocate(PixelFormat::pf24bit, 24, 2, 2, false);
+    EXPECT_THROW(saveToFile(direct, target.string()), EInvalidGraphic);
+    const std::string missing = (dir_ / "no-such-folder" / "sprite.png").string();
+    EXPECT_THROW(saveToFile(cycling({"", 8, 4, 3, 2}), missing), EFCreateError);
+    const std::vector<std::uint8_t> old = contents(target);
+    EXPECT_EQ(std::string(old.begin(), old.end()), "an older file");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+}  // namespace
+}  // namespace palcut::png
