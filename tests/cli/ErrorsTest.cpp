@@ -101,10 +101,11 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
                "); only 8-bit (256-colour) BMP pictures can be cut";
     };
     const Case cases[] = {
-        {missing, "Cannot open file " + missing},
-        {dir.root(), "Cannot open file " + dir.root()},
-        {dir.path("short.bmp"), "Stream read error"},
-        {dir.path("text.bmp"), "Bitmap image is not valid"},
+        {missing, "Cannot open file " + missing + ": No such file or directory"},
+        {dir.root(), "Cannot open file " + dir.root() + ": it is a folder"},
+        {dir.path("short.bmp"), "Stream read error: " + dir.path("short.bmp") + ": the file ends inside its header"},
+        {dir.path("text.bmp"),
+         "Bitmap image is not valid: " + dir.path("text.bmp") + ": not a BMP file: it does not begin with \"BM\""},
         {dir.path("empty.bmp"), notEightBit(dir.path("empty.bmp"), "no pixels, or compressed")},
         {dir.path("rgb.bmp"), notEightBit(dir.path("rgb.bmp"), "24-bit")},
         {dir.path("four.bmp"), notEightBit(dir.path("four.bmp"), "4-bit palettised")},
