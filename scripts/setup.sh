@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   fonts-dejavu-core fonts-nanum
   python3 python3-pil
+  strace
 )
 
 missing=()

@@ -333,7 +333,8 @@ Bitmap readBitmap(Source& in, std::uint64_t fileSize, const ReadOptions& options
         *options.notes = {};
         options.notes->missingRows =
             static_cast<int>(rows - completeRows(taken, bitmap.stride(), header.width, header.bitCount));
-        options.notes->offsetPastEnd = offBits >= fileSize;
+        // An offset at the end of a file without pixel data says no more than the missing rows do.
+        options.notes->offsetPastEnd = offBits >= fileSize && offBits != tableEnd;
         options.notes->offset = offBits;
         options.notes->fileSize = fileSize;
     }

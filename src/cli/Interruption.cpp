@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <unistd.h>
 
 namespace palcut::cli {
@@ -59,13 +58,8 @@ int interruption()
 void pauseForTest(const std::string& point)
 {
     const char* wanted = std::getenv("PALCUT_CLI_PAUSE_AT");
-    if (wanted == nullptr || point != wanted)
-        return;
-    std::cerr << "paused at " << point << std::endl;
-    sigset_t none;
-    sigemptyset(&none);
-    while (received == 0)
-        ::sigsuspend(&none);
+    if (wanted != nullptr && point == wanted)
+        ::raise(SIGSTOP);
 }
 
 }  // namespace palcut::cli

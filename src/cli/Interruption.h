@@ -28,11 +28,11 @@ public:
 // The signal recorded while deferred, or 0.
 int interruption();
 
-// For tests of interruption only: when the environment variable
-// PALCUT_CLI_PAUSE_AT equals `point`, writes "paused at POINT" to stderr and
-// waits for a signal, so that a test can end the run at a point it knows.
-// Points: "written" (cut: the output written, not yet in place) and
-// "tile N" (slice: N tiles written).
+// For tests only: when the environment variable PALCUT_CLI_PAUSE_AT equals
+// `point`, the process stops itself (SIGSTOP) there, so that a test can
+// signal it at a point it knows, or let it go on (SIGCONT). Points:
+// "written" (cut: the output is written but not yet in place) and "tile N"
+// (slice: N tiles are written).
 void pauseForTest(const std::string& point);
 
 }  // namespace palcut::cli

@@ -20,7 +20,7 @@ struct ReadNotes {
     // Rows whose pixels the file's data did not reach; their pixels are 0.
     int missingRows = 0;
     // The pixel data offset lay at or past the end of the file, so the pixels
-    // were taken from right after the colour table.
+    // were taken from right after the colour table instead.
     bool offsetPastEnd = false;
     std::uint64_t offset = 0;
     std::uint64_t fileSize = 0;
