@@ -221,6 +221,7 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     const std::string in = sheet(dir);
     CliOptions options;
     options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=fsync,fdatasync,syncfs,linkat,renameat,renameat2"};
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
     const CliResult cut = runCli({"cut", in, "0", "0", "4", "4", "-o", dir.path("out.bmp")}, options);
     ASSERT_EQ(cut.status, 0) << cut.err;
     const std::size_t sync = cut.err.find("fsync(");

@@ -61,8 +61,17 @@ struct Launch {
         argvStrings = options.wrapper;
         argvStrings.push_back(PALCUT_CLI_PATH);
         argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+        // Our variables, less those the options set anew.
+        const auto setAnew = [&options](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            for (const std::string& mine : options.environment)
+                if (mine.rfind(name, 0) == 0)
+                    return true;
+            return false;
+        };
         for (char** e = environ; *e != nullptr; ++e)
-            envStrings.emplace_back(*e);
+            if (!setAnew(*e))
+                envStrings.emplace_back(*e);
         envStrings.insert(envStrings.end(), options.environment.begin(), options.environment.end());
         for (std::string& s : argvStrings)
             argv.push_back(s.data());

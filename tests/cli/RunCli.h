@@ -18,7 +18,7 @@ enum class Stderr { Pipe, Terminal };
 struct CliOptions {
     Stderr stderrKind = Stderr::Pipe;  // Terminal: a pseudo-terminal
     std::string stdoutPath;            // a file for stdout ("/dev/full") instead of a pipe
-    std::vector<std::string> environment;  // "NAME=value", added to ours
+    std::vector<std::string> environment;  // "NAME=value", added to ours or in place of ours
     long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, -1 for none
     long long addressSpaceLimit = -1;  // RLIMIT_AS in bytes, -1 for none
     std::vector<std::string> wrapper;  // a program to run palcut-cli under, with its arguments
