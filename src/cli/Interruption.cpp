@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace palcut::cli {
@@ -55,10 +56,13 @@ int interruption()
     return received;
 }
 
-void pauseForTest(const std::string& point)
+void pauseForTest(std::string_view point, long long count)
 {
-    const char* wanted = std::getenv("PALCUT_CLI_PAUSE_AT");
-    if (wanted != nullptr && point == wanted)
+    static const char* const wanted = std::getenv("PALCUT_CLI_PAUSE_AT");
+    if (wanted == nullptr)
+        return;
+    const std::string here = count < 0 ? std::string(point) : std::string(point) + " " + std::to_string(count);
+    if (here == wanted)
         ::raise(SIGSTOP);
 }
 

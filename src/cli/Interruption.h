@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace palcut::cli {
 
@@ -32,7 +32,7 @@ int interruption();
 // `point`, the process stops itself (SIGSTOP) there, so that a test can
 // signal it at a point it knows, or let it go on (SIGCONT). Points:
 // "written" (cut: the output is written but not yet in place) and "tile N"
-// (slice: N tiles are written).
-void pauseForTest(const std::string& point);
+// (slice: N tiles are written; `count` is N).
+void pauseForTest(std::string_view point, long long count = -1);
 
 }  // namespace palcut::cli

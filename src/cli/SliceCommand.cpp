@@ -63,7 +63,7 @@ int runSlice(const SliceArgs& args)
         const DeferredInterruption deferred;
         finished = job.write(args.force, [&progress](long long written, long long) {
             progress.advance();
-            pauseForTest("tile " + std::to_string(written));
+            pauseForTest("tile", written);
             return interruption() == 0;
         });
     }

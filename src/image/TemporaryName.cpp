@@ -127,13 +127,18 @@ TemporaryName::TemporaryName(TemporaryName&& other) noexcept : slot_(std::exchan
 TemporaryName& TemporaryName::operator=(TemporaryName&& other) noexcept
 {
     if (this != &other) {
-        this->~TemporaryName();
+        remove();
         slot_ = std::exchange(other.slot_, -1);
     }
     return *this;
 }
 
 TemporaryName::~TemporaryName()
+{
+    remove();
+}
+
+void TemporaryName::remove() noexcept
 {
     if (slot_ < 0)
         return;

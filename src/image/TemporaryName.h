@@ -38,6 +38,7 @@ public:
 
 private:
     explicit TemporaryName(int slot) : slot_(slot) {}
+    void remove() noexcept;
 
     int slot_ = -1;
 };
