@@ -161,11 +161,21 @@ void addSlice(CLI::App& app, SliceArgs& args)
                     "Replace tile files that already exist in DIR (regular files only; a symbolic link "
                     "there is refused).");
     slice
-        ->add_option("--max-tiles", args.maxTiles,
-                     "Refuse a grid of more than N tiles before any work (default " +
-                         std::to_string(core::DefaultMaxTiles) + ").")
-        ->type_name("N")
-        ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()).description(""));
+        ->add_option_function<std::string>(
+            "--max-tiles",
+            [&args](const std::string& text) {
+                // Parsed here: CLI11 lets a number past long long's range through.
+                bool outOfRange = false;
+                const std::optional<long long> n = parseNumber(text, outOfRange);
+                if (!n || outOfRange || *n < 1)
+                    throw CLI::ValidationError("--max-tiles", "expected a whole number from 1 to " +
+                                                                  std::to_string(std::numeric_limits<long long>::max()) +
+                                                                  ", got '" + text + "'");
+                args.maxTiles = *n;
+            },
+            "Refuse a grid of more than N tiles before any work (default " +
+                std::to_string(core::DefaultMaxTiles) + ").")
+        ->type_name("N");
 }
 
 void printUsageError(const CLI::App& app, const std::string& message)

@@ -71,6 +71,14 @@ TEST_F(Errors, UsageErrorsExitWithTwo)
          "--offset: values must lie between 0 and 1073741824, got '-1,0'"},
         {{"slice", good, "--tile", "4x4", "--spacing", "1;1", "-o", out},
          "--spacing: expected X,Y, e.g. 1,1, got '1;1'"},
+        {{"slice", good, "--tile", "99999999999x1", "-o", out},
+         "--tile: values must lie between 1 and 1073741824, got '99999999999x1'"},
+        {{"slice", good, "--tile", "4x4", "--max-tiles", "0", "-o", out},
+         "--max-tiles: expected a whole number from 1 to 9223372036854775807, got '0'"},
+        {{"slice", good, "--tile", "4x4", "--max-tiles", "99999999999999999999", "-o", out},
+         "--max-tiles: expected a whole number from 1 to 9223372036854775807, got '99999999999999999999'"},
+        {{"cut", good, "99999999999", "0", "4", "4", "-o", out},
+         "X: Value 99999999999 not in range -1073741824 to 1073741824"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);

@@ -237,10 +237,6 @@ TEST(Limits, MessagesSayWhy)
     EXPECT_EQ(full.err, "palcut-cli: Stream write error: " + out + ": File too large\n");
     EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"s.bmp", "short.bmp"}));
 
-    const CliResult range = runCli({"slice", in, "--tile", "99999999999x1", "-o", dir.path("t")});
-    EXPECT_EQ(range.status, 2);
-    EXPECT_EQ(range.err.substr(0, range.err.find('\n')),
-              "palcut-cli: --tile: values must lie between 1 and 1073741824, got '99999999999x1'");
 }
 
 }  // namespace
