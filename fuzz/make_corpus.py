@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seed files of the BMP reader's fuzz corpus.
+"""Writes the hand-made seed files of the fuzz corpora.
 
 Each seed is a small file that takes the reader down one path: every header
 layout, pixel format and compression it knows, and the pixel-offset, colour
 count and short-file cases. Run from anywhere; the files go to
 corpus/bmp_decode next to this script. Regression files found by fuzzing live
 in the same folder under names starting with "crash-"; this script leaves them.
+
+The whole road's seeds (corpus/cut_road) are the 8-bit seeds followed by the
+8 bytes that choose a frame and the output choices: x and y as signed 16-bit
+values, width - 1 and height - 1, the choice mode and the --first index.
 """
 
 import pathlib
 import struct
 
-OUT = pathlib.Path(__file__).resolve().parent / "corpus" / "bmp_decode"
+HERE = pathlib.Path(__file__).resolve().parent
+OUT = HERE / "corpus" / "bmp_decode"
+ROAD = HERE / "corpus" / "cut_road"
 
 
 def header(size, width, height, bits, compression=0, size_image=0, clr_used=0, planes=1):
@@ -74,10 +80,36 @@ SEEDS = {
 }
 
 
+def tail(x, y, width, height, mode=0, first=0):
+    return struct.pack("<hhBBBB", x, y, width - 1, height - 1, mode, first)
+
+
+# A 6 x 5 picture with a white entry and a repeated colour.
+def sheet():
+    table = quads(8)[:4 * 6] + bytes((255, 255, 255, 0)) + quads(1)
+    pixels = b"".join(bytes((x * 3 + y) % 8 for x in range(6)) + bytes(2) for y in range(5))
+    return bmp(header(40, 6, 5, 8, clr_used=8), table + pixels)
+
+
+ROAD_SEEDS = {
+    "inside": (SEEDS["pal8-4colors"], tail(0, 0, 3, 2)),
+    "past-the-edges": (SEEDS["pal8-topdown"], tail(-2, -1, 6, 5)),
+    "outside": (SEEDS["pal8-core-cut"], tail(40, 40, 3, 3)),
+    "keep-palette": (sheet(), tail(1, 1, 4, 3, mode=1)),
+    "depth-1": (sheet(), tail(0, 0, 1, 2, mode=2)),
+    "depth-4": (sheet(), tail(-1, 0, 5, 5, mode=3)),
+    "first": (sheet(), tail(2, 2, 9, 9, mode=5, first=6)),
+    "first-depth": (sheet(), tail(0, 0, 2, 2, mode=6, first=7)),
+}
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for name, data in SEEDS.items():
         (OUT / f"seed-{name}.bmp").write_bytes(data)
+    ROAD.mkdir(parents=True, exist_ok=True)
+    for name, (picture, frame) in ROAD_SEEDS.items():
+        (ROAD / f"seed-{name}").write_bytes(picture + frame)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core fonts-nanum
   python3 python3-pil
   libspng-dev
+  strace
 )
 
 missing=()

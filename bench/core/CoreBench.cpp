@@ -2,10 +2,12 @@
 #include "bmp/BmpFile.h"
 #include "core/ColorAnalysis.h"
 #include "core/CompactPalette.h"
+#include "core/IndexedCut.h"
 #include "core/PaletteTable.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -133,5 +135,41 @@ void BM_SaveRegion4096At8Bits(benchmark::State& state)
     state.counters["bits"] = core::outputBitsPerPixel(analysis.bitDepth);
 }
 BENCHMARK(BM_SaveRegion4096At8Bits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The index-based analysis of a frame one pixel wide over a tall picture of
+// 16 colours, against the plain loop over the same bytes (one per row, rows
+// a word apart) that marks which indices occur: the analysis's cost per row
+// should follow the row's width as the loop's does. The ratio is the counter.
+void BM_AnalyseOnePixelWideFrame(benchmark::State& state)
+{
+    constexpr int Rows = 1 << 22;
+    static const image::Bitmap picture = [] {
+        image::Bitmap b = image::Bitmap::indexed(8, 1, Rows);
+        std::mt19937 rng(7);
+        for (int y = 0; y < Rows; ++y)
+            b.scanLine(y)[0] = std::uint8_t(rng() % 16);
+        return b;
+    }();
+    const core::IndexedCut cutter(picture);
+    double analysisSeconds = 0;
+    double loopSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        std::array<std::uint8_t, 256> present{};
+        for (int y = 0; y < Rows; ++y)
+            present[picture.scanLine(y)[0]] = 1;
+        benchmark::DoNotOptimize(present.data());
+        auto middle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(cutter.analyse({0, 0, 1, Rows}));
+        auto end = std::chrono::steady_clock::now();
+        loopSeconds += std::chrono::duration<double>(middle - start).count();
+        const double seconds = std::chrono::duration<double>(end - middle).count();
+        analysisSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["loop_ms"] = 1e3 * loopSeconds / double(state.iterations());
+    state.counters["ratio"] = analysisSeconds / loopSeconds;
+}
+BENCHMARK(BM_AnalyseOnePixelWideFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

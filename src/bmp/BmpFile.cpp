@@ -3,6 +3,8 @@
 #include "image/AtomicFile.h"
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
+#include "image/Limits.h"
+#include "image/FileKind.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +26,7 @@ using image::PixelFormat;
 using image::EFOpenError;
 using image::EReadError;
 using image::EInvalidGraphic;
+using image::ReadOptions;
 
 namespace {
 
@@ -41,7 +44,6 @@ constexpr std::uint32_t kSmallestInfoHeader = 16;
 constexpr std::uint32_t kKeptHeaderSize = 124;
 constexpr std::uint32_t kMaskBytes = 12;
 constexpr std::size_t kMaxColors = 256;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
 std::uint16_t u16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -59,6 +61,7 @@ std::int32_t i32(const std::uint8_t* p) {
 // Where the reader takes its bytes from, front to back.
 class Source {
 public:
+    explicit Source(std::string name) : name_(std::move(name)) {}
     virtual ~Source() = default;
     // Copies up to count bytes to out; returns how many came before the end.
     virtual std::size_t readSome(std::uint8_t* out, std::size_t count) = 0;
@@ -66,11 +69,22 @@ public:
     virtual void skip(std::uint64_t count) = 0;
 
     bool read(std::uint8_t* out, std::size_t count) { return readSome(out, count) == count; }
+
+    // A reason for a message, naming the file when there is one.
+    std::string reason(const std::string& why) const {
+        if (name_.empty()) {
+            return why;
+        }
+        return why.empty() ? name_ : name_ + ": " + why;
+    }
+
+private:
+    std::string name_;
 };
 
 class MemorySource final : public Source {
 public:
-    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : Source({}), bytes_(bytes) {}
 
     std::size_t readSome(std::uint8_t* out, std::size_t count) override {
         const std::size_t n = std::min(count, bytes_.size() - pos_);
@@ -94,7 +108,7 @@ private:
 // block goes from the file straight into the bitmap's memory.
 class FileSource final : public Source {
 public:
-    explicit FileSource(int fd) : fd_(fd) {}
+    FileSource(int fd, const std::string& fileName) : Source(fileName), fd_(fd) {}
 
     std::size_t readSome(std::uint8_t* out, std::size_t count) override {
         std::size_t done = 0;
@@ -107,7 +121,7 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                throw EReadError();
+                throw EReadError(reason(image::systemReason(errno)), errno);
             }
             done += static_cast<std::size_t>(got);
         }
@@ -116,7 +130,7 @@ public:
 
     void skip(std::uint64_t count) override {
         if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) {
-            throw EReadError();
+            throw EReadError(reason(image::systemReason(errno)), errno);
         }
     }
 
@@ -158,17 +172,20 @@ struct InfoHeader {
 InfoHeader readInfoHeader(Source& in, std::uint64_t fileSize) {
     std::array<std::uint8_t, kKeptHeaderSize> raw{};
     if (!in.read(raw.data(), 4)) {
-        throw EInvalidGraphic();
+        throw EInvalidGraphic(in.reason("the file ends inside its header"));
     }
     InfoHeader header;
     header.size = u32(raw.data());
     const bool core = header.size == kCoreHeaderSize;
-    if ((!core && header.size < kSmallestInfoHeader) || kFileHeaderSize + std::uint64_t{header.size} > fileSize) {
-        throw EInvalidGraphic();
+    if (!core && header.size < kSmallestInfoHeader) {
+        throw EInvalidGraphic(in.reason("no BMP header has the size " + std::to_string(header.size)));
+    }
+    if (kFileHeaderSize + std::uint64_t{header.size} > fileSize) {
+        throw EInvalidGraphic(in.reason("the file ends inside its header"));
     }
     const std::uint32_t kept = std::min(header.size, kKeptHeaderSize);
     if (!in.read(raw.data() + 4, kept - 4)) {
-        throw EInvalidGraphic();
+        throw EInvalidGraphic(in.reason("the file ends inside its header"));
     }
     in.skip(header.size - kept);
 
@@ -202,7 +219,7 @@ std::uint32_t defaultColorCount(std::uint16_t bitCount) {
     }
 }
 
-PixelFormat pixelFormatOf(const InfoHeader& header) {
+PixelFormat pixelFormatOf(const InfoHeader& header, const Source& in) {
     if (header.compression == kRgb) {
         switch (header.bitCount) {
         case 1: return PixelFormat::pf1bit;
@@ -223,32 +240,46 @@ PixelFormat pixelFormatOf(const InfoHeader& header) {
     } else if (header.compression == kRle8 || header.compression == kRle4) {
         return PixelFormat::pfDevice;
     }
-    throw EInvalidGraphic();
+    throw EInvalidGraphic(in.reason(std::to_string(header.bitCount) + " bits per pixel with compression " +
+                                    std::to_string(header.compression) + " is no picture format"));
 }
 
-Bitmap readBitmap(Source& in, std::uint64_t fileSize) {
+// The rows whose pixel bytes lie wholly within the first `taken` bytes of the store.
+std::int64_t completeRows(std::uint64_t taken, std::size_t stride, std::int32_t width, int bitsPerPixel) {
+    const std::uint64_t pixelBytes = (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
+    return taken < pixelBytes ? 0 : static_cast<std::int64_t>((taken - pixelBytes) / stride + 1);
+}
+
+Bitmap readBitmap(Source& in, std::uint64_t fileSize, const ReadOptions& options) {
     if (fileSize == 0) {
+        if (options.checkHeader) {
+            options.checkHeader({});
+        }
         return Bitmap();
     }
     std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
     if (!in.read(fileHeader.data(), fileHeader.size())) {
-        throw EReadError();
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') {
-        throw EInvalidGraphic();
+        throw EInvalidGraphic(in.reason("not a BMP file: it does not begin with \"BM\""));
     }
     const std::uint32_t offBits = u32(fileHeader.data() + 10);
 
     InfoHeader header = readInfoHeader(in, fileSize);
     const bool core = header.size == kCoreHeaderSize;
     if (header.planes != 1) {
-        throw EInvalidGraphic();
+        throw EInvalidGraphic(in.reason("biPlanes is " + std::to_string(header.planes) + ", not 1"));
     }
     // Every size is checked before any pixel memory is taken.
     const bool bottomUp = header.height > 0;
     const std::int64_t rows = std::abs(std::int64_t{header.height});
-    if (header.width <= 0 || rows == 0 || header.width * rows > kMaxPixels) {
-        throw EInvalidGraphic();
+    if (header.width <= 0 || rows == 0) {
+        throw EInvalidGraphic(in.reason("a picture of " + std::to_string(header.width) + " x " +
+                                        std::to_string(header.height) + " pixels has none"));
+    }
+    if (header.width * rows > image::kMaxPixels) {
+        throw EInvalidGraphic(in.reason(tooLargeReason(header.width, rows, header.bitCount)));
     }
 
     std::uint64_t position = kFileHeaderSize + std::uint64_t{header.size};
@@ -256,7 +287,7 @@ Bitmap readBitmap(Source& in, std::uint64_t fileSize) {
         header.compression == kBitFields) {
         std::array<std::uint8_t, kMaskBytes> masks{};
         if (!in.read(masks.data(), masks.size())) {
-            throw EReadError();
+            throw EReadError(in.reason("the file ends inside its colour masks"));
         }
         header.greenMask = u32(masks.data() + 4);
         position += kMaskBytes;
@@ -272,18 +303,26 @@ Bitmap readBitmap(Source& in, std::uint64_t fileSize) {
         offsetHonoured ? std::min(colorCount, (offBits - position) / entrySize) : colorCount;
     const std::uint64_t tableEnd = offsetHonoured ? offBits : position + colorCount * entrySize;
     if (tableEnd > fileSize) {
-        throw EReadError();
+        throw EReadError(in.reason("the file ends inside its colour table"));
     }
     const std::size_t keptEntries = static_cast<std::size_t>(std::min<std::uint64_t>(entriesInFile, kMaxColors));
     std::array<std::uint8_t, kMaxColors * 4> table{};
     if (!in.read(table.data(), keptEntries * entrySize)) {
-        throw EReadError();
+        throw EReadError(in.reason("the file ends inside its colour table"));
     }
     in.skip(tableEnd - position - keptEntries * entrySize);
 
-    const PixelFormat format = pixelFormatOf(header);
+    const PixelFormat format = pixelFormatOf(header, in);
+    if (options.checkHeader) {
+        options.checkHeader({header.width, static_cast<int>(rows), format});
+    }
     if (format == PixelFormat::pfDevice) {
         return BitmapBuilder::withoutPixels(format);
+    }
+    // The pixel count alone does not bound the store: narrow rows are padded
+    // to whole words, so a picture one pixel wide takes 4 bytes a row.
+    if (Bitmap::strideFor(header.width, header.bitCount) * static_cast<std::uint64_t>(rows) > image::kMaxPixelBytes) {
+        throw EInvalidGraphic(in.reason(tooLargeReason(header.width, rows, header.bitCount)));
     }
 
     Bitmap bitmap = BitmapBuilder::allocate(format, header.bitCount, header.width, static_cast<int>(rows), bottomUp);
@@ -291,6 +330,15 @@ Bitmap readBitmap(Source& in, std::uint64_t fileSize) {
     const std::uint64_t declared = header.sizeImage != 0 ? header.sizeImage : storeSize;
     const std::uint64_t taken = std::min({declared, storeSize, fileSize - tableEnd});
     in.readSome(BitmapBuilder::store(bitmap), static_cast<std::size_t>(taken));
+    if (options.notes != nullptr) {
+        *options.notes = {};
+        options.notes->missingRows =
+            static_cast<int>(rows - completeRows(taken, bitmap.stride(), header.width, header.bitCount));
+        // An offset at the end of a file without pixel data says no more than the missing rows do.
+        options.notes->offsetPastEnd = offBits >= fileSize && offBits != tableEnd;
+        options.notes->offset = offBits;
+        options.notes->fileSize = fileSize;
+    }
 
     const std::size_t paletteSize = defaultColorCount(header.bitCount);
     if (paletteSize > 0) {
@@ -350,6 +398,10 @@ std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap) {
     const std::size_t imageSize = bitmap.stride() * height;
     const std::uint32_t colors = 1U << bits;
     const std::uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + 4 * colors;
+    if (offBits + std::uint64_t{imageSize} > UINT32_MAX) {
+        throw EInvalidGraphic(std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels do not fit the format's 32-bit size fields");
+    }
 
     std::vector<std::uint8_t> bytes(offBits);
     std::uint8_t* out = bytes.data();
@@ -411,19 +463,45 @@ void writeBitmap(image::AtomicFile& file, std::span<const std::uint8_t> header, 
 
 }  // namespace
 
-Bitmap loadFromFile(const std::string& fileName) {
-    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw EFOpenError(fileName);
+std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width * height > image::kMaxPixels) {
+        return "too large: " + size + " is " + std::to_string(width * height) + " pixels, more than the limit of " +
+               std::to_string(image::kMaxPixels);
     }
-    FileSource source(file.get());
-    return readBitmap(source, static_cast<std::uint64_t>(info.st_size));
+    const std::uint64_t bytes = Bitmap::strideFor(static_cast<int>(width), bitsPerPixel) * static_cast<std::uint64_t>(height);
+    if (bytes > image::kMaxPixelBytes) {
+        return "too large: " + size + " pixels at " + std::to_string(bitsPerPixel) + " bits per pixel take " +
+               std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(image::kMaxPixelBytes);
+    }
+    return {};
 }
 
-Bitmap decode(std::span<const std::uint8_t> bytes) {
+Bitmap loadFromFile(const std::string& fileName, const ReadOptions& options) {
+    // Only a regular file is opened: opening a FIFO would wait for a writer,
+    // and a device could be endless. O_NONBLOCK keeps a FIFO put in its place
+    // meanwhile from blocking the open; fstat then refuses it.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) {
+        throw EFOpenError(fileName, image::systemReason(errno), errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+    }
+    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
+        throw EFOpenError(fileName, image::systemReason(errno), errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+    }
+    FileSource source(file.get(), fileName);
+    return readBitmap(source, static_cast<std::uint64_t>(info.st_size), options);
+}
+
+Bitmap decode(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
     MemorySource source(bytes);
-    return readBitmap(source, bytes.size());
+    return readBitmap(source, bytes.size(), options);
 }
 
 std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
@@ -443,12 +521,15 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
     return bytes;
 }
 
-void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
-    const std::vector<std::uint8_t> header = bitmap.empty() ? std::vector<std::uint8_t>{} : headerBytes(bitmap);
-    image::AtomicFile file(fileName);
+void write(image::AtomicFile& file, const Bitmap& bitmap) {
     if (!bitmap.empty()) {
-        writeBitmap(file, header, bitmap);
+        writeBitmap(file, headerBytes(bitmap), bitmap);
     }
+}
+
+void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
+    image::AtomicFile file(fileName);
+    write(file, bitmap);
     file.commit();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "image/AtomicFile.h"
 #include "image/Bitmap.h"
+#include "image/ReadOptions.h"
 
 #include <cstdint>
 #include <span>
@@ -9,22 +11,30 @@
 
 namespace palcut::bmp {
 
+// Why the reader would refuse a picture of this size as too large ("too
+// large: ..."), or an empty string when it would not.
+std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel);
+
 // Reads a whole BMP file. A 0-byte file gives the empty picture (pfDevice).
-// Throws one of the exceptions of image/FileErrors.h; the file is closed on every path.
-// Being a function returning a fresh value, a failed read leaves whatever the
-// caller held untouched.
-image::Bitmap loadFromFile(const std::string& fileName);
+// Only a regular file is opened. Throws one of the exceptions of
+// image/FileErrors.h, whose reason() names the file; the file is closed on
+// every path. Being a function returning a fresh value, a failed read leaves
+// whatever the caller held untouched.
+image::Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& options = {});
 
 // The same reader over bytes already in memory (the fuzzer's entry point).
-image::Bitmap decode(std::span<const std::uint8_t> bytes);
+image::Bitmap decode(std::span<const std::uint8_t> bytes, const image::ReadOptions& options = {});
 
 // The exact bytes saveToFile writes for a 1-, 4- or 8-bit bitmap: nothing for a
 // bitmap without pixels.
 std::vector<std::uint8_t> encode(const image::Bitmap& bitmap);
 
-// Writes a 1-, 4- or 8-bit bitmap. The bytes go to a temporary file in the
-// target's folder that is renamed over the target once complete, so a failure
-// leaves an existing target exactly as it was and no temporary behind.
+// Writes those bytes into a file not yet committed.
+void write(image::AtomicFile& file, const image::Bitmap& bitmap);
+
+// Writes a 1-, 4- or 8-bit bitmap, replacing an existing regular file (through
+// a symbolic link, the file it names) whole or not at all; see
+// image::AtomicFile.
 void saveToFile(const image::Bitmap& bitmap, const std::string& fileName);
 
 }  // namespace palcut::bmp

@@ -1,25 +1,50 @@
 #include "CutCommand.h"
 
-#include "core/OutputPlan.h"
+#include "Failure.h"
+#include "Interruption.h"
 #include "OutputFiles.h"
 #include "Picture.h"
 #include "bmp/BmpFile.h"
 #include "core/IndexedCut.h"
+#include "core/OutputPlan.h"
+#include "image/AtomicFile.h"
+#include "image/FileErrors.h"
 
+#include <cerrno>
 #include <iostream>
+#include <optional>
 
 namespace palcut::cli {
 
-int runCut(const CutArgs& args)
+namespace {
+
+// A written file palcut could not read back is refused: its size would pass
+// the reader's caps, which also keep it within the format's 32-bit fields.
+void requireReadable(core::Rect frame, int bitsPerPixel)
 {
-    // Checked first: a refusal should not wait for a large picture to be read.
-    if (!args.force && outputExists(args.output))
-        throw existingOutputs(args.output, 1);
+    const std::string reason = bmp::tooLargeReason(frame.width, frame.height, bitsPerPixel);
+    if (!reason.empty())
+        throw Failure("cannot write the frame: " + reason + " (palcut could not read the file back)");
+}
+
+void cut(const CutArgs& args)
+{
+    // The least the frame can take, known before any work: the depth when it
+    // is chosen, otherwise 1 bit per pixel until the colours are counted.
+    requireReadable(args.frame, args.choice.keepPalette ? 8 : args.choice.depth.value_or(1));
+    // Made first, so that an output that may not be written is refused
+    // before a large picture is read.
+    image::AtomicFile file(args.output, {args.force ? image::AtomicFile::Existing::Replace
+                                                    : image::AtomicFile::Existing::Refuse,
+                                         true});
     const image::Bitmap picture = loadEightBitPicture(args.input);
     const core::IndexedCut cutter(picture);
     const core::UsedColors colours = cutter.analyse(args.frame);
     const core::OutputPlan plan = core::planOutput(colours, cutter.firstEntries(), args.choice);
-    bmp::saveToFile(core::render(cutter, args.frame, plan), args.output);
+    requireReadable(args.frame, plan.bitsPerPixel);
+    bmp::write(file, core::render(cutter, args.frame, plan));
+    pauseForTest("written");
+    file.commit();
 
     std::cout << "colours: " << colours.colorCount << "\n"
               << "bit depth: " << colours.bitDepth << "\n"
@@ -28,6 +53,20 @@ int runCut(const CutArgs& args)
         std::cout << "map (source index -> written index):\n";
         for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k)
             std::cout << "  " << plan.sourceIndex[k] << " -> " << k << "\n";
+    }
+}
+
+}  // namespace
+
+int runCut(const CutArgs& args)
+{
+    try {
+        cut(args);
+    } catch (const image::EFCreateError& failure) {
+        // Also the loser of a race with another writer of the same new name.
+        if (failure.error() == EEXIST && !args.force)
+            throw existingOutputs(args.output, 1);
+        throw;
     }
     return 0;
 }

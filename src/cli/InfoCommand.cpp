@@ -1,7 +1,6 @@
 #include "InfoCommand.h"
 
 #include "Picture.h"
-#include "bmp/BmpFile.h"
 #include "core/IndexedCut.h"
 
 #include <iostream>
@@ -10,12 +9,11 @@ namespace palcut::cli {
 
 int runInfo(const InfoArgs& args)
 {
-    const image::Bitmap picture = bmp::loadFromFile(args.input);
-    std::cout << "size: " << picture.width() << " x " << picture.height() << "\n"
-              << "pixel format: " << describeFormat(picture.pixelFormat()) << "\n"
-              << std::flush;
-    requireEightBit(picture, args.input);
-
+    const image::Bitmap picture = loadEightBitPicture(args.input, [](const image::PictureHeader& header) {
+        std::cout << "size: " << header.width << " x " << header.height << "\n"
+                  << "pixel format: " << describeFormat(header.format) << "\n"
+                  << std::flush;
+    });
     const core::UsedColors colours =
         core::IndexedCut(picture).analyse({0, 0, picture.width(), picture.height()});
     std::cout << "palette entries used: " << colours.colorCount << "\n"

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -17,11 +19,16 @@ constexpr const char* ProgramName = "palcut-cli";
 // from them cannot overflow.
 constexpr int CoordinateLimit = 1 << 30;
 
-bool parseInt(std::string_view text, int& value)
+// A whole number; out of range is told apart from no number at all.
+std::optional<long long> parseNumber(std::string_view text, bool& outOfRange)
 {
+    long long value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc{} && ptr == end;
+    if (ptr != end || (ec != std::errc{} && ec != std::errc::result_out_of_range))
+        return std::nullopt;
+    outOfRange = outOfRange || ec == std::errc::result_out_of_range;
+    return value;
 }
 
 // "AxB" (or "A,B"): two integers of at least `minimum`, split at the first `separator`.
@@ -29,16 +36,20 @@ std::pair<int, int> parsePair(const std::string& option, const std::string& text
                               std::string_view separators, int minimum, const char* form)
 {
     const auto split = text.find_first_of(separators);
-    int a = 0;
-    int b = 0;
-    if (split == std::string::npos || !parseInt(std::string_view(text).substr(0, split), a) ||
-        !parseInt(std::string_view(text).substr(split + 1), b))
+    bool outOfRange = false;
+    std::optional<long long> a;
+    std::optional<long long> b;
+    if (split != std::string::npos) {
+        a = parseNumber(std::string_view(text).substr(0, split), outOfRange);
+        b = parseNumber(std::string_view(text).substr(split + 1), outOfRange);
+    }
+    if (!a || !b)
         throw CLI::ValidationError(option, "expected " + std::string(form) + ", got '" + text + "'");
-    if (a < minimum || b < minimum || a > CoordinateLimit || b > CoordinateLimit)
+    if (outOfRange || *a < minimum || *b < minimum || *a > CoordinateLimit || *b > CoordinateLimit)
         throw CLI::ValidationError(option, "values must lie between " + std::to_string(minimum) +
                                                " and " + std::to_string(CoordinateLimit) +
                                                ", got '" + text + "'");
-    return {a, b};
+    return {int(*a), int(*b)};
 }
 
 void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
@@ -146,7 +157,25 @@ void addSlice(CLI::App& app, SliceArgs& args)
         ->required()
         ->type_name("DIR");
     addOutputChoice(*slice, args.choice);
-    slice->add_flag("--force", args.force, "Replace tile files that already exist in DIR.");
+    slice->add_flag("--force", args.force,
+                    "Replace tile files that already exist in DIR (regular files only; a symbolic link "
+                    "there is refused).");
+    slice
+        ->add_option_function<std::string>(
+            "--max-tiles",
+            [&args](const std::string& text) {
+                // Parsed here: CLI11 lets a number past long long's range through.
+                bool outOfRange = false;
+                const std::optional<long long> n = parseNumber(text, outOfRange);
+                if (!n || outOfRange || *n < 1)
+                    throw CLI::ValidationError("--max-tiles", "expected a whole number from 1 to " +
+                                                                  std::to_string(std::numeric_limits<long long>::max()) +
+                                                                  ", got '" + text + "'");
+                args.maxTiles = *n;
+            },
+            "Refuse a grid of more than N tiles before any work (default " +
+                std::to_string(core::DefaultMaxTiles) + ").")
+        ->type_name("N");
 }
 
 void printUsageError(const CLI::App& app, const std::string& message)
@@ -181,9 +210,11 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
     app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION,
                          "Print the version and exit.");
     app.require_subcommand(1);
-    app.footer("Existing output files are replaced only with --force, and no command leaves a "
-               "partly written file behind. Errors go to stderr; the exit status is 0 on "
-               "success, 1 when the work failed and 2 for a usage error.");
+    app.footer("Existing output files are replaced only with --force, and only regular files. No "
+               "command leaves a partly written file behind, also when interrupted by SIGINT, "
+               "SIGTERM or SIGHUP (slice then also removes the tiles and folders it made). Errors "
+               "go to stderr; the exit status is 0 on success, 1 when the work failed, 2 for a "
+               "usage error and 128 + the signal's number when interrupted.");
 
     InfoArgs info;
     CutArgs cut;

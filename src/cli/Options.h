@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/OutputPlan.h"
+#include "core/SliceJob.h"
 
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct SliceArgs {
     std::string directory;
     core::OutputChoice choice;
     bool force = false;
+    long long maxTiles = core::DefaultMaxTiles;
 };
 
 using Command = std::variant<InfoArgs, CutArgs, SliceArgs>;

@@ -1,15 +1,6 @@
 #include "OutputFiles.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace palcut::cli {
-
-bool outputExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
 
 Failure existingOutputs(const std::string& first, std::size_t count)
 {

@@ -2,9 +2,34 @@
 
 #include "Failure.h"
 #include "bmp/BmpFile.h"
-#include "core/FrameOverlap.h"
+
+#include <iostream>
 
 namespace palcut::cli {
+
+namespace {
+
+// Only 8-bit palettised pictures with pixels have palette entries to cut out.
+void requireEightBit(const image::PictureHeader& header, const std::string& fileName)
+{
+    if (header.format == image::PixelFormat::pf8bit && header.width > 0 && header.height > 0)
+        return;
+    throw Failure(fileName + ": not an 8-bit picture (" + describeFormat(header.format) +
+                  "); only 8-bit (256-colour) BMP pictures can be cut");
+}
+
+void warnAboutDamage(const image::ReadNotes& notes, int height, const std::string& fileName)
+{
+    if (notes.offsetPastEnd)
+        std::cerr << "palcut-cli: warning: " << fileName << ": the pixel data offset " << notes.offset
+                  << " lies past the end of the file (" << notes.fileSize
+                  << " bytes); the pixels were read from right after the colour table\n";
+    if (notes.missingRows > 0)
+        std::cerr << "palcut-cli: warning: " << fileName << ": the pixel data ends early: " << notes.missingRows
+                  << " of " << height << " rows are missing and read as index 0\n";
+}
+
+}  // namespace
 
 std::string describeFormat(image::PixelFormat format)
 {
@@ -31,18 +56,19 @@ std::string describeFormat(image::PixelFormat format)
     return "unknown";
 }
 
-void requireEightBit(const image::Bitmap& picture, const std::string& fileName)
+image::Bitmap loadEightBitPicture(const std::string& fileName,
+                                  const std::function<void(const image::PictureHeader&)>& onHeader)
 {
-    if (core::isWorkPicture(&picture))
-        return;
-    throw Failure(fileName + ": not an 8-bit picture (" + describeFormat(picture.pixelFormat()) +
-                  "); only 8-bit (256-colour) BMP pictures can be cut");
-}
-
-image::Bitmap loadEightBitPicture(const std::string& fileName)
-{
-    image::Bitmap picture = bmp::loadFromFile(fileName);
-    requireEightBit(picture, fileName);
+    image::ReadNotes notes;
+    image::ReadOptions options;
+    options.notes = &notes;
+    options.checkHeader = [&](const image::PictureHeader& header) {
+        if (onHeader)
+            onHeader(header);
+        requireEightBit(header, fileName);
+    };
+    image::Bitmap picture = bmp::loadFromFile(fileName, options);
+    warnAboutDamage(notes, picture.height(), fileName);
     return picture;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "image/Bitmap.h"
+#include "image/ReadOptions.h"
 
+#include <functional>
 #include <string>
 
 namespace palcut::cli {
@@ -9,12 +11,12 @@ namespace palcut::cli {
 // A short name of a pixel format for people: "8-bit palettised", "24-bit" ...
 std::string describeFormat(image::PixelFormat format);
 
-// Throws Failure, naming the file and its format, unless the picture is an 8-bit
-// palettised one: the only kind whose palette entries can be cut out.
-void requireEightBit(const image::Bitmap& picture, const std::string& fileName);
-
-// Reads a BMP file (the BMP library's exceptions pass through) and requires it
-// to be 8-bit.
-image::Bitmap loadEightBitPicture(const std::string& fileName);
+// Reads an 8-bit BMP picture (the BMP library's exceptions pass through).
+// Any other picture is refused with a Failure naming the file and its format,
+// from its header, before its pixels are read; `onHeader`, when given, sees
+// the header first. A damaged file that still gives a picture is named in a
+// warning on stderr.
+image::Bitmap loadEightBitPicture(const std::string& fileName,
+                                  const std::function<void(const image::PictureHeader&)>& onHeader = {});
 
 }  // namespace palcut::cli

@@ -1,6 +1,7 @@
 #include "SliceCommand.h"
 
 #include "Failure.h"
+#include "Interruption.h"
 #include "OutputFiles.h"
 #include "Picture.h"
 #include "Progress.h"
@@ -38,22 +39,36 @@ int runSlice(const SliceArgs& args)
                       std::to_string(args.offset.x) + "," + std::to_string(args.offset.y));
 
     // Every tile is decided before any is written, so that a refusal leaves no files.
-    core::SliceJob job(picture, {grid,
-                                 {0, 0, picture.width(), picture.height()},
-                                 args.unique,
-                                 args.choice,
-                                 args.directory,
-                                 std::filesystem::path(args.input).stem().string()});
+    core::SliceJob job = [&] {
+        try {
+            return core::SliceJob(picture, {grid,
+                                            {0, 0, picture.width(), picture.height()},
+                                            args.unique,
+                                            args.choice,
+                                            args.directory,
+                                            std::filesystem::path(args.input).stem().string(),
+                                            args.maxTiles});
+        } catch (const core::TooManyTiles& failure) {
+            throw Failure(std::string(failure.what()) + "; --max-tiles " + std::to_string(failure.tiles()) +
+                          " allows them");
+        }
+    }();
     if (job.existingFiles() > 0 && !args.force)
         throw existingOutputs(job.firstExisting(), std::size_t(job.existingFiles()));
 
+    bool finished = false;
     {
         Progress progress("slice", job.tilesToWrite());
-        job.write(args.force, [&progress](long long, long long) {
+        // A signal now is answered between tiles, by removing what the run made.
+        const DeferredInterruption deferred;
+        finished = job.write(args.force, [&progress](long long written, long long) {
             progress.advance();
-            return true;
+            pauseForTest("tile", written);
+            return interruption() == 0;
         });
     }
+    if (!finished || interruption() != 0)
+        return 128 + interruption();
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column")
               << " of " << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"

@@ -1,16 +1,22 @@
 #include "CutCommand.h"
 #include "InfoCommand.h"
+#include "Interruption.h"
 #include "Options.h"
 #include "SliceCommand.h"
+#include "image/FileErrors.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
 #include <variant>
 
 namespace {
 
-int fail(const char* message)
+int fail(const std::string& message)
 {
     std::cerr << "palcut-cli: " << message << "\n";
     return 1;
@@ -27,9 +33,7 @@ int run(const palcut::cli::Command& command)
     return std::visit(Dispatch{}, command);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int runAll(int argc, char** argv)
 {
     try {
         const palcut::cli::ParsedArguments parsed = palcut::cli::parseArguments(argc, argv);
@@ -38,8 +42,36 @@ int main(int argc, char** argv)
         return run(*parsed.command);
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
+    } catch (const palcut::image::Exception& error) {
+        // The file libraries' fixed message, then what went wrong underneath.
+        const std::string& reason = error.reason();
+        return fail(reason.empty() ? std::string(error.what()) : error.what() + (": " + reason));
     } catch (const std::exception& error) {
-        // The BMP library's failures and the commands' own carry the message to show.
         return fail(error.what());
     }
+}
+
+// What was printed must have arrived: a full disk or a closed pipe under
+// stdout is a failure like any other.
+bool flushStandardOutput()
+{
+    std::cout.flush();
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout.good())
+        return true;
+    const int error = errno;
+    std::cerr << "palcut-cli: cannot write to standard output" << (error != 0 ? ": " : "")
+              << (error != 0 ? std::strerror(error) : "") << "\n";
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    palcut::cli::installInterruptionHandlers();
+    const int status = runAll(argc, argv);
+    if (!flushStandardOutput())
+        return status == 0 ? 1 : status;
+    return status;
 }

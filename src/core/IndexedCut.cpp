@@ -32,13 +32,21 @@ UsedColors IndexedCut::analyse(Rect frame) const
     }
     const FrameOverlap inside = overlapOf(&picture_, frame);
     std::array<std::uint8_t, PaletteSize> present{};
+    const int width = inside.x1 - inside.x0;
     int seen = 0;
+    long long sinceCounted = 0;
     for (int y = inside.y0; y < inside.y1 && seen < PaletteSize; ++y) {
         const std::uint8_t* row = picture_.scanLine(frame.top + y) + (frame.left + inside.x0);
-        for (int x = 0; x < inside.x1 - inside.x0; ++x)
+        for (int x = 0; x < width; ++x)
             present[row[x]] = 1;
-        // Once every index has turned up, the rest of the frame cannot add one.
-        seen = int(std::count(present.begin(), present.end(), std::uint8_t(1)));
+        // Once every index has turned up, the rest of the frame cannot add
+        // one. Counted once per PaletteSize pixels, so that narrow rows do
+        // not pay for the whole table each.
+        sinceCounted += width;
+        if (sinceCounted >= PaletteSize) {
+            seen = int(std::count(present.begin(), present.end(), std::uint8_t(1)));
+            sinceCounted = 0;
+        }
     }
     for (std::size_t i = 0; i < PaletteSize; ++i)
         if (present[i] != 0)

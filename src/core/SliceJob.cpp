@@ -3,17 +3,19 @@
 #include "TileDeduplicator.h"
 
 #include "bmp/BmpFile.h"
+#include "image/AtomicFile.h"
+#include "image/FileErrors.h"
+#include "image/FileKind.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace palcut::core {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 long long floorDiv(long long a, long long b)
 {
@@ -32,20 +34,15 @@ std::pair<int, int> tilesInside(long long areaStart, long long areaEnd, int offs
     return {int(first), int(last - first + 1)};
 }
 
-// Creates the folder when missing; true when this run created it.
-bool prepareFolder(const std::string& folder)
-{
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return false;
-    if (fs::exists(folder, error))
-        throw OutputError(folder + " exists and is not a folder");
-    if (!fs::create_directories(folder, error) && error)
-        throw OutputError("cannot create folder " + folder + ": " + error.message());
-    return true;
-}
-
 }  // namespace
+
+TooManyTiles::TooManyTiles(long long tiles, long long limit)
+    : OutputError("the area holds " + std::to_string(tiles) + " tiles, more than the limit of " +
+                  std::to_string(limit)),
+      tiles_(tiles),
+      limit_(limit)
+{
+}
 
 SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
     : picture_(picture), request_(std::move(request)), cutter_(picture)
@@ -58,9 +55,10 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
     std::tie(firstRow_, rows_) =
         tilesInside(area.top, static_cast<long long>(area.top) + area.height, grid.offset().y,
                     grid.tileHeight(), grid.spacing().y, grid.rows());
+    if (count() > request_.maxTiles)
+        throw TooManyTiles(count(), request_.maxTiles);
 
     repeat_.assign(std::size_t(count()), false);
-    exists_.assign(std::size_t(count()), false);
     TileDeduplicator repeats(picture_, cutter_.firstEntries());
     for (long long tile = 0; tile < count(); ++tile) {
         if (request_.unique && repeats.isRepeat(rect(tile))) {
@@ -73,16 +71,33 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
             try {
                 planOutput(cutter_.analyse(rect(tile)), cutter_.firstEntries(), request_.choice);
             } catch (const OutputError& failure) {
-                throw OutputError(fs::path(path(tile)).filename().string() + ": " + failure.what());
+                throw OutputError(name(tile) + ": " + failure.what());
             }
         }
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(path(tile), error))) {
-            exists_[std::size_t(tile)] = true;
-            if (existing_++ == 0)
-                firstExisting_ = path(tile);
+    }
+    checkExisting();
+}
+
+void SliceJob::checkExisting()
+{
+    exists_.assign(std::size_t(count()), false);
+    const int folder = ::open(request_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;  // nothing exists in a folder that does not; write() says why it cannot make it
+    for (long long tile = 0; tile < count(); ++tile) {
+        struct stat info {};
+        if (repeat_[std::size_t(tile)] ||
+            ::fstatat(folder, name(tile).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        exists_[std::size_t(tile)] = true;
+        if (existing_++ == 0)
+            firstExisting_ = path(tile);
+        if (!S_ISREG(info.st_mode) && firstUnreplaceable_.empty()) {
+            firstUnreplaceable_ = path(tile);
+            unreplaceableKind_ = image::describeKind(info.st_mode);
         }
     }
+    ::close(folder);
 }
 
 Rect SliceJob::rect(long long tile) const
@@ -90,49 +105,64 @@ Rect SliceJob::rect(long long tile) const
     return request_.grid.tile(firstRow_ + int(tile / columns_), firstColumn_ + int(tile % columns_));
 }
 
+std::string SliceJob::name(long long tile) const
+{
+    return request_.grid.fileName(request_.name, firstRow_ + int(tile / columns_),
+                                  firstColumn_ + int(tile % columns_));
+}
+
 std::string SliceJob::path(long long tile) const
 {
-    const std::string file = request_.grid.fileName(request_.name, firstRow_ + int(tile / columns_),
-                                                    firstColumn_ + int(tile % columns_));
-    return (fs::path(request_.folder) / file).string();
+    const std::string& folder = request_.folder;
+    return folder.empty() || folder.back() == '/' ? folder + name(tile) : folder + "/" + name(tile);
 }
 
 bool SliceJob::write(bool replace, const Progress& progress)
 {
     if (existing_ > 0 && !replace)
         throw OutputError(firstExisting_ + " already exists");
+    if (!firstUnreplaceable_.empty())
+        throw image::EFCreateError(firstUnreplaceable_, "it is " + unreplaceableKind_);
     if (tilesToWrite() == 0)
         return true;
-    const bool createdFolder = prepareFolder(request_.folder);
-    long long tile = 0;
+    const image::Folder folder = image::Folder::create(request_.folder);
+    long long done = 0;  // tiles before this one have been dealt with
     long long written = 0;
     try {
-        for (; tile < count(); ++tile) {
+        for (long long tile = 0; tile < count(); ++tile) {
             if (repeat_[std::size_t(tile)])
                 continue;
             const Rect r = rect(tile);
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
-            bmp::saveToFile(render(cutter_, r, plan), path(tile));
-            if (progress && !progress(++written, tilesToWrite())) {
-                removeCreated(tile + 1, createdFolder);
+            const image::Bitmap bitmap = render(cutter_, r, plan);
+            image::AtomicFile file(folder, name(tile),
+                                   {exists_[std::size_t(tile)] ? image::AtomicFile::Existing::Replace
+                                                               : image::AtomicFile::Existing::Refuse,
+                                    false});
+            bmp::write(file, bitmap);
+            file.commit();
+            done = tile + 1;
+            // One sync for all the tiles, before the run can be reported done.
+            if (++written == tilesToWrite())
+                folder.sync();
+            if (progress && !progress(written, tilesToWrite())) {
+                removeCreated(folder, done);
                 return false;
             }
         }
     } catch (...) {
-        removeCreated(tile, createdFolder);
+        removeCreated(folder, done);
         throw;
     }
     return true;
 }
 
-void SliceJob::removeCreated(long long writtenUpTo, bool createdFolder) const
+void SliceJob::removeCreated(const image::Folder& folder, long long writtenUpTo) const
 {
-    std::error_code error;
     for (long long tile = 0; tile < writtenUpTo; ++tile)
         if (!repeat_[std::size_t(tile)] && !exists_[std::size_t(tile)])
-            fs::remove(path(tile), error);
-    if (createdFolder && fs::is_empty(request_.folder, error))
-        fs::remove(request_.folder, error);
+            ::unlinkat(folder.fd(), name(tile).c_str(), 0);
+    folder.removeCreated();
 }
 
 }  // namespace palcut::core

@@ -5,12 +5,17 @@
 #include "OutputPlan.h"
 #include "TileGrid.h"
 #include "image/Bitmap.h"
+#include "image/Folder.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace palcut::core {
+
+// The number of tiles a request may hold unless it says otherwise: a fine
+// grid over a large sheet would otherwise plan and write millions of files.
+inline constexpr long long DefaultMaxTiles = 1'000'000;
 
 // What a batch of tiles is cut from and where each goes.
 struct SliceRequest {
@@ -22,17 +27,38 @@ struct SliceRequest {
     OutputChoice choice;
     std::string folder;
     std::string name;  // the tiles' file names begin with it
+    long long maxTiles = DefaultMaxTiles;
+};
+
+// The area holds more tiles than the request allows.
+class TooManyTiles : public OutputError {
+public:
+    TooManyTiles(long long tiles, long long limit);
+    long long tiles() const { return tiles_; }
+    long long limit() const { return limit_; }
+
+private:
+    long long tiles_;
+    long long limit_;
 };
 
 // Every tile of a request, decided before the first file is written: which
 // are left out as repeats, which would replace a file, and that each fits the
 // chosen depth. Writing then creates the folder when it is missing and each
 // tile as cut writes it, or on failure or cancelling removes again what this
-// run created.
+// run created: the tiles and the folders.
+//
+// Tiles are written inside the folder by name: a symbolic link under a
+// tile's name is refused, never followed, and so is anything else that is
+// not a regular file. A tile whose name was free is created only while it
+// still is. The tiles are synced to disk together, once, before the last
+// progress report.
 class SliceJob {
 public:
-    // Throws OutputError, naming the tile's file, when a tile's colours do not
-    // fit the chosen depth. The picture is kept by reference.
+    // Throws TooManyTiles before any planning when the area holds more than
+    // request.maxTiles tiles, and OutputError, naming the tile's file, when a
+    // tile's colours do not fit the chosen depth. The picture is kept by
+    // reference.
     SliceJob(const image::Bitmap& picture, SliceRequest request);
 
     const TileGrid& grid() const { return request_.grid; }
@@ -42,13 +68,15 @@ public:
     long long existingFiles() const { return existing_; }
     const std::string& firstExisting() const { return firstExisting_; }
 
-    // Called after each tile with the number written so far; returning false
-    // cancels the run.
+    // Called after each tile with the number written so far (the last call
+    // once all are on disk); returning false cancels the run.
     using Progress = std::function<bool(long long written, long long total)>;
 
-    // Writes the tiles; existing files are replaced only when `replace` is set.
-    // Returns false when cancelled. Throws on failure. Either way nothing this
-    // run created is left behind; files it replaced stay in their new form.
+    // Writes the tiles; existing files are replaced only when `replace` is set,
+    // and only regular files. Returns false when cancelled. Throws on failure
+    // (OutputError, or the image library's file errors). Either way nothing
+    // this run created is left behind; files it replaced stay in their new
+    // form.
     bool write(bool replace, const Progress& progress = {});
 
 private:
@@ -57,8 +85,10 @@ private:
     // a large sheet has millions of tiles.
     long long count() const { return static_cast<long long>(rows_) * columns_; }
     Rect rect(long long tile) const;
+    std::string name(long long tile) const;
     std::string path(long long tile) const;
-    void removeCreated(long long writtenUpTo, bool createdFolder) const;
+    void checkExisting();
+    void removeCreated(const image::Folder& folder, long long writtenUpTo) const;
 
     const image::Bitmap& picture_;
     SliceRequest request_;
@@ -72,6 +102,9 @@ private:
     long long repeats_ = 0;
     long long existing_ = 0;
     std::string firstExisting_;
+    // The first existing entry that is not a regular file, and what it is.
+    std::string firstUnreplaceable_;
+    std::string unreplaceableKind_;
 };
 
 }  // namespace palcut::core

@@ -1,78 +1,121 @@
 #include "AtomicFile.h"
 
 #include "FileErrors.h"
+#include "FileKind.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace palcut::image {
 
 namespace {
 
-std::string folderOf(const std::string& path)
+// The folder part and the name part of a path.
+std::pair<std::string, std::string> splitPath(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file next to the target, created the way the target would be (the
-// process's umask applies); its path, or an empty string.
-std::string createTemporary(const std::string& target, int& fd)
-{
-    const std::string folder = folderOf(target);
-    const std::string base = target.substr(target.rfind('/') + 1);
-    auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        const std::string candidate =
-            folder + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(seed >> 40) + ".tmp";
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return candidate;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& fileName) : fileName_(fileName), target_(fileName)
+AtomicFile::AtomicFile(const std::string& fileName) : AtomicFile(fileName, Options{}) {}
+
+AtomicFile::AtomicFile(const std::string& fileName, Options options) : fileName_(fileName), options_(options)
 {
-    // Through a symbolic link the file it names is replaced, and an existing
-    // file keeps its permissions. A file we could not open for writing is not
-    // replaced either, though its folder would allow it.
-    struct stat existing {};
-    const bool exists = ::stat(fileName.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode) || ::access(fileName.c_str(), W_OK) != 0)
-            throw EFCreateError(fileName);
+    // Through a symbolic link the file it names is replaced, and only when
+    // it is a regular file.
+    std::string target = fileName;
+    struct stat link {};
+    if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        struct stat info {};
+        if (::stat(fileName.c_str(), &info) != 0)
+            throw EFCreateError(fileName_,
+                                errno == ENOENT ? "it is a symbolic link to a missing file"
+                                                : "it is a symbolic link that cannot be followed: " + systemReason(errno),
+                                errno);
+        if (!S_ISREG(info.st_mode))
+            throw EFCreateError(fileName_, "it is a symbolic link to " + describeKind(info.st_mode));
         if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
-            target_ = resolved;
+            target = resolved;
             std::free(resolved);
         }
     }
-    temporary_ = createTemporary(target_, fd_);
-    if (temporary_.empty())
-        throw EFCreateError(fileName);
-    if (exists)
-        ::fchmod(fd_, existing.st_mode & 07777);
+    auto [folder, name] = splitPath(target);
+    if (name.empty())
+        throw EFCreateError(fileName_, systemReason(EISDIR), EISDIR);
+    try {
+        ownFolder_.emplace(Folder::open(folder));
+    } catch (const EFCreateError& failure) {
+        throw EFCreateError(fileName_, failure.reason(), failure.error());
+    }
+    folder_ = &*ownFolder_;
+    name_ = std::move(name);
+    const std::optional<mode_t> mode = checkTarget();
+    createTemporary();
+    if (mode)
+        ::fchmod(fd_, *mode);
+}
+
+AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Options options)
+    : fileName_(folder.pathOf(name)), options_(options), folder_(&folder), name_(name)
+{
+    const std::optional<mode_t> mode = checkTarget();
+    createTemporary();
+    if (mode)
+        ::fchmod(fd_, *mode);
 }
 
 AtomicFile::~AtomicFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!committed_)
-        ::unlink(temporary_.c_str());
+}
+
+std::optional<mode_t> AtomicFile::checkTarget()
+{
+    struct stat info {};
+    if (::fstatat(folder_->fd(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    }
+    // A link given as the path has been resolved by now: a link here is one
+    // inside a folder, or one that appeared since, and is never followed.
+    if (S_ISLNK(info.st_mode))
+        throw EFCreateError(fileName_, "it is a symbolic link");
+    if (!S_ISREG(info.st_mode))
+        throw EFCreateError(fileName_, "it is " + describeKind(info.st_mode));
+    if (options_.existing == Existing::Refuse)
+        throw EFCreateError(fileName_, systemReason(EEXIST), EEXIST);
+    // A file we could not open for writing is not replaced either, though its
+    // folder would allow it.
+    if (::faccessat(folder_->fd(), name_.c_str(), W_OK, 0) != 0)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    // Set-user-ID and set-group-ID bits stay behind: a new file must not
+    // inherit a privilege given to the old one.
+    return info.st_mode & 0777;
+}
+
+void AtomicFile::createTemporary()
+{
+    removeStaleTemporaries(folder_->fd());
+    fd_ = ::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+        return;
+    // File systems without unnamed files say so in one of these ways.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    named_ = TemporaryName::create(folder_->fd(), fd_);
+    if (!named_)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
 }
 
 void AtomicFile::write(std::span<iovec> pieces)
@@ -83,8 +126,10 @@ void AtomicFile::write(std::span<iovec> pieces)
         const ssize_t put = ::writev(fd_, next, static_cast<int>(end - next));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
-            throw EWriteError();
+        if (put < 0)
+            throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
+        if (put == 0)
+            throw EWriteError(fileName_ + ": nothing more could be written");
         auto left = static_cast<std::size_t>(put);
         while (next != end && left >= next->iov_len) {
             left -= next->iov_len;
@@ -105,12 +150,58 @@ void AtomicFile::write(std::span<const std::uint8_t> bytes)
 
 void AtomicFile::commit()
 {
+    // The data reaches the disk before the name does: a power cut then
+    // leaves the old file or the new one, never an empty one.
+    if (options_.syncOnCommit && ::fsync(fd_) != 0)
+        throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
+    place();
     // Closing can be where the system reports that written data was lost.
     if (::close(std::exchange(fd_, -1)) != 0)
-        throw EWriteError();
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw EFCreateError(fileName_);
+        throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
+    if (options_.syncOnCommit && ::fsync(folder_->fd()) != 0)
+        throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
     committed_ = true;
+}
+
+void AtomicFile::place()
+{
+    const int folder = folder_->fd();
+    if (options_.existing == Existing::Refuse) {
+        // Calls that fail when the name is taken: of two writers racing for
+        // one name, exactly one wins and the other is told it exists.
+        if (!named_) {
+            if (linkOpenFile(fd_, folder, name_.c_str()) != 0)
+                throw EFCreateError(fileName_, systemReason(errno), errno);
+            return;
+        }
+        if (::renameat2(folder, named_.name(), folder, name_.c_str(), RENAME_NOREPLACE) == 0) {
+            named_.release();
+            return;
+        }
+        // Without RENAME_NOREPLACE: a second link, then the temporary's goes.
+        if ((errno != EINVAL && errno != ENOSYS) || ::linkat(folder, named_.name(), folder, name_.c_str(), 0) != 0)
+            throw EFCreateError(fileName_, systemReason(errno), errno);
+        named_ = TemporaryName();
+        return;
+    }
+    // What lies under the name may have changed since it was checked.
+    checkTarget();
+    if (named_) {
+        placeByRename(named_.name());
+        named_.release();
+        return;
+    }
+    TemporaryName link = TemporaryName::link(folder, fd_);
+    if (!link)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    placeByRename(link.name());
+    link.release();
+}
+
+void AtomicFile::placeByRename(const char* temporary)
+{
+    if (::renameat(folder_->fd(), temporary, folder_->fd(), name_.c_str()) != 0)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
 }
 
 }  // namespace palcut::image

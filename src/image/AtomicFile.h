@@ -1,22 +1,55 @@
 #pragma once
 
+#include "Folder.h"
+#include "TemporaryName.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <sys/types.h>
 #include <sys/uio.h>
 
 namespace palcut::image {
 
 // A file written whole or not at all. The bytes go to a temporary file in the
-// target's folder, which takes the target's place only on commit(); until
-// then, and after any failure, an existing target is exactly as it was and no
-// temporary is left behind.
+// target's folder, unnamed where the file system allows it, which takes the
+// target's place only on commit(); until then, and after any failure or a
+// signal that ends the process, an existing target is exactly as it was and
+// no temporary is left behind.
+//
+// Only a regular file is ever replaced: a folder, device, FIFO, socket or a
+// symbolic link leading nowhere or to one of those is refused with a reason
+// that names it. The replacement keeps the permission bits of the file it
+// replaces, but never its set-user-ID and set-group-ID bits.
 class AtomicFile {
 public:
-    // Throws EFCreateError when the target may not be replaced or the
-    // temporary cannot be made.
+    // What happens to a regular file that exists under the target's name.
+    enum class Existing {
+        Replace,
+        // Refused with EFCreateError whose error() is EEXIST, also when the
+        // file turns up while this one is being written.
+        Refuse,
+    };
+
+    struct Options {
+        Existing existing = Existing::Replace;
+        // Sync the file's data before it takes the target's place, and the
+        // folder after. A caller writing many files turns it off and calls
+        // Folder::sync() once, before it reports success.
+        bool syncOnCommit = true;
+    };
+
+    // The target named by a path, replaced when it exists. A symbolic link to
+    // a regular file is followed: the file it names is replaced. Throws
+    // EFCreateError when the target may not be replaced or the temporary
+    // cannot be made.
     explicit AtomicFile(const std::string& fileName);
+    AtomicFile(const std::string& fileName, Options options);
+    // The target `name` (a plain name) in an open folder, which must outlive
+    // this object. A symbolic link under that name is refused, never followed.
+    AtomicFile(const Folder& folder, const std::string& name, Options options);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     // Removes the temporary unless it was committed.
@@ -31,9 +64,19 @@ public:
     void commit();
 
 private:
+    // The permission bits an existing target passes on; none when the target
+    // is absent. Throws when it may not be replaced.
+    std::optional<mode_t> checkTarget();
+    void createTemporary();
+    void place();
+    void placeByRename(const char* temporary);
+
     std::string fileName_;  // as the caller named it, for messages
-    std::string target_;    // the file replaced: a symbolic link's target
-    std::string temporary_;
+    Options options_;
+    std::optional<Folder> ownFolder_;
+    const Folder* folder_ = nullptr;
+    std::string name_;       // the target's name in the folder
+    TemporaryName named_;    // where the file system has no unnamed files
     int fd_ = -1;
     bool committed_ = false;
 };

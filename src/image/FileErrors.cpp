@@ -1,16 +1,38 @@
 #include "FileErrors.h"
 
+#include <cstring>
+#include <utility>
+
 namespace palcut::image {
 
-EFOpenError::EFOpenError(const std::string& fileName) : Exception("Cannot open file " + fileName) {}
+Exception::Exception(const std::string& message, std::string reason, int error)
+    : std::runtime_error(message), reason_(std::move(reason)), error_(error)
+{
+}
 
-EFCreateError::EFCreateError(const std::string& fileName) : Exception("Cannot create file " + fileName) {}
+std::string systemReason(int error)
+{
+    return std::strerror(error);
+}
 
-EReadError::EReadError() : Exception("Stream read error") {}
+EFOpenError::EFOpenError(const std::string& fileName, std::string reason, int error)
+    : Exception("Cannot open file " + fileName, std::move(reason), error)
+{
+}
 
-EWriteError::EWriteError() : Exception("Stream write error") {}
+EFCreateError::EFCreateError(const std::string& fileName, std::string reason, int error)
+    : Exception("Cannot create file " + fileName, std::move(reason), error)
+{
+}
 
-EInvalidGraphic::EInvalidGraphic() : Exception("Bitmap image is not valid") {}
+EReadError::EReadError(std::string reason, int error) : Exception("Stream read error", std::move(reason), error) {}
+
+EWriteError::EWriteError(std::string reason, int error)
+    : Exception("Stream write error", std::move(reason), error)
+{
+}
+
+EInvalidGraphic::EInvalidGraphic(std::string reason) : Exception("Bitmap image is not valid", std::move(reason)) {}
 
 EOSError::EOSError(int code, const std::string& systemText)
     : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText), code_(code) {}

@@ -4,8 +4,11 @@
 
 namespace palcut::image {
 
-// The most pixels a picture read from a file may have (16384 x 16384): a
-// larger claim is refused before any memory is taken for it.
+// The readers' caps: a picture read from a file may have at most this many
+// pixels, and its pixel store (rows of whole 32-bit words) at most this many
+// bytes. Both let the largest 8-bit picture worked on, 16384 x 16384, through;
+// a larger claim is refused before any memory is taken for it.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 28;
 
 }  // namespace palcut::image

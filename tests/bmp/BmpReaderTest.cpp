@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace palcut::bmp {
@@ -406,6 +407,104 @@ TEST(Decode, PixelOffsetAfterTheMasks) {
     EXPECT_EQ(decode(bmpBytes(spec)).scanLine(0)[0], 1);
 }
 
+// The cap bounds the pixel store's bytes: rows are padded to whole words, so
+// a narrow picture takes more than its pixel count.
+TEST(Decode, TheCapCountsBytesOfThePaddedRows) {
+    struct Case {
+        std::int32_t width, height;
+        std::uint16_t bits;
+        bool refused;
+    };
+    for (const Case c : {Case{1, 1 << 28, 8, true}, Case{1, 1 << 26, 8, false}, Case{1, (1 << 26) + 1, 8, true},
+                         Case{3, 67108866, 8, true}, Case{16384, 16384, 8, false}, Case{16384, 16384, 24, true},
+                         Case{8192, 8192, 32, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.bits));
+        const BmpSpec spec{.width = c.width, .height = c.height, .bitCount = c.bits,
+                           .table = c.bits == 8 ? quadTable(256) : std::vector<std::uint8_t>{}};
+        const std::string reason = tooLargeReason(c.width, c.height, c.bits);
+        EXPECT_EQ(reason.empty(), !c.refused) << reason;
+        try {
+            const Bitmap bitmap = decode(bmpBytes(spec));
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(bitmap.height(), c.height);
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.reason(), reason);
+        }
+    }
+    EXPECT_EQ(tooLargeReason(1, 1 << 28, 8),
+              "too large: 1 x 268435456 pixels at 8 bits per pixel take 1073741824 bytes, more than the limit of "
+              "268435456");
+}
+
+// The header is shown to the caller before any pixel is read, for every kind
+// of picture; what the caller throws ends the read.
+TEST(Decode, TheHeaderIsCheckedBeforeThePixels) {
+    struct Refused {};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        PictureHeader header;
+    };
+    const Case cases[] = {
+        {"8-bit", bmpBytes(eightBit()), {3, 2, PixelFormat::pf8bit}},
+        {"24-bit claiming 16384 x 16384, past the byte cap",
+         bmpBytes({.width = 16384, .height = -16384, .bitCount = 24}), {16384, 16384, PixelFormat::pf24bit}},
+        {"RLE8", bmpBytes({.width = 5, .height = 4, .compression = 1, .table = quadTable(256)}),
+         {5, 4, PixelFormat::pfDevice}},
+        {"empty", {}, {0, 0, PixelFormat::pfDevice}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        ReadOptions options;
+        options.checkHeader = [&](const PictureHeader& header) {
+            ++calls;
+            EXPECT_EQ(header.width, c.header.width);
+            EXPECT_EQ(header.height, c.header.height);
+            EXPECT_EQ(header.format, c.header.format);
+            throw Refused{};
+        };
+        EXPECT_THROW(decode(c.bytes, options), Refused);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST(Decode, NotesSayWhatADamagedFileLacked) {
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+        std::size_t cut;  // bytes taken off the end
+        int missingRows;
+        bool offsetPastEnd;
+    };
+    BmpSpec pastEnd = eightBit();
+    pastEnd.offBits = 100000;
+    BmpSpec shortImage = eightBit();
+    shortImage.sizeImage = 4;
+    const Case cases[] = {
+        {"whole", eightBit(), 0, 0, false},
+        {"the last row's fill missing", eightBit(), 1, 0, false},
+        {"a pixel of the last row missing", eightBit(), 2, 1, false},
+        {"all pixels missing", eightBit(), 8, 2, false},
+        {"offset past the end", pastEnd, 0, 0, true},
+        {"fewer bytes declared", shortImage, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = bmpBytes(c.spec);
+        bytes.resize(bytes.size() - c.cut);
+        ReadNotes notes;
+        notes.missingRows = -1;
+        ReadOptions options;
+        options.notes = &notes;
+        decode(bytes, options);
+        EXPECT_EQ(notes.missingRows, c.missingRows);
+        EXPECT_EQ(notes.offsetPastEnd, c.offsetPastEnd);
+        EXPECT_EQ(notes.damaged(), c.missingRows > 0 || c.offsetPastEnd);
+    }
+}
+
 class LoadFromFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -456,13 +555,34 @@ TEST_F(LoadFromFile, ErrorsOfTheContent) {
 }
 
 TEST_F(LoadFromFile, FilesThatCannotBeOpened) {
-    for (const std::string& name : {(folder_ / "missing.bmp").string(), folder_.string()}) {
+    // A FIFO is refused without waiting for a writer that never comes.
+    const std::string fifo = (folder_ / "pipe.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    for (const Case& c : {Case{(folder_ / "missing.bmp").string(), "No such file or directory"},
+                          Case{folder_.string(), "it is a folder"}, Case{fifo, "it is a FIFO"},
+                          Case{"/dev/zero", "it is a character device"}}) {
         try {
-            loadFromFile(name);
-            ADD_FAILURE() << name << " was read";
+            loadFromFile(c.name);
+            ADD_FAILURE() << c.name << " was read";
         } catch (const EFOpenError& e) {
-            EXPECT_EQ(e.what(), "Cannot open file " + name);
+            EXPECT_EQ(e.what(), "Cannot open file " + c.name);
+            EXPECT_EQ(e.reason(), c.reason);
         }
+    }
+}
+
+TEST_F(LoadFromFile, ReasonsNameTheFile) {
+    const std::string text = write("text.bmp", std::vector<std::uint8_t>(60, 'x'));
+    try {
+        loadFromFile(text);
+        ADD_FAILURE() << "text was read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "Bitmap image is not valid");
+        EXPECT_EQ(e.reason(), text + ": not a BMP file: it does not begin with \"BM\"");
     }
 }
 

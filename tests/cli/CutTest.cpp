@@ -156,7 +156,7 @@ TEST(Cut, FailureToWriteLeavesNoFile)
 
     const CliResult r = runCli({"cut", in, "0", "0", "8", "8", "-o", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "palcut-cli: Cannot create file " + out + "\n");
+    EXPECT_EQ(r.err, "palcut-cli: Cannot create file " + out + ": No such file or directory\n");
     EXPECT_EQ(listFolder(dir.root()), std::vector<std::string>{"sheet.bmp"});
 }
 

@@ -71,6 +71,14 @@ TEST_F(Errors, UsageErrorsExitWithTwo)
          "--offset: values must lie between 0 and 1073741824, got '-1,0'"},
         {{"slice", good, "--tile", "4x4", "--spacing", "1;1", "-o", out},
          "--spacing: expected X,Y, e.g. 1,1, got '1;1'"},
+        {{"slice", good, "--tile", "99999999999x1", "-o", out},
+         "--tile: values must lie between 1 and 1073741824, got '99999999999x1'"},
+        {{"slice", good, "--tile", "4x4", "--max-tiles", "0", "-o", out},
+         "--max-tiles: expected a whole number from 1 to 9223372036854775807, got '0'"},
+        {{"slice", good, "--tile", "4x4", "--max-tiles", "99999999999999999999", "-o", out},
+         "--max-tiles: expected a whole number from 1 to 9223372036854775807, got '99999999999999999999'"},
+        {{"cut", good, "99999999999", "0", "4", "4", "-o", out},
+         "X: Value 99999999999 not in range -1073741824 to 1073741824"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);
@@ -101,10 +109,11 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
                "); only 8-bit (256-colour) BMP pictures can be cut";
     };
     const Case cases[] = {
-        {missing, "Cannot open file " + missing},
-        {dir.root(), "Cannot open file " + dir.root()},
-        {dir.path("short.bmp"), "Stream read error"},
-        {dir.path("text.bmp"), "Bitmap image is not valid"},
+        {missing, "Cannot open file " + missing + ": No such file or directory"},
+        {dir.root(), "Cannot open file " + dir.root() + ": it is a folder"},
+        {dir.path("short.bmp"), "Stream read error: " + dir.path("short.bmp") + ": the file ends inside its header"},
+        {dir.path("text.bmp"),
+         "Bitmap image is not valid: " + dir.path("text.bmp") + ": not a BMP file: it does not begin with \"BM\""},
         {dir.path("empty.bmp"), notEightBit(dir.path("empty.bmp"), "no pixels, or compressed")},
         {dir.path("rgb.bmp"), notEightBit(dir.path("rgb.bmp"), "24-bit")},
         {dir.path("four.bmp"), notEightBit(dir.path("four.bmp"), "4-bit palettised")},

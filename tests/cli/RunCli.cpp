@@ -1,19 +1,23 @@
 #include "RunCli.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
 namespace palcut::cli::test {
 
 namespace {
+
+constexpr int TimeoutMs = 60'000;
 
 void check(bool ok, const char* what)
 {
@@ -44,18 +48,81 @@ Channel makeTerminal()
     return {master, slave};
 }
 
+// Everything the child's exec needs, built before fork: only async-signal-safe
+// calls happen between fork and exec.
+struct Launch {
+    std::vector<std::string> argvStrings;
+    std::vector<std::string> envStrings;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    Launch(const std::vector<std::string>& args, const CliOptions& options)
+    {
+        argvStrings = options.wrapper;
+        argvStrings.push_back(PALCUT_CLI_PATH);
+        argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+        // Our variables, less those the options set anew.
+        const auto setAnew = [&options](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            for (const std::string& mine : options.environment)
+                if (mine.rfind(name, 0) == 0)
+                    return true;
+            return false;
+        };
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!setAnew(*e))
+                envStrings.emplace_back(*e);
+        envStrings.insert(envStrings.end(), options.environment.begin(), options.environment.end());
+        for (std::string& s : argvStrings)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (std::string& s : envStrings)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+    }
+};
+
+pid_t start(const std::vector<std::string>& args, const CliOptions& options, int outFd, int errFd)
+{
+    Launch launch(args, options);
+    const pid_t pid = ::fork();
+    check(pid >= 0, "fork");
+    if (pid == 0) {
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (options.fileSizeLimit >= 0) {
+            const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{rlim_t(options.addressSpaceLimit), rlim_t(options.addressSpaceLimit)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::execve(launch.argv[0], launch.argv.data(), launch.envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 // Reads both descriptors until each reports its end (a pty's master reports EIO
-// once the child has closed its side).
-void drain(int outFd, std::string& out, int errFd, std::string& err)
+// once the child has closed its side), or until the time is up.
+bool drain(int outFd, std::string& out, int errFd, std::string& err)
 {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
-    int open = 2;
+    int open = 0;
+    for (const pollfd& fd : fds)
+        open += fd.fd >= 0 ? 1 : 0;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, TimeoutMs);
+        if (ready < 0) {
             check(errno == EINTR, "poll");
             continue;
         }
+        if (ready == 0)
+            return false;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
@@ -70,39 +137,96 @@ void drain(int outFd, std::string& out, int errFd, std::string& err)
             }
         }
     }
+    return true;
+}
+
+void collect(pid_t pid, CliResult& result)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        check(errno == EINTR, "waitpid");
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace
 
 CliResult runCli(const std::vector<std::string>& args, Stderr stderrKind)
 {
-    std::vector<std::string> argvStrings{PALCUT_CLI_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argvStrings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    CliOptions options;
+    options.stderrKind = stderrKind;
+    return runCli(args, options);
+}
 
-    const Channel out = makePipe();
-    const Channel err = stderrKind == Stderr::Terminal ? makeTerminal() : makePipe();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+CliResult runCli(const std::vector<std::string>& args, const CliOptions& options)
+{
+    Channel out;
+    if (options.stdoutPath.empty()) {
+        out = makePipe();
+    } else {
+        out.write = ::open(options.stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
+        check(out.write >= 0, "open stdout");
+    }
+    const Channel err = options.stderrKind == Stderr::Terminal ? makeTerminal() : makePipe();
+    const pid_t pid = start(args, options, out.write, err.write);
     ::close(out.write);
     ::close(err.write);
-    check(spawned == 0, "posix_spawn");
 
     CliResult result;
-    drain(out.read, result.out, err.read, result.err);
+    if (!drain(out.read, result.out, err.read, result.err)) {
+        ::kill(pid, SIGKILL);
+        result.err += "[runCli: killed after " + std::to_string(TimeoutMs / 1000) + " s]";
+    }
+    collect(pid, result);
+    return result;
+}
+
+PausedCli::PausedCli(const std::vector<std::string>& args, const std::string& point)
+{
+    CliOptions options;
+    options.environment = {"PALCUT_CLI_PAUSE_AT=" + point};
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    check(devNull >= 0, "open /dev/null");
+    const Channel err = makePipe();
+    pid_ = start(args, options, devNull, err.write);
+    ::close(devNull);
+    ::close(err.write);
+    errFd_ = err.read;
+
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
+    while (::waitpid(pid_, &status, WUNTRACED) < 0)
         check(errno == EINTR, "waitpid");
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    paused_ = WIFSTOPPED(status);
+    if (!paused_) {
+        ended_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ended_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        pid_ = -1;
+    }
+}
+
+PausedCli::~PausedCli()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (errFd_ >= 0)
+        ::close(errFd_);
+}
+
+CliResult PausedCli::resume(int signal)
+{
+    CliResult result = ended_;
+    if (pid_ > 0) {
+        if (signal != 0)
+            ::kill(pid_, signal);
+        ::kill(pid_, SIGCONT);
+    }
+    std::string out;
+    drain(-1, out, errFd_, result.err);
+    errFd_ = -1;
+    if (pid_ > 0)
+        collect(std::exchange(pid_, -1), result);
     return result;
 }
 

@@ -103,9 +103,8 @@ TEST(Slice, RefusesExistingTileFilesWithoutForceAndWritesNone)
     EXPECT_NE(readBytes(out + "/s_1_1.bmp"), old);
 }
 
-TEST(Slice, AFailedWriteRemovesTheTilesItCreated)
+TEST(Slice, ATileNameTakenByAFolderIsRefusedBeforeAnyTileIsWritten)
 {
-    // The last tile's name is taken by a folder, which no file can replace.
     TempDir dir;
     const std::string in = writePicture(
         dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int x, int y) { return std::uint8_t(x * y); }));
@@ -114,7 +113,7 @@ TEST(Slice, AFailedWriteRemovesTheTilesItCreated)
 
     const CliResult r = runCli({"slice", in, "--tile", "2x2", "-o", out, "--force"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "palcut-cli: Cannot create file " + out + "/s_1_1.bmp\n");
+    EXPECT_EQ(r.err, "palcut-cli: Cannot create file " + out + "/s_1_1.bmp: it is a folder\n");
     EXPECT_EQ(listFolder(out), std::vector<std::string>{"s_1_1.bmp"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "bmp/BmpFile.h"
 #include "core/CompactPalette.h"
+#include "image/FileErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,57 @@ TEST_F(SliceJobTest, ExistingFilesAreCountedAndReplacedOnlyWhenAsked)
     ASSERT_TRUE(job.write(true));
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
     EXPECT_GT(fs::file_size(folder / "s_0_1.bmp"), 3u);
+}
+
+TEST_F(SliceJobTest, CancellingRemovesEveryFolderItMadeButNoneThatWasThere)
+{
+    const Bitmap sheet = picture();
+    fs::create_directory(root_ / "a");
+    const fs::path folder = root_ / "a" / "b" / "c";
+    SliceJob job(sheet, {TileGrid(12, 9, 2, 2, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+    EXPECT_FALSE(job.write(false, [](long long written, long long) { return written < 3; }));
+    EXPECT_EQ(filesIn(root_), std::vector<std::string>{"a"});
+    EXPECT_EQ(filesIn(root_ / "a"), std::vector<std::string>{});
+}
+
+TEST_F(SliceJobTest, MoreTilesThanTheRequestAllowsAreRefusedBeforePlanning)
+{
+    const Bitmap sheet = picture();
+    SliceRequest request{TileGrid(12, 9, 1, 1, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, (root_ / "t").string(), "s"};
+    request.maxTiles = 107;
+    try {
+        SliceJob job(sheet, request);
+        FAIL() << "108 tiles were planned";
+    } catch (const TooManyTiles& e) {
+        EXPECT_EQ(e.tiles(), 108);
+        EXPECT_EQ(e.limit(), 107);
+        EXPECT_STREQ(e.what(), "the area holds 108 tiles, more than the limit of 107");
+    }
+    request.maxTiles = 108;
+    EXPECT_EQ(SliceJob(sheet, request).tilesToWrite(), 108);
+    EXPECT_EQ(DefaultMaxTiles, 1'000'000);
+}
+
+// A link under a tile's name would have the tile written wherever it points.
+TEST_F(SliceJobTest, ALinkUnderATilesNameIsRefusedAndNothingIsWritten)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    fs::create_directory(folder);
+    std::ofstream(root_ / "outside") << "outside";
+    fs::create_symlink(root_ / "outside", folder / "s_1_1.bmp");
+    SliceJob job(sheet, {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+    EXPECT_EQ(job.existingFiles(), 1);
+    try {
+        job.write(true);
+        FAIL() << "the link was written through";
+    } catch (const image::EFCreateError& e) {
+        EXPECT_STREQ(e.what(), ("Cannot create file " + (folder / "s_1_1.bmp").string()).c_str());
+        EXPECT_EQ(e.reason(), "it is a symbolic link");
+    }
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"s_1_1.bmp"});
+    std::ifstream in(root_ / "outside");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
 }
 
 }  // namespace

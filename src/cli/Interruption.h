@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+
+namespace palcut::cli {
+
+// SIGINT, SIGTERM and SIGHUP end palcut-cli with the status 128 + the
+// signal's number and leave nothing of the run behind.
+//
+// Most of the time the handler does that itself: it removes the image
+// library's named temporaries (unnamed ones vanish with the process) and
+// exits. While tiles are being written (a DeferredInterruption is alive),
+// the files to remove are known only to the main thread: the handler then
+// records the signal, and the writer asks interruption() between tiles,
+// removes what it made and ends the run.
+void installInterruptionHandlers();
+
+class DeferredInterruption {
+public:
+    DeferredInterruption();
+    DeferredInterruption(const DeferredInterruption&) = delete;
+    DeferredInterruption& operator=(const DeferredInterruption&) = delete;
+    // The handler acts on its own again; a signal recorded meanwhile stays
+    // in interruption().
+    ~DeferredInterruption();
+};
+
+// The signal recorded while deferred, or 0.
+int interruption();
+
+// For tests only: when the environment variable PALCUT_CLI_PAUSE_AT equals
+// `point`, the process stops itself (SIGSTOP) there, so that a test can
+// signal it at a point it knows, or let it go on (SIGCONT). Points:
+// "written" (cut: the output is written but not yet in place) and "tile N"
+// (slice: N tiles are written; `count` is N).
+void pauseForTest(std::string_view point, long long count = -1);
+
+}  // namespace palcut::cli

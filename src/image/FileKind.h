@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace palcut::image {
+
+// What a file mode says a path is, for messages: "a folder", "a FIFO",
+// "a character device" ...
+std::string describeKind(mode_t mode);
+
+}  // namespace palcut::image

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Bitmap.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace palcut::image {
+
+// What a reader knows of a picture once it has read the header, before it
+// reads any pixel.
+struct PictureHeader {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::pfDevice;
+};
+
+// What a reader found wrong with a file that still gave a picture.
+struct ReadNotes {
+    // Rows whose pixels the file's data did not reach; their pixels are 0.
+    int missingRows = 0;
+    // The pixel data offset lay at or past the end of the file, so the pixels
+    // were taken from right after the colour table instead.
+    bool offsetPastEnd = false;
+    std::uint64_t offset = 0;
+    std::uint64_t fileSize = 0;
+
+    bool damaged() const { return missingRows > 0 || offsetPastEnd; }
+};
+
+struct ReadOptions {
+    // Called once with the header before any pixel is read; what it throws
+    // ends the read. A caller that wants only some kinds of picture refuses
+    // the others here, before their pixels cost time and memory.
+    std::function<void(const PictureHeader&)> checkHeader;
+    // Filled in when not null.
+    ReadNotes* notes = nullptr;
+};
+
+}  // namespace palcut::image

@@ -1,0 +1,252 @@
+#include "TemporaryName.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace palcut::image {
+
+namespace {
+
+constexpr std::string_view Prefix = ".palcut-";
+constexpr std::string_view Suffix = ".tmp";
+constexpr std::size_t RandomChars = 12;
+constexpr std::size_t NameLength = Prefix.size() + RandomChars + Suffix.size();
+
+// Where the names live while held. A slot is claimed by one TemporaryName;
+// its folder is set (>= 0) while the name may exist on disk, which is all a
+// signal handler looks at.
+struct Slot {
+    std::atomic<bool> taken{false};
+    std::atomic<int> folder{-1};
+    char name[NameLength + 1] = {};
+};
+constexpr int SlotCount = 16;
+Slot slots[SlotCount];
+
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
+
+int claimSlot()
+{
+    for (int i = 0; i < SlotCount; ++i) {
+        bool expected = false;
+        if (slots[i].taken.compare_exchange_strong(expected, true))
+            return i;
+    }
+    return -1;
+}
+
+void freeSlot(int slot)
+{
+    slots[slot].folder.store(-1);
+    slots[slot].taken.store(false);
+}
+
+void chooseName(char* name)
+{
+    static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[RandomChars];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Only the kernel's refusal brings us here; the clock is unique enough
+        // when names are also created exclusively.
+        auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (unsigned char& byte : random) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            byte = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::memcpy(name, Prefix.data(), Prefix.size());
+    for (std::size_t i = 0; i < RandomChars; ++i)
+        name[Prefix.size() + i] = Alphabet[random[i] % (sizeof Alphabet - 1)];
+    std::memcpy(name + Prefix.size() + RandomChars, Suffix.data(), Suffix.size());
+    name[NameLength] = '\0';
+}
+
+bool isTemporaryName(std::string_view name)
+{
+    return name.size() == NameLength && name.starts_with(Prefix) && name.ends_with(Suffix);
+}
+
+int lockFile(int fd, int how)
+{
+    int result;
+    do {
+        result = ::flock(fd, how);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// A claimed slot with a fresh name published for `folder`, or -1 with errno.
+int publishFreshName(int folder)
+{
+    const int slot = claimSlot();
+    if (slot < 0) {
+        errno = EMFILE;
+        return -1;
+    }
+    chooseName(slots[slot].name);
+    // Published before the name exists, so that no moment is left in which a
+    // signal could leave it behind.
+    slots[slot].folder.store(folder);
+    return slot;
+}
+
+void withdraw(int slot)
+{
+    const int saved = errno;
+    freeSlot(slot);
+    errno = saved;
+}
+
+}  // namespace
+
+int linkOpenFile(int fd, int folder, const char* name)
+{
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, procPath.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    // Without /proc only AT_EMPTY_PATH is left, which needs privilege.
+    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+        return ::linkat(fd, "", folder, name, AT_EMPTY_PATH);
+    return -1;
+}
+
+TemporaryName::TemporaryName(TemporaryName&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
+
+TemporaryName& TemporaryName::operator=(TemporaryName&& other) noexcept
+{
+    if (this != &other) {
+        remove();
+        slot_ = std::exchange(other.slot_, -1);
+    }
+    return *this;
+}
+
+TemporaryName::~TemporaryName()
+{
+    remove();
+}
+
+void TemporaryName::remove() noexcept
+{
+    if (slot_ < 0)
+        return;
+    ::unlinkat(slots[slot_].folder.load(), slots[slot_].name, 0);
+    release();
+}
+
+const char* TemporaryName::name() const
+{
+    return slot_ >= 0 ? slots[slot_].name : "";
+}
+
+void TemporaryName::release() noexcept
+{
+    if (slot_ >= 0)
+        freeSlot(std::exchange(slot_, -1));
+}
+
+TemporaryName TemporaryName::create(int folder, int& fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int slot = publishFreshName(folder);
+        if (slot < 0)
+            return {};
+        fd = ::openat(folder, slots[slot].name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            withdraw(slot);
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        // Between creating and locking, a sweep may take the file for a dead
+        // process's: it is then gone, and we start again under a new name.
+        struct stat info {};
+        if (lockFile(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0)
+            return TemporaryName(slot);
+        ::close(fd);
+        fd = -1;
+        withdraw(slot);
+    }
+    errno = EEXIST;
+    return {};
+}
+
+TemporaryName TemporaryName::link(int folder, int fd)
+{
+    // Locked before it has a name, so that no sweep can take it.
+    if (lockFile(fd, LOCK_EX) != 0)
+        return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int slot = publishFreshName(folder);
+        if (slot < 0)
+            return {};
+        if (linkOpenFile(fd, folder, slots[slot].name) == 0)
+            return TemporaryName(slot);
+        withdraw(slot);
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+void removeTemporariesNow() noexcept
+{
+    for (Slot& slot : slots) {
+        const int folder = slot.folder.load();
+        if (folder >= 0)
+            ::unlinkat(folder, slot.name, 0);
+    }
+}
+
+void removeStaleTemporaries(int folder)
+{
+    struct stat self {};
+    if (::fstat(folder, &self) != 0)
+        return;
+    static std::mutex mutex;
+    static std::set<std::pair<dev_t, ino_t>> visited;
+    {
+        const std::lock_guard lock(mutex);
+        if (!visited.insert({self.st_dev, self.st_ino}).second)
+            return;
+    }
+    // A description of its own: reading entries moves its offset.
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlinkat(folder, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace palcut::image

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+
+namespace palcut::image {
+
+// The name a temporary file has in its target's folder while it needs one:
+// throughout the write where the file system has no unnamed files, and for
+// the moment between naming an unnamed file and renaming it over an existing
+// target. Names are short (".palcut-" and 12 random characters ".tmp"), so a
+// target's name may be as long as the system allows.
+//
+// The file stays locked (flock) for as long as the name is ours. A name whose
+// process has died, even by SIGKILL, is therefore free to lock, and
+// removeStaleTemporaries() finds and removes it. Every name held is also kept
+// where removeTemporariesNow() can reach it from a signal handler.
+class TemporaryName {
+public:
+    TemporaryName() = default;
+    TemporaryName(TemporaryName&& other) noexcept;
+    TemporaryName& operator=(TemporaryName&& other) noexcept;
+    ~TemporaryName();  // removes the name unless released
+
+    // A new empty file under a fresh name in the folder; its descriptor,
+    // open for writing, is returned in `fd`. Returns an empty TemporaryName
+    // with errno set when the file cannot be made.
+    static TemporaryName create(int folder, int& fd);
+
+    // Gives the open unnamed file `fd` a fresh name in the folder. Returns an
+    // empty TemporaryName with errno set when it cannot.
+    static TemporaryName link(int folder, int fd);
+
+    explicit operator bool() const { return slot_ >= 0; }
+    const char* name() const;
+
+    // The name has been renamed away: nothing is left to remove.
+    void release() noexcept;
+
+private:
+    explicit TemporaryName(int slot) : slot_(slot) {}
+    void remove() noexcept;
+
+    int slot_ = -1;
+};
+
+// Gives the open file `fd` (an unnamed one too) the name `name` in the
+// folder. Returns 0, or -1 with errno (EEXIST when the name is taken).
+int linkOpenFile(int fd, int folder, const char* name);
+
+// Removes every temporary name this process holds. Async-signal-safe: meant
+// for a handler that ends the process.
+void removeTemporariesNow() noexcept;
+
+// Removes the temporaries in the folder whose process is gone (their lock is
+// free). Looks at each folder once per process: a process leaves nothing
+// behind on its own unless killed, so once is enough to tidy up after others.
+void removeStaleTemporaries(int folder);
+
+}  // namespace palcut::image

@@ -1,0 +1,90 @@
+// SIGINT, SIGTERM and SIGHUP at a point the test chooses: the run leaves
+// nothing of itself behind and exits with 128 + the signal; SIGKILL leaves no
+// temporary either.
+#include "Fixtures.h"
+#include "RunCli.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace palcut::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::uint8_t> OldBytes{'o', 'l', 'd'};
+
+std::string sheet(const TempDir& dir)
+{
+    return writePicture(dir.path("sheet.bmp"), makePicture(16, 16, distinctPalette(), [](int x, int y) {
+                            return std::uint8_t((x * y) % 7);
+                        }));
+}
+
+TEST(Interrupt, CutLeavesTheOldFileAndNoTemporary)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        const std::string in = sheet(dir);
+        const std::string out = dir.path("out.bmp");
+        writeBytes(out, OldBytes);
+
+        PausedCli cut({"cut", in, "0", "0", "8", "8", "-o", out, "--force"}, "written");
+        ASSERT_TRUE(cut.paused());
+        const CliResult r = cut.resume(signal);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(r.signal, SIGKILL);
+        } else {
+            EXPECT_EQ(r.status, 128 + signal);
+            EXPECT_EQ(r.err, "");
+        }
+        EXPECT_EQ(readBytes(out), OldBytes);
+        EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"out.bmp", "sheet.bmp"}));
+    }
+}
+
+TEST(Interrupt, SliceRemovesTheTilesAndFoldersItMade)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        const std::string in = sheet(dir);
+        // Of a/b/c only a exists: b and c are the run's own.
+        fs::create_directory(dir.path("a"));
+        writeBytes(dir.path("a/keep.bmp"), OldBytes);
+        const std::string out = dir.path("a/b/c");
+
+        PausedCli slice({"slice", in, "--tile", "2x2", "-o", out}, "tile 5");
+        ASSERT_TRUE(slice.paused());
+        EXPECT_EQ(fs::directory_entry(out).exists(), true);
+        const CliResult r = slice.resume(signal);
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(listFolder(dir.path("a")), std::vector<std::string>{"keep.bmp"});
+    }
+}
+
+TEST(Interrupt, SliceKeepsFilesItReplacedAndRemovesOnlyItsNewOnes)
+{
+    TempDir dir;
+    const std::string in = sheet(dir);
+    const std::string out = dir.path("t");
+    fs::create_directory(out);
+    writeBytes(out + "/sheet_0_0.bmp", OldBytes);
+    writeBytes(out + "/notes.txt", OldBytes);
+
+    PausedCli slice({"slice", in, "--tile", "4x4", "-o", out, "--force"}, "tile 3");
+    ASSERT_TRUE(slice.paused());
+    const CliResult r = slice.resume(SIGINT);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(listFolder(out), (std::vector<std::string>{"notes.txt", "sheet_0_0.bmp"}));
+    EXPECT_NE(readBytes(out + "/sheet_0_0.bmp"), OldBytes);  // replaced, as asked
+}
+
+}  // namespace
+}  // namespace palcut::cli::test

@@ -1,0 +1,243 @@
+// Inputs palcut-cli must not be tricked by, and limits that follow bytes: a
+// tiny file claiming a huge picture, frames it could not read back, grids of
+// too many tiles, non-regular inputs, and messages that say why.
+#include "Fixtures.h"
+#include "RunCli.h"
+
+#include "bmp/BmpFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace palcut::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// File and info headers claiming a picture, then `tableEntries` colours and
+// `pixelBytes` zero bytes of pixels.
+std::vector<std::uint8_t> claim(int width, int height, int bits, int tableEntries, std::size_t pixelBytes,
+                                std::uint32_t offBits = 0)
+{
+    std::vector<std::uint8_t> b{'B', 'M'};
+    put(b, 0, 4), put(b, 0, 4), put(b, offBits != 0 ? offBits : 54 + 4 * std::uint32_t(tableEntries), 4);
+    put(b, 40, 4), put(b, std::uint32_t(width), 4), put(b, std::uint32_t(height), 4), put(b, 1, 2), put(b, std::uint32_t(bits), 2);
+    put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4);
+    for (int i = 0; i < tableEntries; ++i)
+        put(b, std::uint32_t(i * 0x010203), 4);
+    b.resize(b.size() + pixelBytes);
+    return b;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+TEST(Limits, TheByteCapCountsThePaddingOfNarrowRows)
+{
+    // 1,078 bytes claiming 1 x 2^28: 2^28 pixels, but 4-byte rows make 1 GiB.
+    TempDir dir;
+    const std::string tall = dir.path("tall.bmp");
+    writeBytes(tall, claim(1, 1 << 28, 8, 256, 0));
+    const CliResult r = runCli({"info", tall});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "palcut-cli: Bitmap image is not valid: " + tall +
+                         ": too large: 1 x 268435456 pixels at 8 bits per pixel take 1073741824 bytes, more than "
+                         "the limit of 268435456\n");
+
+    const std::string wide = dir.path("wide.bmp");
+    writeBytes(wide, claim(3, 67108866, 8, 256, 0));
+    const CliResult w = runCli({"info", wide});
+    EXPECT_EQ(w.status, 1);
+    EXPECT_NE(w.err.find(": too large: 3 x 67108866 pixels at 8 bits per pixel take 268435464 bytes"),
+              std::string::npos)
+        << w.err;
+}
+
+TEST(Limits, APictureThatIsNotEightBitIsRefusedBeforeItsPixelsTakeMemory)
+{
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer cannot run under a limit on address space";
+    // 8192 x 8192 at 24 bits would take 192 MiB; the process may have 64 MiB.
+    TempDir dir;
+    const std::string rgb = dir.path("rgb.bmp");
+    writeBytes(rgb, claim(8192, 8192, 24, 0, 1000));
+    CliOptions options;
+    options.addressSpaceLimit = 64 << 20;
+    for (const char* command : {"info", "cut"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args{command, rgb};
+        if (std::string(command) == "cut")
+            args.insert(args.end(), {"0", "0", "1", "1", "-o", dir.path("out.bmp")});
+        const CliResult r = runCli(args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "palcut-cli: " + rgb +
+                             ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP pictures can be cut\n");
+    }
+}
+
+TEST(Limits, CutRefusesFramesItCouldNotReadBackBeforeAnyWork)
+{
+    TempDir dir;
+    const std::string in = writePicture(dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int, int) {
+                                            return std::uint8_t(1);
+                                        }));
+    struct Case {
+        std::vector<std::string> frame;
+        std::vector<std::string> options;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"65536", "65536"}, {"--keep-palette"}, "65536 x 65536 is 4294967296 pixels, more than the limit of 268435456"},
+        {{"20000", "20000"}, {}, "20000 x 20000 is 400000000 pixels, more than the limit of 268435456"},
+        {{"1", "100000000"}, {}, "1 x 100000000 pixels at 1 bits per pixel take 400000000 bytes, more than the limit of 268435456"},
+        // Only the colour count decides 8 bits: one colour, so 8 bits per pixel.
+        {{"16385", "16383"}, {}, "16385 x 16383 pixels at 8 bits per pixel take 268484604 bytes, more than the limit of 268435456"},
+    };
+    CliOptions options;
+    options.fileSizeLimit = 10 << 20;  // should the refusal fail, a huge file is not written
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<std::string> args{"cut", in, "0", "0", c.frame[0], c.frame[1], "-o", dir.path("out.bmp")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult r = runCli(args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "palcut-cli: cannot write the frame: too large: " + c.reason +
+                             " (palcut could not read the file back)\n");
+        EXPECT_FALSE(fs::exists(dir.path("out.bmp")));
+    }
+}
+
+TEST(Limits, SliceRefusesMoreTilesThanTheBoundUnlessRaised)
+{
+    TempDir dir;
+    // 1,078 bytes claiming 16384 x 16384: 1 x 1 tiles would be 268 million files.
+    const std::string huge = dir.path("huge.bmp");
+    writeBytes(huge, claim(16384, 16384, 8, 256, 0));
+    const CliResult r = runCli({"slice", huge, "--tile", "1x1", "-o", dir.path("t")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "palcut-cli: warning: " + huge +
+                         ": the pixel data ends early: 16384 of 16384 rows are missing and read as index 0\n"
+                         "palcut-cli: the area holds 268435456 tiles, more than the limit of 1000000; "
+                         "--max-tiles 268435456 allows them\n");
+    EXPECT_FALSE(fs::exists(dir.path("t")));
+
+    const std::string small = writePicture(dir.path("small.bmp"), makePicture(4, 4, distinctPalette(), [](int, int) {
+                                               return std::uint8_t(1);
+                                           }));
+    const CliResult bounded = runCli({"slice", small, "--tile", "1x1", "--max-tiles", "15", "-o", dir.path("t")});
+    EXPECT_EQ(bounded.status, 1);
+    EXPECT_EQ(bounded.err, "palcut-cli: the area holds 16 tiles, more than the limit of 15; --max-tiles 16 allows them\n");
+    const CliResult raised = runCli({"slice", small, "--tile", "1x1", "--max-tiles", "16", "-o", dir.path("t")});
+    EXPECT_EQ(raised.status, 0) << raised.err;
+    EXPECT_EQ(listFolder(dir.path("t")).size(), 16u);
+}
+
+TEST(Limits, SliceRemovesTheFoldersItMadeWhenItFails)
+{
+    TempDir dir;
+    // The first tile has two colours (142 bytes at 1 bit), the second many
+    // (1478 bytes at 8 bits), more than the file size limit allows.
+    const std::string in = writePicture(dir.path("s.bmp"), makePicture(40, 20, distinctPalette(), [](int x, int y) {
+                                            return std::uint8_t(x < 20 ? x % 2 : x * 7 + y * 13);
+                                        }));
+    CliOptions options;
+    options.fileSizeLimit = 1200;
+    const CliResult r = runCli({"slice", in, "--tile", "20x20", "-o", dir.path("a/b/c")}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "palcut-cli: Stream write error: " + dir.path("a/b/c/s_0_1.bmp") + ": File too large\n");
+    EXPECT_EQ(listFolder(dir.root()), std::vector<std::string>{"s.bmp"});
+}
+
+TEST(Limits, InputThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = dir.path("pipe.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const char* command : {"info", "cut", "slice"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args{command, fifo};
+        if (std::string(command) == "cut")
+            args.insert(args.end(), {"0", "0", "1", "1", "-o", dir.path("out.bmp")});
+        if (std::string(command) == "slice")
+            args.insert(args.end(), {"--tile", "1x1", "-o", dir.path("t")});
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "palcut-cli: Cannot open file " + fifo + ": it is a FIFO\n");
+    }
+}
+
+TEST(Limits, AFailedWriteToStandardOutputIsAFailure)
+{
+    TempDir dir;
+    const std::string in = writePicture(dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int x, int) {
+                                            return std::uint8_t(x);
+                                        }));
+    CliOptions toFull;
+    toFull.stdoutPath = "/dev/full";
+    const std::vector<std::vector<std::string>> commands{
+        {"info", in},
+        {"cut", in, "0", "0", "4", "4", "-o", dir.path("out.bmp"), "--map"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const CliResult r = runCli(args, toFull);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("palcut-cli: cannot write to standard output", 0), 0u) << r.err;
+    }
+}
+
+TEST(Limits, MessagesSayWhy)
+{
+    TempDir dir;
+    const std::string in = writePicture(dir.path("s.bmp"), makePicture(40, 40, distinctPalette(), [](int x, int) {
+                                            return std::uint8_t(x);
+                                        }));
+    // A file cut short, with a pixel offset past its end, still loads.
+    std::vector<std::uint8_t> damaged = bmp::encode(makePicture(4, 6, distinctPalette(), [](int, int) {
+        return std::uint8_t(2);
+    }));
+    damaged.resize(damaged.size() - 4 * 4 - 1);
+    damaged[10] = 0xFF;
+    const std::string short_ = dir.path("short.bmp");
+    writeBytes(short_, damaged);
+    const CliResult warned = runCli({"info", short_});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, "palcut-cli: warning: " + short_ + ": the pixel data offset " + std::to_string(0x4FF) +
+                              " lies past the end of the file (1085 bytes); the pixels were read from right after "
+                              "the colour table\n"
+                              "palcut-cli: warning: " + short_ +
+                              ": the pixel data ends early: 5 of 6 rows are missing and read as index 0\n");
+
+    CliOptions small;
+    small.fileSizeLimit = 2000;
+    const std::string out = dir.path("out.bmp");
+    const CliResult full = runCli({"cut", in, "0", "0", "40", "40", "-o", out}, small);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "palcut-cli: Stream write error: " + out + ": File too large\n");
+    EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"s.bmp", "short.bmp"}));
+
+}
+
+}  // namespace
+}  // namespace palcut::cli::test

@@ -1,0 +1,193 @@
+// Whole-or-nothing writing: refusing a taken name at the last moment, links
+// inside a folder, folders made and removed again, and the named temporaries
+// used where a file system has no unnamed files.
+#include "image/AtomicFile.h"
+#include "image/FileErrors.h"
+#include "image/Folder.h"
+#include "image/TemporaryName.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace palcut::image {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/palcut-atomic-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::vector<std::string> names(const fs::path& folder) const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    static std::string contents(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    static void write(AtomicFile& file, const std::string& text)
+    {
+        file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+
+    fs::path root_;
+};
+
+constexpr AtomicFile::Options Refuse{AtomicFile::Existing::Refuse, true};
+
+TEST_F(AtomicFileTest, OfTwoFilesForOneNewNameTheSecondToCommitIsRefused)
+{
+    const std::string target = (root_ / "out.bmp").string();
+    AtomicFile first(target, Refuse);
+    AtomicFile second(target, Refuse);  // the name is still free for both
+    write(first, "first");
+    write(second, "second");
+    first.commit();
+    try {
+        second.commit();
+        FAIL() << "the second file replaced the first";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.error(), EEXIST);
+        EXPECT_STREQ(e.what(), ("Cannot create file " + target).c_str());
+        EXPECT_EQ(e.reason(), "File exists");
+    }
+    EXPECT_EQ(contents(target), "first");
+    EXPECT_EQ(names(root_), std::vector<std::string>{"out.bmp"});
+}
+
+TEST_F(AtomicFileTest, InsideAFolderALinkIsRefusedAndARegularFileReplacedOnlyWhenAsked)
+{
+    std::ofstream(root_ / "outside") << "outside";
+    fs::create_directory(root_ / "tiles");
+    fs::create_symlink(root_ / "outside", root_ / "tiles" / "link.bmp");
+    std::ofstream(root_ / "tiles" / "old.bmp") << "old";
+    const Folder folder = Folder::create((root_ / "tiles").string());
+
+    for (const AtomicFile::Existing existing : {AtomicFile::Existing::Replace, AtomicFile::Existing::Refuse}) {
+        try {
+            AtomicFile file(folder, "link.bmp", {existing, true});
+            FAIL() << "a link was accepted";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.reason(), "it is a symbolic link");
+        }
+    }
+    EXPECT_THROW(AtomicFile(folder, "old.bmp", Refuse), EFCreateError);
+    AtomicFile file(folder, "old.bmp", {AtomicFile::Existing::Replace, false});
+    write(file, "new");
+    file.commit();
+    folder.sync();
+    EXPECT_EQ(contents(root_ / "tiles" / "old.bmp"), "new");
+    EXPECT_EQ(contents(root_ / "outside"), "outside");
+    EXPECT_EQ(names(root_ / "tiles"), (std::vector<std::string>{"link.bmp", "old.bmp"}));
+}
+
+TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)
+{
+    fs::create_directory(root_ / "a");
+    {
+        const Folder made = Folder::create((root_ / "a" / "b" / "c").string());
+        EXPECT_TRUE(fs::is_directory(root_ / "a" / "b" / "c"));
+        made.removeCreated();
+    }
+    EXPECT_EQ(names(root_), std::vector<std::string>{"a"});
+    EXPECT_EQ(names(root_ / "a"), std::vector<std::string>{});
+
+    const Folder again = Folder::create((root_ / "a" / "b" / "c").string());
+    std::ofstream(root_ / "a" / "b" / "kept") << "x";
+    again.removeCreated();
+    EXPECT_EQ(names(root_ / "a" / "b"), std::vector<std::string>{"kept"});
+
+    std::ofstream(root_ / "file") << "x";
+    try {
+        Folder::create((root_ / "file").string());
+        FAIL() << "a file was taken for a folder";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.reason(), "it is a regular file");
+    }
+}
+
+// The named temporaries of a process killed outright are found and removed;
+// those of a live process are not.
+TEST_F(AtomicFileTest, TemporaryNamesOfAKilledProcessAreRemovedLater)
+{
+    const int folder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = -1;
+        TemporaryName name = TemporaryName::create(folder, fd);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(names(root_).size(), 1u);
+    const std::string stale = names(root_).front();
+    EXPECT_EQ(stale.rfind(".palcut-", 0), 0u) << stale;
+
+    int fd = -1;
+    {
+        TemporaryName live = TemporaryName::create(folder, fd);
+        ASSERT_TRUE(live);
+        removeStaleTemporaries(folder);
+        EXPECT_EQ(names(root_), std::vector<std::string>{live.name()});
+        ::close(fd);
+    }
+    EXPECT_EQ(names(root_), std::vector<std::string>{});
+    ::close(folder);
+}
+
+TEST_F(AtomicFileTest, ASignalHandlerCanRemoveTheTemporaryNames)
+{
+    const int folder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGTERM, [](int) {
+            removeTemporariesNow();
+            ::_exit(143);
+        });
+        int fd = -1;
+        TemporaryName name = TemporaryName::create(folder, fd);
+        TemporaryName linked = TemporaryName::link(folder, fd);
+        ::raise(SIGTERM);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143);
+    EXPECT_EQ(names(root_), std::vector<std::string>{});
+    ::close(folder);
+}
+
+}  // namespace
+}  // namespace palcut::image
