@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +61,11 @@ Run runProgram(const QString& program, const QStringList& arguments, const QProc
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    // Qt aborts where it finds no display; that expected crash leaves no core file.
+    process.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
     process.start(program, arguments);
     Run run;
     run.finished = process.waitForFinished(30000);
