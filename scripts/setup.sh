@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing palcut need.
-# Idempotent: packages already present are skipped, and apt is not touched at all
-# when nothing is missing.
+# Installs the Debian packages palcut needs for one purpose:
+#   setup.sh run    building and running the programs
+#   setup.sh test   everything: also the tests, the sanitizer and fuzzing build,
+#                   the X server of the smoke tests, the benchmarks, packaging
+# (test when no purpose is given). Idempotent: packages already present are
+# skipped, and apt is not touched at all when nothing is missing.
 set -euo pipefail
+purpose=${1:-test}
 
-packages=(
+# Building and running: compiler, CMake, Ninja, Qt and the libraries the
+# programs use, and fonts for the window (one of its messages is Korean).
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libcli11-dev libspng-dev
+  fonts-dejavu-core fonts-nanum
+)
+
+# Testing: all of the above, and the test and benchmark libraries, clang with
+# its sanitizer runtimes, an X server with the tools that drive it, Pillow
+# for the benchmarks, and what builds and checks the Debian package.
+test_packages=(
+  "${run_packages[@]}"
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth x11-utils xdotool imagemagick
-  fonts-dejavu-core fonts-nanum
   python3 python3-pil
-  libspng-dev
   strace
+  file desktop-file-utils groff-base
 )
+
+case "$purpose" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

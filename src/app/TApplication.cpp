@@ -4,6 +4,7 @@
 #include "main/QtDialogs.h"
 #include "main/TMainForm.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 #include <utility>
@@ -15,6 +16,8 @@ TApplication::TApplication(int& argc, char** argv)
       title_(QString::fromStdString(applicationTitle(argc > 0 ? argv[0] : ""))),
       dialogs_(std::make_unique<main::QtDialogs>(title_))
 {
+    // Wayland desktops find the menu entry and its icon through this name.
+    setDesktopFileName(QStringLiteral("palcut"));
 }
 
 TApplication::~TApplication() = default;
@@ -29,12 +32,19 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-int TApplication::run(const FormFactory& createForm)
+int TApplication::run(const FormFactory& createForm, const QString& startFile)
 {
     try {
         std::unique_ptr<main::TMainForm> form = createForm(*dialogs_);
         main::MainForm = form.get();
         form->show();
+        if (!startFile.isEmpty()) {
+            // Absolute, as the open dialog gives names, so that messages name the file alike.
+            const QString name = QFileInfo(startFile).absoluteFilePath();
+            main::TMainForm* window = form.get();
+            QMetaObject::invokeMethod(
+                window, [window, name] { window->LoadFile(name); }, Qt::QueuedConnection);
+        }
         exec();
         main::MainForm = nullptr;
     } catch (const std::exception& error) {

@@ -31,7 +31,11 @@ public:
     // Creates the main window, shows it and handles events until it is closed.
     // An exception while the window is created is shown in the error box. The
     // exit status is 0 in every case.
-    int run(const FormFactory& createForm);
+    // A `startFile` (relative to the working folder) is loaded once the window
+    // is shown, as "Load Image" loads the name its dialog gives: from the event
+    // loop, so that a refusal or a failure shows its box over the window and the
+    // program goes on.
+    int run(const FormFactory& createForm, const QString& startFile = {});
 
     // The title of every message box: from the program file's name.
     const QString& title() const { return title_; }

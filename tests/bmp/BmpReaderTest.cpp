@@ -35,7 +35,10 @@ std::vector<std::uint8_t> quadTable(int n) {
 std::vector<std::uint8_t> tripleTable(int n) {
     std::vector<std::uint8_t> table;
     for (int i = 0; i < n; ++i) {
-        table.insert(table.end(), {200, 100, static_cast<std::uint8_t>(i)});
+        // Three push_backs: g++ 12 at -O3 misreads an insert of three bytes as an overflow.
+        table.push_back(200);
+        table.push_back(100);
+        table.push_back(static_cast<std::uint8_t>(i));
     }
     return table;
 }

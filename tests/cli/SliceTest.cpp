@@ -18,7 +18,11 @@ namespace {
 
 std::string twoDigits(int n)
 {
-    return (n < 10 ? "0" : "") + std::to_string(n);
+    // Not "0" + std::to_string(n): g++ 12 at -O3 warns of an overlapping copy in it.
+    std::string text = std::to_string(n);
+    if (n < 10)
+        text.insert(text.begin(), '0');
+    return text;
 }
 
 TEST(Slice, WritesEachWholeTileOfTheGridUnderItsRowAndColumn)
