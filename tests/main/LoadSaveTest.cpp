@@ -262,7 +262,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
 
     const auto entries = f.form.PaletteEntries;
     const auto used = f.form.ColorUsed;
-    const QImage picture = f.form.SourceImage->image();
+    const QImage picture = f.form.SourceImage->grab().toImage();
     const QImage grid = f.grid();
     QSignalSpy analyses(&f.form, &TMainForm::selectionAnalysed);
 
@@ -271,7 +271,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
     QCOMPARE(fakeDialogs().errors, error.isEmpty() ? QStringList{} : QStringList{error.arg(f.path(file))});
     QCOMPARE(f.form.PaletteEntries, entries);
     QCOMPARE(f.form.ColorUsed, used);
-    QCOMPARE(f.form.SourceImage->image(), picture);
+    QCOMPARE(f.form.SourceImage->grab().toImage(), picture);
     QCOMPARE(f.grid(), grid);
     QCOMPARE(f.form.LabelCount->text(), QStringLiteral("3"));
     QCOMPARE(analyses.count(), 0);

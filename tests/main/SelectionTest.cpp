@@ -1,6 +1,6 @@
 #include "TestPictures.h"
 
-#include "main/TFrameOverlay.h"
+#include "main/TFrameBorder.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -8,7 +8,7 @@
 
 using palcut::image::Bitmap;
 using palcut::core::Rect;
-using palcut::main::TFrameOverlay;
+using palcut::main::TFrameBorder;
 using palcut::main::TMainForm;
 using namespace pictures;
 
@@ -313,8 +313,9 @@ void SelectionTest::keys_data()
     QTest::newRow("shrink stops at 0") << Rect{10, 10, 1, 2} << "^L ^L ^U ^U ^U" << Rect{10, 10, 0, 0};
     QTest::newRow("grow from 0") << Rect{10, 10, 0, 0} << "^R ^D ^D" << Rect{10, 10, 1, 2};
     QTest::newRow("into negative positions") << Rect{1, 0, 3, 3} << "L L U" << Rect{-1, -1, 3, 3};
-    QTest::newRow("other keys change nothing") << Rect{10, 10, 5, 5} << "A Space Escape Shift Control"
+    QTest::newRow("other keys change nothing") << Rect{10, 10, 5, 5} << "A Space Shift Control"
                                                << Rect{10, 10, 5, 5};
+    QTest::newRow("escape empties the frame where it is") << Rect{10, 10, 5, 5} << "R Escape" << Rect{11, 10, 0, 0};
     QTest::newRow("the initial frame grows into view") << Rect{0, 50, 0, 0} << "^R ^D R" << Rect{1, 50, 1, 1};
 }
 
@@ -428,7 +429,7 @@ void SelectionTest::overlayShowsOnlyADottedRedBorder()
     const int borderPixels = 2 * (r.width + r.height) - 4;
     QVERIFY(dots >= borderPixels / 2 - 2);
     QVERIFY(dots < borderPixels);
-    QCOMPARE(QColor(TFrameOverlay::BorderColor).rgb(), Red);
+    QCOMPARE(QColor(TFrameBorder::Red).rgb(), Red);
 }
 
 PALCUT_WINDOW_TEST_MAIN(SelectionTest)
