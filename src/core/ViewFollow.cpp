@@ -55,4 +55,14 @@ Point autoScrollStep(Point pointer, int width, int height)
     return {stepTowards(pointer.x, width), stepTowards(pointer.y, height)};
 }
 
+Point autoScrolled(ViewRect view, Point pointer, Point extent)
+{
+    const Point step = autoScrollStep(pointer, view.width, view.height);
+    auto along = [](int scroll, int by, int size, int end) {
+        const int last = std::max(scroll, end - size);
+        return std::clamp(scroll + by, std::min(scroll, 0), last);
+    };
+    return {along(view.left, step.x, view.width, extent.x), along(view.top, step.y, view.height, extent.y)};
+}
+
 }  // namespace palcut::core

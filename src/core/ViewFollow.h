@@ -19,6 +19,13 @@ Point followFrame(ViewRect view, ViewRect before, ViewRect after);
 // pointer, faster the further out it is.
 Point autoScrollStep(Point pointer, int width, int height);
 
+// The scroll position after one auto-scroll tick from `view` (the visible
+// part of the area) with the pointer at `pointer`: moved by autoScrollStep,
+// but not past the picture's own extent (`extent`, in view pixels), so that a
+// band held beyond the picture's edge does not drag the view on into the empty
+// area the band itself adds; a view already past it is not pulled back.
+Point autoScrolled(ViewRect view, Point pointer, Point extent);
+
 // The interval between two auto-scroll ticks, in milliseconds.
 inline constexpr int AutoScrollInterval = 30;
 

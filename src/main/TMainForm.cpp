@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -119,15 +120,14 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(SaveTilesButton, &QToolButton::clicked, this, &TMainForm::SaveTilesClick);
     connect(TileGridButton, &QToolButton::clicked, this, &TMainForm::TileGridButtonClick);
     connect(PixelGridButton, &QToolButton::toggled, this, &TMainForm::PixelGridButtonClick);
-    // The pointer read-out first: a frame drag moves the frame that MaskImage's
+    // The pointer read-out first: a frame drag moves MaskImage, which its
     // positions are relative to.
-    connect(SourceImage, &TMouseImage::mouseMove, this,
-            [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { showPointer({x, y}); });
-    connect(MaskImage, &TMouseImage::mouseMove, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
-        showPointer({Frame.left + x, Frame.top + y});
-    });
-    connect(SourceImage, &TMouseImage::pointerLeft, PointerLabel, &QLabel::clear);
-    connect(MaskImage, &TMouseImage::pointerLeft, PointerLabel, &QLabel::clear);
+    connect(SourceImage, &TMouseImage::mouseMove, this, [this] { showPointer(SourceImage); });
+    connect(MaskImage, &TMouseImage::mouseMove, this, [this] { showPointer(MaskImage); });
+    connect(SourceImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
+    connect(MaskImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
+    connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
+    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
     connect(SourceImage, &TPictureView::mouseDown, this, &TMainForm::SourceImageMouseDown);
     connect(SourceImage, &TPictureView::mouseMove, this, &TMainForm::SourceImageMouseMove);
     connect(SourceImage, &TPictureView::mouseUp, this, &TMainForm::SourceImageMouseUp);
@@ -403,6 +403,7 @@ void TMainForm::SetZoom(int zoom, QPoint anchor)
     placeFrame();
     horizontal->setValue(x);
     vertical->setValue(y);
+    refreshPointer();
 }
 
 bool TMainForm::event(QEvent* event)
@@ -475,10 +476,28 @@ void TMainForm::keepFrameInView(core::Rect before)
     vertical->setValue(scroll.y);
 }
 
-void TMainForm::showPointer(core::Point p)
+void TMainForm::showPointer(TMouseImage* from)
 {
+    pointer_ = from->mapTo(ScrollBox1->viewport(), from->lastPosition());
+    refreshPointer();
+}
+
+void TMainForm::refreshPointer()
+{
+    if (!pointer_)
+        return;
+    const core::ViewScale scale = viewScale();
+    const QPointF at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_);
+    const core::Point p{scale.toPicture(static_cast<long long>(std::floor(at.x()))),
+                        scale.toPicture(static_cast<long long>(std::floor(at.y())))};
     PointerLabel->setText(QString::fromStdString(core::pointerReadOut(&Picture, PaletteEntries, p)));
     PointerLabel->resize(std::max(PointerLabel->width(), PointerLabel->sizeHint().width()), PointerLabel->height());
+}
+
+void TMainForm::clearPointer()
+{
+    pointer_.reset();
+    PointerLabel->clear();
 }
 
 void TMainForm::watchDragPointer(TMouseImage* from)

@@ -12,8 +12,11 @@
 #include "ui_TMainForm.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace palcut::main {
 
@@ -135,8 +138,12 @@ private:
     void updateScrollExtent();
     // Scrolls just far enough to keep a frame the keys moved in view.
     void keepFrameInView(core::Rect before);
-    // What lies under the pointer, in the top bar.
-    void showPointer(core::Point p);
+    // What lies under the pointer, in the top bar; `from` reported its move.
+    void showPointer(TMouseImage* from);
+    // The read-out again where the pointer rests, when the picture has moved
+    // under it.
+    void refreshPointer();
+    void clearPointer();
     // While a band or a drag holds the pointer beyond the picture area, the
     // view scrolls that way at every tick.
     void watchDragPointer(TMouseImage* from);
@@ -151,6 +158,8 @@ private:
     QTimer autoScroll_;
     // Where the pointer holding a band or a drag is, in the visible area.
     QPoint dragPointer_;
+    // Where the pointer rests over the picture area, in the visible area.
+    std::optional<QPointF> pointer_;
     // Wheel turns with Ctrl not yet a whole notch.
     int wheelRemainder_ = 0;
 };

@@ -1,10 +1,8 @@
-#include "TestPictures.h"
+#include "WindowFixture.h"
 
 #include "main/TFrameBorder.h"
 
 #include <QScrollBar>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 
 using palcut::image::Bitmap;
 using palcut::core::Rect;
@@ -18,79 +16,7 @@ namespace {
 
 constexpr QRgb Red = 0xFFFF0000;
 
-int patternIndex(int x, int y)
-{
-    return (x * 3 + y * 5) % 250;
-}
-
-QRgb pictureColor(int x, int y)
-{
-    return rgbOf(distinctPalette()[patternIndex(x, y)]);
-}
-
-// A shown window with a picture loaded, driven by the mouse and the keys as a
-// user drives it: every event goes through the window.
-struct Fixture {
-    QTemporaryDir dir;
-    TMainForm form{fakeDialogs()};
-    QSignalSpy analyses{&form, &TMainForm::selectionAnalysed};
-
-    explicit Fixture(QSize picture = {300, 200})
-    {
-        fakeDialogs().clear();
-        form.show();
-        if (!picture.isEmpty()) {
-            save(eightBit(picture.width(), picture.height(), distinctPalette(), patternIndex),
-                 dir.filePath("sheet.bmp"));
-            loadThroughWindow(form, dir.filePath("sheet.bmp"));
-        }
-        analyses.clear();
-    }
-    bool ready()
-    {
-        form.activateWindow();
-        return dir.isValid() && QTest::qWaitForWindowActive(&form) && fakeDialogs().errors.isEmpty();
-    }
-
-    QWindow* window() { return form.windowHandle(); }
-    // A picture pixel as a point of the window, wherever the view is scrolled.
-    QPoint at(QPoint picture) { return form.SourceImage->mapTo(&form, picture); }
-
-    void press(Qt::MouseButton button, QPoint picture) { QTest::mousePress(window(), button, {}, at(picture)); }
-    void move(QPoint picture) { QTest::mouseMove(window(), at(picture)); }
-    void release(Qt::MouseButton button, QPoint picture)
-    {
-        QTest::mouseRelease(window(), button, {}, at(picture));
-    }
-    void band(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
-    {
-        press(button, from);
-        move(to);
-        release(button, to);
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::simulateEvent(window(), true, key, modifiers, QString(), false);
-        QTest::simulateEvent(window(), false, key, modifiers, QString(), false);
-    }
-
-    QStringList readOuts() const
-    {
-        return {form.LabelX->text(), form.LabelY->text(), form.LabelW->text(), form.LabelH->text()};
-    }
-    static QStringList readOutsOf(Rect r)
-    {
-        return {QString::number(r.left), QString::number(r.top), QString::number(r.width),
-                QString::number(r.height)};
-    }
-    // The frame control sits over the frame's picture pixels.
-    bool overlayMatchesFrame()
-    {
-        const Rect& r = form.Frame;
-        return form.MaskImage->size() == QSize(r.width, r.height) &&
-               form.MaskImage->mapTo(&form, QPoint(0, 0)) == at({r.left, r.top});
-    }
-};
+using Fixture = WindowFixture;
 
 }  // namespace
 
