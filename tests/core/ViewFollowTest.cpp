@@ -39,5 +39,19 @@ TEST(AutoScrollStep, TowardsThePointerFasterFurtherOut)
     EXPECT_EQ(autoScrollStep({5000, 10}, 600, 400), (Point{96, 0}));
 }
 
+TEST(AutoScrolled, StopsAtThePicturesExtent)
+{
+    const ViewRect view{100, 0, 600, 400};
+    const Point extent{1000, 400};  // the picture ends 300 view pixels right of the view
+    EXPECT_EQ(autoScrolled(view, {650, 10}, extent), (Point{127, 0}));
+    EXPECT_EQ(autoScrolled({390, 0, 600, 400}, {650, 10}, extent), (Point{400, 0}));
+    // Already past the picture (the frame widened the area): it stays.
+    EXPECT_EQ(autoScrolled({450, 0, 600, 400}, {650, 10}, extent), (Point{450, 0}));
+    // Back towards the origin, never before it.
+    EXPECT_EQ(autoScrolled({1, 0, 600, 400}, {-40, 10}, extent), (Point{0, 0}));
+    EXPECT_EQ(autoScrolled(view, {-40, -40}, extent), (Point{78, 0}));
+    EXPECT_EQ(autoScrolled(view, {300, 200}, extent), (Point{100, 0}));
+}
+
 }  // namespace
 }  // namespace palcut::core
