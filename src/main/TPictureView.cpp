@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace palcut::main {
 
@@ -16,6 +17,28 @@ namespace {
 
 // Rows converted at a time: painting a large area keeps little memory.
 constexpr long long BandRows = 64;
+
+QRgb blended(QRgb under, QRgb ink)
+{
+    const int a = qAlpha(ink);
+    auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(ink), qRed(under)), mix(qGreen(ink), qGreen(under)), mix(qBlue(ink), qBlue(under)));
+}
+
+// Translucent lines drawn into the rows of a band of device pixels. Done here
+// rather than with the painter: a painter hands each of many thin lines to its
+// threads, which costs more than the lines themselves.
+void blendLines(QRgb* rows, const core::DeviceRect& band, const std::vector<core::DeviceRect>& lines, QRgb ink)
+{
+    for (const core::DeviceRect& line : lines) {
+        const core::DeviceRect r = line.intersected(band);
+        for (long long y = r.top; y < r.bottom(); ++y) {
+            QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width) - band.left;
+            for (long long x = r.left; x < r.right(); ++x)
+                row[x] = blended(row[x], ink);
+        }
+    }
+}
 
 }  // namespace
 
@@ -75,6 +98,13 @@ void TPictureView::paintEvent(QPaintEvent* event)
     if (visible.empty())
         return;
 
+    std::vector<core::DeviceRect> pixelLines;
+    if (pixelGrid_ && zoom() >= core::PixelGridZoom)
+        pixelLines = core::pixelGridLines(picture_.width(), picture_.height(), scale, visible);
+    std::vector<core::DeviceRect> tileLines;
+    if (tiles_)
+        tileLines = core::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
+
     // Nearest neighbour: each device pixel takes the colour of the picture
     // pixel whose block holds it; a row repeats the one above within a block.
     std::vector<int> column(std::size_t(visible.width));
@@ -82,10 +112,10 @@ void TPictureView::paintEvent(QPaintEvent* event)
         column[std::size_t(i)] = int(scale.pixelAt(visible.left + i));
     const auto width = std::size_t(visible.width);
     for (long long bandTop = visible.top; bandTop < visible.bottom(); bandTop += BandRows) {
-        const long long rows = std::min(BandRows, visible.bottom() - bandTop);
-        rows_.resize(std::max(rows_.size(), width * std::size_t(rows)));
+        const core::DeviceRect band{visible.left, bandTop, visible.width, std::min(BandRows, visible.bottom() - bandTop)};
+        rows_.resize(std::max(rows_.size(), width * std::size_t(band.height)));
         long long lastRow = -1;
-        for (long long j = 0; j < rows; ++j) {
+        for (long long j = 0; j < band.height; ++j) {
             QRgb* out = rows_.data() + std::size_t(j) * width;
             const long long y = scale.pixelAt(bandTop + j);
             if (y == lastRow) {
@@ -93,22 +123,16 @@ void TPictureView::paintEvent(QPaintEvent* event)
                 continue;
             }
             lastRow = y;
-            const std::uint8_t* in = picture_.scanLine(int(y));
+            const std::uint8_t* in = std::as_const(picture_).scanLine(int(y));
             for (std::size_t i = 0; i < width; ++i)
                 out[i] = colours_[in[column[i]]];
         }
-        const QImage band(reinterpret_cast<const uchar*>(rows_.data()), int(width), int(rows),
-                          qsizetype(width * sizeof(QRgb)), QImage::Format_RGB32);
-        device.painter().drawImage(QPoint(int(visible.left), int(bandTop)), band);
+        blendLines(rows_.data(), band, pixelLines, PixelGridColour);
+        blendLines(rows_.data(), band, tileLines, TileGridColour);
+        const QImage image(reinterpret_cast<const uchar*>(rows_.data()), int(width), int(band.height),
+                           qsizetype(width * sizeof(QRgb)), QImage::Format_RGB32);
+        device.painter().drawImage(QPoint(int(band.left), int(band.top)), image);
     }
-
-    if (pixelGrid_ && zoom() >= core::PixelGridZoom)
-        for (const core::DeviceRect& line : core::pixelGridLines(picture_.width(), picture_.height(), scale, visible))
-            device.fill(line, QColor::fromRgba(PixelGridColour));
-    if (tiles_)
-        for (const core::DeviceRect& line :
-             core::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible))
-            device.fill(line, QColor::fromRgba(TileGridColour));
 }
 
 }  // namespace palcut::main

@@ -25,6 +25,7 @@ public:
 
     // Shows an 8-bit picture; the view shares the picture's pixels.
     void showPicture(const image::Bitmap& picture);
+    const image::Bitmap& picture() const { return picture_; }
     // The size, in picture pixels, the control shows: the picture's, or its
     // designed size before there is one.
     QSize pictureSize() const;

@@ -36,6 +36,7 @@ private slots:
     void keys_data();
     void keys();
     void emptyFrameTakesNoPresses();
+    void escapeLetsAPressOnTheFrameStartABand();
     void framePastThePictureIsWhiteOutsideAndWidensTheView();
     void overlayShowsOnlyADottedRedBorder();
 };
@@ -299,6 +300,25 @@ void SelectionTest::emptyFrameTakesNoPresses()
     QVERIFY(f.form.Selecting);
     QVERIFY(!f.form.DraggingFrame);
     f.release(Qt::LeftButton, {0, 50});
+}
+
+void SelectionTest::escapeLetsAPressOnTheFrameStartABand()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    // A frame over the whole view takes every press.
+    f.band({0, 0}, {299, 199});
+    f.press(Qt::LeftButton, {50, 50});
+    QVERIFY(f.form.DraggingFrame);
+    f.release(Qt::LeftButton, {50, 50});
+
+    f.key(Qt::Key_Escape);
+    QCOMPARE(f.form.Frame, (Rect{0, 0, 0, 0}));
+    QCOMPARE(f.readOuts(), (QStringList{"0", "0", "0", "0"}));
+    QVERIFY(f.form.SelectImage->image().isNull());
+    QCOMPARE(f.form.ColorCount, 0);
+    f.band({50, 50}, {60, 55});
+    QCOMPARE(f.form.Frame, (Rect{50, 50, 11, 6}));
 }
 
 void SelectionTest::framePastThePictureIsWhiteOutsideAndWidensTheView()

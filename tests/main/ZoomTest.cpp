@@ -42,6 +42,7 @@ class ZoomTest : public QObject {
 
 private slots:
     void bandAtEightTimes();
+    void viewSharesThePicturesPixels();
     void borderLiesOutsideTheFramedPixels_data();
     void borderLiesOutsideTheFramedPixels();
     void pixelGridFromEightTimes();
@@ -84,6 +85,20 @@ void ZoomTest::bandAtEightTimes()
     f.release(Qt::LeftButton, {14, 15});
     QCOMPARE(f.form.Frame, (Rect{13, 14, 4, 3}));
     QVERIFY(f.overlayMatchesFrame());
+}
+
+void ZoomTest::viewSharesThePicturesPixels()
+{
+    WindowFixture f;
+    QVERIFY(f.ready());
+    // Painting at any zoom reads the picture's own memory; it never makes the
+    // picture's pixels its own copy.
+    for (const int zoom : {1, 16, 3}) {
+        f.form.SetZoom(zoom, QPoint(0, 0));
+        f.form.ScrollBox1->viewport()->grab();
+        const palcut::image::Bitmap& shown = f.form.SourceImage->picture();
+        QCOMPARE(shown.scanLine(0), std::as_const(f.form.Picture).scanLine(0));
+    }
 }
 
 void ZoomTest::borderLiesOutsideTheFramedPixels_data()
