@@ -2,7 +2,8 @@
 //  - opening an 8192 × 8192 sheet, load and show, against reading the file;
 //  - painting the whole picture area at 16× against painting it at 1×;
 //  - the arrow-key handler on a 2048 × 2048 frame over a 4096 × 4096 picture
-//    at 16× against 1× (and a plain copy of the region's 32-bit pixels);
+//    at 16× against 1× (and a plain copy of the region's 32-bit pixels), alone
+//    and followed by the window's repaint;
 //  - "Save Tiles" of a 4096 × 4096 sheet into 16 × 16 tiles against core's
 //    SliceJob doing the same, and against palcut-cli slice as a process.
 // Each on a sprite sheet of 43 colours and on random indices.
@@ -145,8 +146,8 @@ void BM_RegionCopyBaseline(benchmark::State& state)
 
 // One key-down moves a 2048 × 2048 frame drawn with the mouse over a loaded
 // 4096 × 4096 sheet, refreshes the read-outs, analyses the region and redraws
-// the grid.
-void BM_ArrowKeyHandler(benchmark::State& state)
+// the grid; with `repaint`, the window is then painted as the user sees it.
+void arrowKeys(benchmark::State& state, bool repaint)
 {
     const auto kind = Sheet(state.range(0));
     const int zoom = int(state.range(1));
@@ -158,13 +159,28 @@ void BM_ArrowKeyHandler(benchmark::State& state)
     form.SourceImageMouseUp(Qt::LeftButton, {}, 1000 + FrameSide - 1, 1000 + FrameSide - 1);
     if (form.Frame.width != FrameSide || form.ColorCount == 0)
         state.SkipWithError("the frame was not set up");
+    // The frame's top-left corner in view, as after framing it.
+    form.ScrollBox1->horizontalScrollBar()->setValue(form.MaskImage->x() - 100);
+    form.ScrollBox1->verticalScrollBar()->setValue(form.MaskImage->y() - 100);
     bool right = true;
     for (auto _ : state) {
         form.FormKeyDown(right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+        if (repaint)
+            form.repaint();
         right = !right;
     }
     state.counters["colours"] = form.ColorCount;
     state.SetLabel(QString("%1 at %2x").arg(bench::nameOf(kind)).arg(zoom).toStdString());
+}
+
+void BM_ArrowKeyHandler(benchmark::State& state)
+{
+    arrowKeys(state, false);
+}
+
+void BM_ArrowKeyHandlerAndRepaint(benchmark::State& state)
+{
+    arrowKeys(state, true);
 }
 
 // Each run writes into a folder of its own that is removed, untimed, after it.
@@ -235,6 +251,7 @@ BENCHMARK(BM_OpenAndShow)->Arg(Sprites)->Arg(Random)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_PaintArea)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionCopyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrowKeyHandler)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowKeyHandlerAndRepaint)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceJob)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceCli)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTiles)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The window's resident memory after opening an 8192 × 8192 sheet, against
 // the file's size + 64 MiB; then at 16× and with a 4096 × 4096 frame analysed.
-// Usage: palcut_open_memory [sprites|random]
+// Usage: palcut_open_memory [sprites|random|FILE]
 
 #include "BenchSheets.h"
 
@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -33,11 +32,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bench::Sheet kind = argc > 1 && std::strcmp(argv[1], "random") == 0 ? bench::Sheet::Random
-                                                                                : bench::Sheet::Sprites;
+    const QString choice = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sprites");
+    const bench::Sheet kind = choice == "random" ? bench::Sheet::Random : bench::Sheet::Sprites;
     QTemporaryDir dir;
-    const QString file = dir.filePath("sheet.bmp");
-    bench::writeSheet(bench::makeSheet(8192, kind), file);
+    QString file = dir.filePath("sheet.bmp");
+    if (choice == "sprites" || choice == "random")
+        bench::writeSheet(bench::makeSheet(8192, kind), file);
+    else
+        file = choice;
 
     palcut::main::QtDialogs dialogs("memory");
     palcut::main::TMainForm form(dialogs);
@@ -58,7 +60,7 @@ int main(int argc, char** argv)
     const double framed = residentMiB();
 
     const double fileMiB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-    std::printf("sheet: %s, file %.1f MiB\n", bench::nameOf(kind), fileMiB);
+    std::printf("sheet: %s, file %.1f MiB\n", qPrintable(choice), fileMiB);
     std::printf("window before opening: %.1f MiB\n", before);
     std::printf("after opening: %.1f MiB (limit: file + 64 MiB = %.1f MiB) %s\n", opened, fileMiB + 64,
                 opened <= fileMiB + 64 ? "within" : "OVER");
