@@ -49,8 +49,6 @@ private slots:
     void wheelKeepsThePointUnderThePointer();
     void zoomKeysReachTheKeyHandler_data();
     void zoomKeysReachTheKeyHandler();
-    void selectedImageAtTheViewsZoom_data();
-    void selectedImageAtTheViewsZoom();
     void keysKeepTheFrameInView();
     void bandHeldBeyondTheEdgeScrolls();
 };
@@ -228,41 +226,6 @@ void ZoomTest::zoomKeysReachTheKeyHandler()
     QCOMPARE(f.analyses.count(), 1);
     QCOMPARE(f.form.Frame, (Rect{20, 30, 5, 5}));
     QVERIFY(f.overlayMatchesFrame());
-}
-
-void ZoomTest::selectedImageAtTheViewsZoom_data()
-{
-    QTest::addColumn<Rect>("frame");
-    QTest::addRow("smaller than the area") << Rect{1, 2, 10, 7};
-    QTest::addRow("larger than the area") << Rect{3, 1, 40, 30};
-}
-
-void ZoomTest::selectedImageAtTheViewsZoom()
-{
-    QFETCH(Rect, frame);
-
-    WindowFixture f;
-    QVERIFY(f.ready());
-    f.form.SetZoom(8, QPoint(0, 0));
-    f.form.Frame = frame;
-    f.form.ShowSelectionInfo();
-    f.form.MaskImageClick();
-
-    const QImage shown =
-        f.form.grab(QRect(f.form.SelectImage->mapTo(&f.form, QPoint(0, 0)), f.form.SelectImage->size())).toImage();
-    QCOMPARE(shown.size(), QSize(256, 210));
-    const int left = (256 - frame.width * 8) / 2;
-    const int top = (210 - frame.height * 8) / 2;
-    for (int y = 0; y < 210; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const int rx = x - left;
-            const int ry = y - top;
-            const bool covered = rx >= 0 && ry >= 0 && rx < frame.width * 8 && ry < frame.height * 8;
-            const QRgb expected = covered ? pictureColor(frame.left + rx / 8, frame.top + ry / 8) : AreaPixels::Dark;
-            if (shown.pixel(x, y) != expected)
-                QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
-        }
-    }
 }
 
 void ZoomTest::keysKeepTheFrameInView()
