@@ -212,6 +212,7 @@ void TMainForm::LoadFile(const QString& name)
     PaletteEntries = core::paletteTableOf(Picture);
     ColorUsed.fill(0);
     updateScrollExtent();
+    refreshPointer();
     DrawPalette();
     // The cut-out, the marks and the numbers follow the new picture at once, so
     // that they and what "Save Image" writes never mix two pictures.
@@ -306,6 +307,8 @@ void TMainForm::MaskImageClick()
     BitDepth = analysis.bitDepth;
     LabelCount->setText(QString::number(ColorCount));
     LabelBits->setText(QString::number(BitDepth));
+    fitValueBox(LabelCount);
+    fitValueBox(LabelBits);
     DrawPalette();
     Analysed = true;
     DragMoved = false;
@@ -568,7 +571,8 @@ void TMainForm::layoutTopBar()
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
     }
-    ZoomLabel->setGeometry(x + 8, 0, std::max(ZoomLabel->width(), ZoomLabel->sizeHint().width()), 20);
+    const QString widest = QString::fromStdString(core::zoomReadOut(core::ZoomLevels.back()));
+    ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
     PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
 }
 
