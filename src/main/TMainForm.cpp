@@ -99,6 +99,11 @@ std::string localFileName(const QString& name)
     return QFile::encodeName(name).toStdString();
 }
 
+QPoint floored(QPointF p)
+{
+    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+}
+
 QString counted(long long n, const QString& noun)
 {
     return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
@@ -120,10 +125,10 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(SaveTilesButton, &QToolButton::clicked, this, &TMainForm::SaveTilesClick);
     connect(TileGridButton, &QToolButton::clicked, this, &TMainForm::TileGridButtonClick);
     connect(PixelGridButton, &QToolButton::toggled, this, &TMainForm::PixelGridButtonClick);
-    // The pointer read-out first: a frame drag moves MaskImage, which its
+    // Before the handlers: a frame drag moves MaskImage, which the pointer's
     // positions are relative to.
-    connect(SourceImage, &TMouseImage::mouseMove, this, [this] { showPointer(SourceImage); });
-    connect(MaskImage, &TMouseImage::mouseMove, this, [this] { showPointer(MaskImage); });
+    connect(SourceImage, &TMouseImage::mouseMove, this, [this] { followPointer(SourceImage); });
+    connect(MaskImage, &TMouseImage::mouseMove, this, [this] { followPointer(MaskImage); });
     connect(SourceImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
     connect(MaskImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
     connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
@@ -135,8 +140,6 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(MaskImage, &TMouseImage::mouseDown, this, &TMainForm::MaskImageMouseDown);
     connect(MaskImage, &TMouseImage::mouseMove, this, &TMainForm::MaskImageMouseMove);
     connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
-    connect(SourceImage, &TMouseImage::mouseMove, this, [this] { watchDragPointer(SourceImage); });
-    connect(MaskImage, &TMouseImage::mouseMove, this, [this] { watchDragPointer(MaskImage); });
     connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
     autoScroll_.setInterval(core::AutoScrollInterval);
 
@@ -479,10 +482,19 @@ void TMainForm::keepFrameInView(core::Rect before)
     vertical->setValue(scroll.y);
 }
 
-void TMainForm::showPointer(TMouseImage* from)
+void TMainForm::followPointer(TMouseImage* from)
 {
     pointer_ = from->mapTo(ScrollBox1->viewport(), from->lastPosition());
     refreshPointer();
+    const QSize view = ScrollBox1->viewport()->size();
+    const QPoint at = floored(*pointer_);
+    const core::Point step = core::autoScrollStep({at.x(), at.y()}, view.width(), view.height());
+    if ((Selecting || DraggingFrame) && (step.x != 0 || step.y != 0)) {
+        if (!autoScroll_.isActive())
+            autoScroll_.start();
+    } else {
+        autoScroll_.stop();
+    }
 }
 
 void TMainForm::refreshPointer()
@@ -490,9 +502,8 @@ void TMainForm::refreshPointer()
     if (!pointer_)
         return;
     const core::ViewScale scale = viewScale();
-    const QPointF at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_);
-    const core::Point p{scale.toPicture(static_cast<long long>(std::floor(at.x()))),
-                        scale.toPicture(static_cast<long long>(std::floor(at.y())))};
+    const QPoint at = floored(ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_));
+    const core::Point p{scale.toPicture(at.x()), scale.toPicture(at.y())};
     PointerLabel->setText(QString::fromStdString(core::pointerReadOut(&Picture, PaletteEntries, p)));
     PointerLabel->resize(std::max(PointerLabel->width(), PointerLabel->sizeHint().width()), PointerLabel->height());
 }
@@ -503,25 +514,13 @@ void TMainForm::clearPointer()
     PointerLabel->clear();
 }
 
-void TMainForm::watchDragPointer(TMouseImage* from)
-{
-    dragPointer_ = from->mapTo(ScrollBox1->viewport(), from->lastPosition().toPoint());
-    const QSize view = ScrollBox1->viewport()->size();
-    const core::Point step = core::autoScrollStep({dragPointer_.x(), dragPointer_.y()}, view.width(), view.height());
-    if ((Selecting || DraggingFrame) && (step.x != 0 || step.y != 0)) {
-        if (!autoScroll_.isActive())
-            autoScroll_.start();
-    } else {
-        autoScroll_.stop();
-    }
-}
-
 void TMainForm::autoScrollTick()
 {
-    if (!Selecting && !DraggingFrame) {
+    if ((!Selecting && !DraggingFrame) || !pointer_) {
         autoScroll_.stop();
         return;
     }
+    const QPoint pointer = floored(*pointer_);
     QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
     QScrollBar* vertical = ScrollBox1->verticalScrollBar();
     const QSize view = ScrollBox1->viewport()->size();
@@ -529,14 +528,14 @@ void TMainForm::autoScrollTick()
     const QSize picture = SourceImage->pictureSize();
     const core::Point scroll =
         core::autoScrolled({horizontal->value(), vertical->value(), view.width(), view.height()},
-                           {dragPointer_.x(), dragPointer_.y()},
+                           {pointer.x(), pointer.y()},
                            {scale.toView(picture.width()) + scale.margin(), scale.toView(picture.height()) + scale.margin()});
     if (scroll == core::Point{horizontal->value(), vertical->value()})
         return;
     horizontal->setValue(scroll.x);
     vertical->setValue(scroll.y);
     // The pointer has not moved, but the picture has moved under it.
-    const QPoint at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), dragPointer_);
+    const QPoint at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), pointer);
     const core::Point pixel{scale.toPicture(at.x()), scale.toPicture(at.y())};
     if (Selecting)
         SourceImageMouseMove(Qt::NoButton, Qt::NoModifier, pixel.x, pixel.y);

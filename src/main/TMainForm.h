@@ -138,15 +138,14 @@ private:
     void updateScrollExtent();
     // Scrolls just far enough to keep a frame the keys moved in view.
     void keepFrameInView(core::Rect before);
-    // What lies under the pointer, in the top bar; `from` reported its move.
-    void showPointer(TMouseImage* from);
+    // A move that `from` reported: the read-out of what lies under the
+    // pointer, and, while a band or a drag holds the pointer beyond the
+    // picture area, the view scrolling that way at every tick.
+    void followPointer(TMouseImage* from);
     // The read-out again where the pointer rests, when the picture has moved
     // under it.
     void refreshPointer();
     void clearPointer();
-    // While a band or a drag holds the pointer beyond the picture area, the
-    // view scrolls that way at every tick.
-    void watchDragPointer(TMouseImage* from);
     void autoScrollTick();
     void showTileGrid();
     // Value boxes keep their right edge and widen to show their whole number.
@@ -156,9 +155,8 @@ private:
     Dialogs& dialogs_;
     QHash<QLabel*, QRect> designedBoxes_;
     QTimer autoScroll_;
-    // Where the pointer holding a band or a drag is, in the visible area.
-    QPoint dragPointer_;
-    // Where the pointer rests over the picture area, in the visible area.
+    // Where the pointer is over the picture area, or holds a band or a drag
+    // beyond it, in the visible area's coordinates.
     std::optional<QPointF> pointer_;
     // Wheel turns with Ctrl not yet a whole notch.
     int wheelRemainder_ = 0;

@@ -51,6 +51,7 @@ private slots:
     void zoomKeysReachTheKeyHandler();
     void keysKeepTheFrameInView();
     void bandHeldBeyondTheEdgeScrolls();
+    void frameDragHeldBeyondTheEdgeScrolls();
 };
 
 void ZoomTest::bandAtEightTimes()
@@ -275,6 +276,28 @@ void ZoomTest::bandHeldBeyondTheEdgeScrolls()
     QTest::qWait(100);
     QCOMPARE(horizontal->value(), settled);
     QCOMPARE(f.analyses.count(), 1);
+}
+
+void ZoomTest::frameDragHeldBeyondTheEdgeScrolls()
+{
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    f.form.SetZoom(2, QPoint(0, 0));
+    QScrollBar* vertical = f.form.ScrollBox1->verticalScrollBar();
+    QWidget* view = f.form.ScrollBox1->viewport();
+    f.band({100, 100}, {119, 119});
+    f.press(Qt::LeftButton, {110, 110});
+    QVERIFY(f.form.DraggingFrame);
+    const QPoint beyond(200, view->height() + 30);
+    QTest::mouseMove(f.window(), view->mapTo(&f.form, beyond));
+    QTRY_VERIFY(vertical->value() > 40);
+    // The grabbed pixel stays under the pointer as the view scrolls.
+    const QPoint under = pixelAt(f.form, beyond);
+    QCOMPARE(QPoint(f.form.Frame.left + f.form.GrabX, f.form.Frame.top + f.form.GrabY), under);
+    QCOMPARE(f.form.Frame.width, 20);
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, view->mapTo(&f.form, beyond));
+    QVERIFY(!f.form.DraggingFrame);
+    QCOMPARE(f.analyses.count(), 2);
 }
 
 PALCUT_WINDOW_TEST_MAIN(ZoomTest)
