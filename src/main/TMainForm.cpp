@@ -10,6 +10,7 @@
 #include "core/ViewFollow.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -243,7 +244,9 @@ void TMainForm::SaveTilesClick()
         dialogs_.showMessage(NoPictureForTilesMessage);
         return;
     }
-    const QString folder = dialogs_.tileFolder(LastTileFolder);
+    // The first time, the folder dialog opens where the picture is.
+    const QString folder =
+        dialogs_.tileFolder(LastTileFolder.isEmpty() ? QFileInfo(PictureName).absolutePath() : LastTileFolder);
     if (folder.isEmpty())
         return;
     LastTileFolder = folder;

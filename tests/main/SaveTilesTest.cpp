@@ -142,7 +142,9 @@ void SaveTilesTest::sameBytesAsSlice()
     }
     if (frame.empty())
         QCOMPARE(saved.keys(), sliced.keys());
-    // The next folder dialog opens where this one chose.
+    // The first folder dialog opened where the picture is, the next one
+    // opens where this one chose.
+    QCOMPARE(fakeDialogs().folderStarts.first(), QFileInfo(f.path("sheet.bmp")).absolutePath());
     f.saveTiles(QString());
     QCOMPARE(fakeDialogs().folderStarts.last(), f.path("window"));
 }
