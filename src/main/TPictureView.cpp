@@ -33,8 +33,8 @@ void blendLines(QRgb* rows, const core::DeviceRect& band, const std::vector<core
     for (const core::DeviceRect& line : lines) {
         const core::DeviceRect r = line.intersected(band);
         for (long long y = r.top; y < r.bottom(); ++y) {
-            QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width) - band.left;
-            for (long long x = r.left; x < r.right(); ++x)
+            QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width);
+            for (long long x = r.left - band.left; x < r.right() - band.left; ++x)
                 row[x] = blended(row[x], ink);
         }
     }
