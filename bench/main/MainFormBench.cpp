@@ -1,54 +1,135 @@
-// The arrow-key handler as a user feels it: one key-down moves a 2048 × 2048
-// frame over a loaded 4096 × 4096 picture, refreshes the read-outs, analyses
-// the region and redraws the grid. Baseline in the same run: a plain copy of
-// the region's 32-bit pixels.
+// The window's speed, each figure against its baseline in the same run:
+//  - opening an 8192 × 8192 sheet, load and show, against reading the file;
+//  - painting the whole picture area at 16× against painting it at 1×;
+//  - the arrow-key handler on a 2048 × 2048 frame over a 4096 × 4096 picture
+//    at 16× against 1× (and a plain copy of the region's 32-bit pixels), alone
+//    and followed by the window's repaint;
+//  - "Save Tiles" of a 4096 × 4096 sheet into 16 × 16 tiles against core's
+//    SliceJob doing the same, and against palcut-cli slice as a process.
+// Each on a sprite sheet of 43 colours and on random indices.
 
-#include "image/Bitmap.h"
-#include "bmp/BmpFile.h"
-#include "main/Dialogs.h"
+#include "BenchSheets.h"
+
+#include "core/SliceJob.h"
+#include "main/QtDialogs.h"
 #include "main/TMainForm.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QWindow>
+#include <QDir>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int PictureSide = 4096;
+using bench::Sheet;
+
+constexpr int BigSide = 8192;
+constexpr int SheetSide = 4096;
 constexpr int FrameSide = 2048;
 
-// Answers the open dialog with one file; nothing else is expected.
-class OneFileDialogs : public palcut::main::Dialogs {
-public:
-    explicit OneFileDialogs(QString file) : file_(std::move(file)) {}
-    QString openFileName(const QString&) override { return file_; }
-    QString saveFileName(const QString&) override { return {}; }
-    void showMessage(const QString& text) override { throw std::runtime_error(text.toStdString()); }
-    void showError(const QString& text) override { throw std::runtime_error(text.toStdString()); }
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
 
-private:
-    QString file_;
+// The sheet of a size and kind as a file, written once.
+QString sheetFile(int side, Sheet kind)
+{
+    static std::map<std::pair<int, Sheet>, QString> files;
+    auto [at, added] = files.try_emplace({side, kind});
+    if (added) {
+        at->second = workDir().filePath(QString("%1-%2.bmp").arg(bench::nameOf(kind)).arg(side));
+        bench::writeSheet(bench::makeSheet(side, kind), at->second);
+    }
+    return at->second;
+}
+
+// Qt's own dialogs where they show no window of their own (the progress
+// dialog), fixed answers for the rest; a message is taken as read, an error
+// box ends the benchmark.
+class BenchDialogs : public palcut::main::QtDialogs {
+public:
+    BenchDialogs() : QtDialogs("bench") {}
+    QString folder;
+
+    QString openFileName(const QString&) override { return {}; }
+    QString saveFileName(const QString&) override { return {}; }
+    QString tileFolder(const QString&) override { return folder; }
+    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings&) override
+    {
+        return std::nullopt;
+    }
+    bool confirm(const QString&) override { return true; }
+    void showMessage(const QString&) override {}
+    void showError(const QString& text) override { throw std::runtime_error(text.toStdString()); }
 };
 
-palcut::image::Bitmap sheet()
+// A shown window with its own dialogs.
+struct Window {
+    BenchDialogs dialogs;
+    palcut::main::TMainForm form{dialogs};
+
+    Window()
+    {
+        form.show();
+        // Painting starts once the window system has shown the window.
+        while (!form.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_OpenFileAlone(benchmark::State& state)
 {
-    auto picture = palcut::image::Bitmap::indexed(8, PictureSide, PictureSide);
-    std::vector<palcut::image::PaletteEntry> palette(256);
-    for (int i = 0; i < 256; ++i)
-        palette[i] = {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(255 - i), 0};
-    picture.setPalette(palette);
-    for (int y = 0; y < PictureSide; ++y)
-        for (int x = 0; x < PictureSide; ++x)
-            picture.scanLine(y)[x] = std::uint8_t((x / 7 + y / 5) % 256);
-    return picture;
+    const QString file = sheetFile(BigSide, Sheet(state.range(0)));
+    const std::string name = QFile::encodeName(file).toStdString();
+    for (auto _ : state) {
+        const palcut::image::Bitmap picture = palcut::bmp::loadFromFile(name);
+        benchmark::DoNotOptimize(picture.scanLine(0));
+    }
+    state.SetLabel(bench::nameOf(Sheet(state.range(0))));
+}
+
+// From the open dialog's answer to the picture on screen.
+void BM_OpenAndShow(benchmark::State& state)
+{
+    const QString file = sheetFile(BigSide, Sheet(state.range(0)));
+    Window window;
+    for (auto _ : state) {
+        window.form.LoadFile(file);
+        window.form.repaint();
+    }
+    state.SetLabel(bench::nameOf(Sheet(state.range(0))));
+}
+
+// The whole picture area painted at a zoom, over the middle of the picture.
+void BM_PaintArea(benchmark::State& state)
+{
+    const auto kind = Sheet(state.range(0));
+    const int zoom = int(state.range(1));
+    Window window;
+    window.form.LoadFile(sheetFile(BigSide, kind));
+    QWidget* view = window.form.ScrollBox1->viewport();
+    window.form.SetZoom(zoom, view->rect().center());
+    QScrollBar* horizontal = window.form.ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = window.form.ScrollBox1->verticalScrollBar();
+    horizontal->setValue(horizontal->maximum() / 2);
+    vertical->setValue(vertical->maximum() / 2);
+    for (auto _ : state)
+        view->repaint();
+    state.SetLabel(QString("%1 at %2x, %3 x %4").arg(bench::nameOf(kind)).arg(zoom).arg(view->width()).arg(view->height()).toStdString());
 }
 
 void BM_RegionCopyBaseline(benchmark::State& state)
@@ -63,64 +144,117 @@ void BM_RegionCopyBaseline(benchmark::State& state)
     }
 }
 
-// The window with the picture loaded and a 2048 × 2048 frame drawn with the
-// mouse, made once for every benchmark that needs it.
-struct LoadedForm {
-    QTemporaryDir dir;
-    std::unique_ptr<OneFileDialogs> dialogs;
-    std::unique_ptr<palcut::main::TMainForm> form;
-
-    LoadedForm()
-    {
-        const QString file = dir.filePath("sheet.bmp");
-        palcut::bmp::saveToFile(sheet(), QFile::encodeName(file).toStdString());
-        dialogs = std::make_unique<OneFileDialogs>(file);
-        form = std::make_unique<palcut::main::TMainForm>(*dialogs);
-        form->LoadButtonClick();
-        form->SourceImageMouseDown(Qt::LeftButton, {}, 1000, 1000);
-        form->SourceImageMouseUp(Qt::LeftButton, {}, 1000 + FrameSide - 1, 1000 + FrameSide - 1);
-    }
-    bool ready() const { return form->Frame.width == FrameSide && form->ColorCount > 0; }
-};
-
-LoadedForm& loadedForm()
+// One key-down moves a 2048 × 2048 frame drawn with the mouse over a loaded
+// 4096 × 4096 sheet, refreshes the read-outs, analyses the region and redraws
+// the grid; with `repaint`, the window is then painted as the user sees it.
+void arrowKeys(benchmark::State& state, bool repaint)
 {
-    static LoadedForm loaded;
-    return loaded;
+    const auto kind = Sheet(state.range(0));
+    const int zoom = int(state.range(1));
+    Window window;
+    auto& form = window.form;
+    form.LoadFile(sheetFile(SheetSide, kind));
+    form.SetZoom(zoom, QPoint(0, 0));
+    form.SourceImageMouseDown(Qt::LeftButton, {}, 1000, 1000);
+    form.SourceImageMouseUp(Qt::LeftButton, {}, 1000 + FrameSide - 1, 1000 + FrameSide - 1);
+    if (form.Frame.width != FrameSide || form.ColorCount == 0)
+        state.SkipWithError("the frame was not set up");
+    // The frame's top-left corner in view, as after framing it.
+    form.ScrollBox1->horizontalScrollBar()->setValue(form.MaskImage->x() - 100);
+    form.ScrollBox1->verticalScrollBar()->setValue(form.MaskImage->y() - 100);
+    bool right = true;
+    for (auto _ : state) {
+        form.FormKeyDown(right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+        if (repaint)
+            form.repaint();
+        right = !right;
+    }
+    state.counters["colours"] = form.ColorCount;
+    state.SetLabel(QString("%1 at %2x").arg(bench::nameOf(kind)).arg(zoom).toStdString());
 }
 
 void BM_ArrowKeyHandler(benchmark::State& state)
 {
-    auto& form = *loadedForm().form;
-    if (!loadedForm().ready())
-        state.SkipWithError("the frame was not set up");
-    bool right = true;
-    for (auto _ : state) {
-        form.FormKeyDown(right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
-        right = !right;
-    }
-    state.counters["colours"] = form.ColorCount;
+    arrowKeys(state, false);
 }
 
-// The same key-down followed by the window's repaint, as the user sees it.
 void BM_ArrowKeyHandlerAndRepaint(benchmark::State& state)
 {
-    auto& form = *loadedForm().form;
-    if (!loadedForm().ready())
-        state.SkipWithError("the frame was not set up");
-    form.show();
-    bool right = true;
-    for (auto _ : state) {
-        form.FormKeyDown(right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
-        form.repaint();
-        right = !right;
-    }
-    form.hide();
+    arrowKeys(state, true);
 }
 
+// Each run writes into a folder of its own that is removed, untimed, after it.
+template <class Run>
+void eachIntoNewFolder(benchmark::State& state, Run run)
+{
+    int round = 0;
+    for (auto _ : state) {
+        const QString folder = workDir().filePath(QString("tiles-%1").arg(round++));
+        run(folder);
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SliceJob(benchmark::State& state)
+{
+    const auto kind = Sheet(state.range(0));
+    const palcut::image::Bitmap picture =
+        palcut::bmp::loadFromFile(QFile::encodeName(sheetFile(SheetSide, kind)).toStdString());
+    eachIntoNewFolder(state, [&](const QString& folder) {
+        palcut::core::SliceJob job(picture, {palcut::core::TileGrid(SheetSide, SheetSide, 16, 16, {0, 0}, {0, 0}),
+                                             {0, 0, SheetSide, SheetSide},
+                                             false,
+                                             {},
+                                             QFile::encodeName(folder).toStdString(),
+                                             bench::nameOf(kind)});
+        if (!job.write(false))
+            state.SkipWithError("cancelled");
+    });
+    state.SetLabel(bench::nameOf(kind));
+}
+
+void BM_SliceCli(benchmark::State& state)
+{
+    const auto kind = Sheet(state.range(0));
+    const QString file = sheetFile(SheetSide, kind);
+    eachIntoNewFolder(state, [&](const QString& folder) {
+        QProcess cli;
+        cli.start(PALCUT_CLI_PATH, {"slice", file, "--tile", "16x16", "-o", folder});
+        if (!cli.waitForFinished(-1) || cli.exitCode() != 0)
+            state.SkipWithError("palcut-cli slice failed");
+    });
+    state.SetLabel(bench::nameOf(kind));
+}
+
+// "Save Tiles…" as clicked, with the picture loaded and no frame.
+void BM_SaveTiles(benchmark::State& state)
+{
+    const auto kind = Sheet(state.range(0));
+    Window window;
+    window.form.LoadFile(sheetFile(SheetSide, kind));
+    window.form.Frame = {0, 0, 0, 0};
+    window.form.ShowSelectionInfo();
+    eachIntoNewFolder(state, [&](const QString& folder) {
+        window.dialogs.folder = folder;
+        window.form.SaveTilesClick();
+    });
+    state.SetLabel(bench::nameOf(kind));
+}
+
+constexpr int Sprites = int(Sheet::Sprites);
+constexpr int Random = int(Sheet::Random);
+
+BENCHMARK(BM_OpenFileAlone)->Arg(Sprites)->Arg(Random)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndShow)->Arg(Sprites)->Arg(Random)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintArea)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionCopyBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrowKeyHandler)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrowKeyHandlerAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowKeyHandler)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowKeyHandlerAndRepaint)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceJob)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceCli)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTiles)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -131,7 +265,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The window goes before the application object.
-    loadedForm().form.reset();
     return 0;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/TileLayout.h"
+
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace palcut::main {
 
@@ -19,11 +24,34 @@ public:
     // cancelled. It asks before an existing file is replaced.
     virtual QString saveFileName(const QString& startName) = 0;
 
+    // The folder dialog for "Save Tiles", opening at `startFolder`: the chosen
+    // folder, or an empty string when cancelled.
+    virtual QString tileFolder(const QString& startFolder) = 0;
+
+    // The tile grid's settings, shown as `current`: the settings the user
+    // confirmed, or nothing when cancelled.
+    virtual std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) = 0;
+
+    // A question with the answers Yes and No: true for Yes.
+    virtual bool confirm(const QString& text) = 0;
+
     // A plain modal message: no icon, one OK button.
     virtual void showMessage(const QString& text) = 0;
 
     // The error box for an exception: modal, error icon, one OK button.
     virtual void showError(const QString& text) = 0;
+
+    // How far a long run has got, with a Cancel button.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // `done` of the run's steps are done: false once the user has cancelled.
+        virtual bool advance(long long done) = 0;
+    };
+
+    // The progress of a run of `total` steps, described by `text`; it shows
+    // only once the run has taken half a second, and goes with the object.
+    virtual std::unique_ptr<Progress> startProgress(const QString& text, long long total) = 0;
 };
 
 }  // namespace palcut::main

@@ -1,8 +1,14 @@
 #include "main/QtDialogs.h"
 
+#include "main/TileSettingsDialog.h"
+
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace palcut::main {
@@ -21,6 +27,40 @@ void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.exec();
 }
+
+// A QProgressDialog that appears once the run has taken half a second. It is
+// told how far the run has got at most every few hundredths of a second: each
+// telling lets the window handle its events, which would cost more than a
+// small step of the run itself.
+class QtProgress : public Dialogs::Progress {
+public:
+    QtProgress(const QString& title, const QString& text, long long total)
+        : dialog_(text, QStringLiteral("Cancel"), 0, int(std::min<long long>(total, Steps))), total_(total)
+    {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setValue(0);
+        sinceTold_.start();
+    }
+
+    bool advance(long long done) override
+    {
+        if (done < total_ && sinceTold_.elapsed() < UpdateMilliseconds)
+            return !dialog_.wasCanceled();
+        sinceTold_.restart();
+        dialog_.setValue(int(total_ <= Steps ? done : done * Steps / total_));
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    static constexpr long long Steps = INT_MAX / 2;
+    static constexpr qint64 UpdateMilliseconds = 40;
+
+    QProgressDialog dialog_;
+    long long total_;
+    QElapsedTimer sinceTold_;
+};
 
 }  // namespace
 
@@ -52,6 +92,34 @@ QString QtDialogs::saveFileName(const QString& startName)
     return chosenFile(dialog);
 }
 
+QString QtDialogs::tileFolder(const QString& startFolder)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Save Tiles"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
+    return chosenFile(dialog);
+}
+
+std::optional<core::TileSettings> QtDialogs::tileSettings(const core::TileSettings& current)
+{
+    TileSettingsDialog dialog(current);
+    dialog.setWindowTitle(title_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.settings();
+}
+
+bool QtDialogs::confirm(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtDialogs::showMessage(const QString& text)
 {
     showBox(QMessageBox::NoIcon, title_, text);
@@ -60,6 +128,11 @@ void QtDialogs::showMessage(const QString& text)
 void QtDialogs::showError(const QString& text)
 {
     showBox(QMessageBox::Critical, title_, text);
+}
+
+std::unique_ptr<Dialogs::Progress> QtDialogs::startProgress(const QString& text, long long total)
+{
+    return std::make_unique<QtProgress>(title_, text, total);
 }
 
 }  // namespace palcut::main

@@ -11,8 +11,12 @@ public:
 
     QString openFileName(const QString& startName) override;
     QString saveFileName(const QString& startName) override;
+    QString tileFolder(const QString& startFolder) override;
+    std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) override;
+    bool confirm(const QString& text) override;
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
+    std::unique_ptr<Progress> startProgress(const QString& text, long long total) override;
 
 private:
     QString title_;

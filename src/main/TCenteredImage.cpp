@@ -1,10 +1,26 @@
 #include "main/TCenteredImage.h"
 
+#include "core/FloorDiv.h"
+
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 
 namespace palcut::main {
+
+namespace {
+
+// The image pixels [first, last) of one axis that fall inside a control of
+// `size` when the zoomed image begins at `start`.
+std::pair<long long, long long> shownPixels(long long start, int size, int imageSize, int zoom)
+{
+    const long long first = std::max(0LL, core::floorDiv(-start, zoom));
+    const long long last = std::min<long long>(imageSize, core::floorDiv(size - start + zoom - 1, zoom));
+    return {first, last};
+}
+
+}  // namespace
 
 void TCenteredImage::setImage(QImage image)
 {
@@ -12,13 +28,27 @@ void TCenteredImage::setImage(QImage image)
     update();
 }
 
+void TCenteredImage::setZoom(int zoom)
+{
+    zoom_ = zoom;
+    update();
+}
+
 void TCenteredImage::paintEvent(QPaintEvent*)
 {
     if (image_.isNull())
         return;
+    const long long left = (width() - static_cast<long long>(image_.width()) * zoom_) / 2;
+    const long long top = (height() - static_cast<long long>(image_.height()) * zoom_) / 2;
+    const auto [x0, x1] = shownPixels(left, width(), image_.width(), zoom_);
+    const auto [y0, y1] = shownPixels(top, height(), image_.height(), zoom_);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // Only the part that shows is scaled, nearest neighbour.
     QPainter painter(this);
-    painter.drawImage(QPoint((width() - image_.width()) / 2, (height() - image_.height()) / 2),
-                      image_);
+    painter.drawImage(QRectF(double(left + x0 * zoom_), double(top + y0 * zoom_), double((x1 - x0) * zoom_),
+                             double((y1 - y0) * zoom_)),
+                      image_, QRectF(double(x0), double(y0), double(x1 - x0), double(y1 - y0)));
 }
 
 }  // namespace palcut::main

@@ -5,8 +5,9 @@
 
 namespace palcut::main {
 
-// Shows an image unscaled and centred, cut off on every side where it is
-// larger than the control; the parent's background shows around a smaller one.
+// Shows an image centred, each pixel a square of zoom × zoom, cut off on every
+// side where it is larger than the control; the parent's background shows
+// around a smaller one.
 class TCenteredImage : public QWidget {
     Q_OBJECT
 
@@ -15,12 +16,14 @@ public:
 
     void setImage(QImage image);
     const QImage& image() const { return image_; }
+    void setZoom(int zoom);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage image_;
+    int zoom_ = 1;
 };
 
 }  // namespace palcut::main

@@ -2,12 +2,23 @@
 
 #include "bmp/BmpFile.h"
 #include "core/CompactPalette.h"
+#include "core/FrameOverlap.h"
+#include "core/ReadOuts.h"
 #include "core/Selection.h"
+#include "core/SliceJob.h"
+#include "core/TileSnap.h"
+#include "core/ViewFollow.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
 
 namespace palcut::main {
 
@@ -16,6 +27,8 @@ TMainForm* MainForm = nullptr;
 const QString TMainForm::NotEightBitMessage = QString::fromUtf8("8bit (256색) 이미지만 주시라요~");
 const QString TMainForm::NothingToSaveMessage =
     QStringLiteral("There is nothing to save. Select a region first.");
+const QString TMainForm::NoPictureForTilesMessage =
+    QStringLiteral("There are no tiles to save. Load a picture first.");
 
 namespace {
 
@@ -32,6 +45,24 @@ core::ArrowKey arrowKeyOf(int key)
         return core::ArrowKey::Down;
     default:
         return core::ArrowKey::None;
+    }
+}
+
+// Ctrl with "+" (or "=", its key without Shift, or the keypad's "+"), "-" or "0".
+std::optional<core::ZoomStep> zoomStepOf(int key, bool ctrl)
+{
+    if (!ctrl)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return core::ZoomStep::In;
+    case Qt::Key_Minus:
+        return core::ZoomStep::Out;
+    case Qt::Key_0:
+        return core::ZoomStep::Reset;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -69,6 +100,21 @@ std::string localFileName(const QString& name)
     return QFile::encodeName(name).toStdString();
 }
 
+QPoint floored(QPointF p)
+{
+    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+}
+
+QString counted(long long n, const QString& noun)
+{
+    return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString tileSizeText(const core::TileLayout& layout)
+{
+    return QStringLiteral("%1 × %2").arg(layout.width).arg(layout.height);
+}
+
 }  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
@@ -77,13 +123,32 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     move(193, 107);
     connect(LoadButton, &QToolButton::clicked, this, &TMainForm::LoadButtonClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
+    connect(SaveTilesButton, &QToolButton::clicked, this, &TMainForm::SaveTilesClick);
+    connect(TileGridButton, &QToolButton::clicked, this, &TMainForm::TileGridButtonClick);
+    connect(PixelGridButton, &QToolButton::toggled, this, &TMainForm::PixelGridButtonClick);
+    // Before the handlers: a frame drag moves MaskImage, which the pointer's
+    // positions are relative to.
+    connect(SourceImage, &TMouseImage::mouseMove, this, [this] { followPointer(SourceImage); });
+    connect(MaskImage, &TMouseImage::mouseMove, this, [this] { followPointer(MaskImage); });
+    connect(SourceImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
+    connect(MaskImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
+    connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
+    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
     connect(SourceImage, &TPictureView::mouseDown, this, &TMainForm::SourceImageMouseDown);
     connect(SourceImage, &TPictureView::mouseMove, this, &TMainForm::SourceImageMouseMove);
     connect(SourceImage, &TPictureView::mouseUp, this, &TMainForm::SourceImageMouseUp);
-    connect(MaskImage, &TFrameOverlay::click, this, &TMainForm::MaskImageClick);
-    connect(MaskImage, &TFrameOverlay::mouseDown, this, &TMainForm::MaskImageMouseDown);
-    connect(MaskImage, &TFrameOverlay::mouseMove, this, &TMainForm::MaskImageMouseMove);
-    connect(MaskImage, &TFrameOverlay::mouseUp, this, &TMainForm::MaskImageMouseUp);
+    connect(MaskImage, &TMouseImage::click, this, &TMainForm::MaskImageClick);
+    connect(MaskImage, &TMouseImage::mouseDown, this, &TMainForm::MaskImageMouseDown);
+    connect(MaskImage, &TMouseImage::mouseMove, this, &TMainForm::MaskImageMouseMove);
+    connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
+    connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
+    autoScroll_.setInterval(core::AutoScrollInterval);
+
+    // The pointer read-out follows the pointer without a button held too.
+    SourceImage->setMouseTracking(true);
+    MaskImage->setMouseTracking(true);
+    // Ctrl + the wheel zooms the picture area instead of scrolling it.
+    ScrollBox1->viewport()->installEventFilter(this);
 
     // The window keeps the keyboard focus: no child may take it, so every key
     // reaches FormKeyDown and the arrows never scroll the picture area.
@@ -93,6 +158,10 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
 
     for (QLabel* caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label9})
         fitCaption(caption);
+    for (QLabel* box : {LabelX, LabelY, LabelW, LabelH, LabelCount, LabelBits})
+        designedBoxes_.insert(box, box->geometry());
+    ZoomLabel->setText(QString::fromStdString(core::zoomReadOut(Zoom)));
+    showTileGrid();
 
     DrawPalette();
     // The read-outs keep their designed "0" until the frame first changes.
@@ -108,7 +177,8 @@ void TMainForm::DrawPalette()
 
 void TMainForm::SetSelection(int x, int y)
 {
-    Frame = core::setSelection({AnchorX, AnchorY}, {x, y});
+    Frame = Tiles.shown ? core::tileBand(Tiles.layout, {AnchorX, AnchorY}, {x, y})
+                        : core::setSelection({AnchorX, AnchorY}, {x, y});
     ShowSelectionInfo();
 }
 
@@ -119,6 +189,8 @@ void TMainForm::ShowSelectionInfo()
     LabelY->setText(QString::number(Frame.top));
     LabelW->setText(QString::number(Frame.width));
     LabelH->setText(QString::number(Frame.height));
+    for (QLabel* box : {LabelX, LabelY, LabelW, LabelH})
+        fitValueBox(box);
 }
 
 void TMainForm::LoadButtonClick()
@@ -138,12 +210,13 @@ void TMainForm::LoadFile(const QString& name)
         dialogs_.showMessage(NotEightBitMessage);
         return;
     }
-    // The view may still fail for want of memory: before anything else changes.
     SourceImage->showPicture(picture);
     Picture = std::move(picture);
+    PictureName = name;
     PaletteEntries = core::paletteTableOf(Picture);
     ColorUsed.fill(0);
     updateScrollExtent();
+    refreshPointer();
     DrawPalette();
     // The cut-out, the marks and the numbers follow the new picture at once, so
     // that they and what "Save Image" writes never mix two pictures.
@@ -165,6 +238,70 @@ void TMainForm::SpeedButton2Click()
     bmp::saveToFile(output, localFileName(name));
 }
 
+void TMainForm::SaveTilesClick()
+{
+    if (!core::isWorkPicture(&Picture)) {
+        dialogs_.showMessage(NoPictureForTilesMessage);
+        return;
+    }
+    // The first time, the folder dialog opens where the picture is.
+    const QString folder =
+        dialogs_.tileFolder(LastTileFolder.isEmpty() ? QFileInfo(PictureName).absolutePath() : LastTileFolder);
+    if (folder.isEmpty())
+        return;
+    LastTileFolder = folder;
+
+    // The job reads the picture while it writes: it works on its own share.
+    const image::Bitmap picture = Picture;
+    const bool wholePicture = Frame.empty();
+    core::SliceJob job(picture, {Tiles.layout.over(picture.width(), picture.height()),
+                                 wholePicture ? core::Rect{0, 0, picture.width(), picture.height()} : Frame,
+                                 Tiles.skipRepeats,
+                                 {},
+                                 localFileName(folder),
+                                 std::filesystem::path(localFileName(PictureName)).stem().string()});
+    if (job.tilesToWrite() == 0) {
+        dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
+                                 .arg(tileSizeText(Tiles.layout), wholePicture ? "picture" : "frame"));
+        return;
+    }
+    const bool replace = job.existingFiles() > 0;
+    if (replace) {
+        const QString first = QFile::decodeName(job.firstExisting().c_str());
+        const QString question =
+            job.existingFiles() == 1
+                ? QStringLiteral("The tile file %1 already exists. Replace it?").arg(first)
+                : QStringLiteral("%1 already exist, the first of them %2. Replace them?")
+                      .arg(counted(job.existingFiles(), QStringLiteral("tile file")), first);
+        if (!dialogs_.confirm(question))
+            return;
+    }
+    const std::unique_ptr<Dialogs::Progress> progress =
+        dialogs_.startProgress(QStringLiteral("Saving tiles to %1…").arg(folder), job.tilesToWrite());
+    if (!job.write(replace, [&progress](long long written, long long) { return progress->advance(written); }))
+        return;
+    QString summary = QStringLiteral("Saved %1 to %2.").arg(counted(job.tilesToWrite(), "tile"), folder);
+    if (Tiles.skipRepeats)
+        summary += QStringLiteral(" Left out %1.").arg(counted(job.repeatsLeftOut(), "repeated tile"));
+    dialogs_.showMessage(summary);
+}
+
+void TMainForm::TileGridButtonClick()
+{
+    core::TileSettings asked = Tiles;
+    asked.shown = true;  // confirming the settings shows the grid
+    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked);
+        chosen && chosen->layout.valid())
+        Tiles = *chosen;
+    showTileGrid();
+}
+
+void TMainForm::PixelGridButtonClick(bool on)
+{
+    PixelGrid = on;
+    SourceImage->setPixelGrid(on);
+}
+
 void TMainForm::MaskImageClick()
 {
     core::Analysis analysis =
@@ -176,6 +313,8 @@ void TMainForm::MaskImageClick()
     BitDepth = analysis.bitDepth;
     LabelCount->setText(QString::number(ColorCount));
     LabelBits->setText(QString::number(BitDepth));
+    fitValueBox(LabelCount);
+    fitValueBox(LabelBits);
     DrawPalette();
     Analysed = true;
     DragMoved = false;
@@ -202,6 +341,7 @@ void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
     if (!Selecting || Button != DragButton)
         return;
     Selecting = false;
+    autoScroll_.stop();
     SetSelection(X, Y);
     MaskImageClick();
 }
@@ -233,6 +373,7 @@ void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, 
     if (!DraggingFrame || Button != DragButton)
         return;
     DraggingFrame = false;
+    autoScroll_.stop();
     // A left drag that ends on the frame has already been analysed by its
     // click; any other drag that moved the frame is analysed here.
     if (DragMoved)
@@ -241,9 +382,37 @@ void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, 
 
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
-    Frame = core::applyKey(Frame, arrowKeyOf(Key), Shift.testFlag(Qt::ControlModifier));
+    const bool ctrl = Shift.testFlag(Qt::ControlModifier);
+    if (const std::optional<core::ZoomStep> step = zoomStepOf(Key, ctrl))
+        SetZoom(core::zoomAfter(Zoom, *step), ScrollBox1->viewport()->rect().center());
+    const core::Rect before = Frame;
+    Frame = core::frameAfterKey(Frame, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)},
+                                Tiles.shown ? &Tiles.layout : nullptr);
     ShowSelectionInfo();
+    keepFrameInView(before);
     MaskImageClick();
+}
+
+void TMainForm::SetZoom(int zoom, QPoint anchor)
+{
+    const core::ViewScale from = viewScale();
+    const core::ViewScale to(zoom);
+    if (to.zoom() == from.zoom())
+        return;
+    QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = ScrollBox1->verticalScrollBar();
+    const int x = core::scrollKeepingPoint(horizontal->value(), anchor.x(), from, to);
+    const int y = core::scrollKeepingPoint(vertical->value(), anchor.y(), from, to);
+    Zoom = to.zoom();
+    SourceImage->setZoom(Zoom);
+    MaskImage->setZoom(Zoom);
+    SelectImage->setZoom(Zoom);
+    SourceImage->move(to.margin(), to.margin());
+    ZoomLabel->setText(QString::fromStdString(core::zoomReadOut(Zoom)));
+    placeFrame();
+    horizontal->setValue(x);
+    vertical->setValue(y);
+    refreshPointer();
 }
 
 bool TMainForm::event(QEvent* event)
@@ -259,6 +428,23 @@ bool TMainForm::event(QEvent* event)
     return QWidget::event(event);
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // Fine-grained wheels send parts of a notch: they add up.
+            wheelRemainder_ += wheel->angleDelta().y();
+            const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+            wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+            if (notches != 0)
+                SetZoom(core::zoomAfterNotches(Zoom, notches), wheel->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
     FormKeyDown(event->key(), event->modifiers());
@@ -266,22 +452,130 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
 
 void TMainForm::placeFrame()
 {
-    // The picture sits at the origin of the scrolled area, so picture pixels
-    // are the area's own coordinates and the frame scrolls with the picture.
-    MaskImage->setGeometry(Frame.left, Frame.top, Frame.width, Frame.height);
-    MaskImage->update();
+    // The picture sits at the origin of the scrolled area (one pixel in from
+    // 2× on), so the frame scrolls with the picture.
+    const core::ViewRect r = viewScale().toView(Frame);
+    MaskImage->setGeometry(r.left, r.top, r.width, r.height);
+    FrameBorder->showFrame(Frame, Zoom, SourceImage->pos());
     updateScrollExtent();
 }
 
 void TMainForm::updateScrollExtent()
 {
-    int right = SourceImage->x() + SourceImage->width();
-    int bottom = SourceImage->y() + SourceImage->height();
+    const QSize picture = SourceImage->pictureSize();
+    long long right = picture.width();
+    long long bottom = picture.height();
     if (!Frame.empty()) {
-        right = std::max(right, Frame.left + Frame.width);
-        bottom = std::max(bottom, Frame.top + Frame.height);
+        right = std::max(right, static_cast<long long>(Frame.left) + Frame.width);
+        bottom = std::max(bottom, static_cast<long long>(Frame.top) + Frame.height);
     }
-    ScrollBox1Contents->resize(right, bottom);
+    const core::ViewScale scale = viewScale();
+    ScrollBox1Contents->resize(scale.toView(right) + scale.margin(), scale.toView(bottom) + scale.margin());
+}
+
+void TMainForm::keepFrameInView(core::Rect before)
+{
+    const core::ViewScale scale = viewScale();
+    QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = ScrollBox1->verticalScrollBar();
+    const QSize view = ScrollBox1->viewport()->size();
+    const core::Point scroll = core::followFrame({horizontal->value(), vertical->value(), view.width(), view.height()},
+                                                 scale.toView(before), scale.toView(Frame));
+    horizontal->setValue(scroll.x);
+    vertical->setValue(scroll.y);
+}
+
+void TMainForm::followPointer(TMouseImage* from)
+{
+    pointer_ = from->mapTo(ScrollBox1->viewport(), from->lastPosition());
+    refreshPointer();
+    const QSize view = ScrollBox1->viewport()->size();
+    const QPoint at = floored(*pointer_);
+    const core::Point step = core::autoScrollStep({at.x(), at.y()}, view.width(), view.height());
+    if ((Selecting || DraggingFrame) && (step.x != 0 || step.y != 0)) {
+        if (!autoScroll_.isActive())
+            autoScroll_.start();
+    } else {
+        autoScroll_.stop();
+    }
+}
+
+void TMainForm::refreshPointer()
+{
+    if (!pointer_)
+        return;
+    const core::ViewScale scale = viewScale();
+    const QPoint at = floored(ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_));
+    const core::Point p{scale.toPicture(at.x()), scale.toPicture(at.y())};
+    PointerLabel->setText(QString::fromStdString(core::pointerReadOut(&Picture, PaletteEntries, p)));
+    PointerLabel->resize(std::max(PointerLabel->width(), PointerLabel->sizeHint().width()), PointerLabel->height());
+}
+
+void TMainForm::clearPointer()
+{
+    pointer_.reset();
+    PointerLabel->clear();
+}
+
+void TMainForm::autoScrollTick()
+{
+    if ((!Selecting && !DraggingFrame) || !pointer_) {
+        autoScroll_.stop();
+        return;
+    }
+    const QPoint pointer = floored(*pointer_);
+    QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = ScrollBox1->verticalScrollBar();
+    const QSize view = ScrollBox1->viewport()->size();
+    const core::ViewScale scale = viewScale();
+    const QSize picture = SourceImage->pictureSize();
+    const core::Point scroll =
+        core::autoScrolled({horizontal->value(), vertical->value(), view.width(), view.height()},
+                           {pointer.x(), pointer.y()},
+                           {scale.toView(picture.width()) + scale.margin(), scale.toView(picture.height()) + scale.margin()});
+    if (scroll == core::Point{horizontal->value(), vertical->value()})
+        return;
+    horizontal->setValue(scroll.x);
+    vertical->setValue(scroll.y);
+    // The pointer has not moved, but the picture has moved under it.
+    const QPoint at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), pointer);
+    const core::Point pixel{scale.toPicture(at.x()), scale.toPicture(at.y())};
+    if (Selecting)
+        SourceImageMouseMove(Qt::NoButton, Qt::NoModifier, pixel.x, pixel.y);
+    else
+        MaskImageMouseMove(Qt::NoButton, Qt::NoModifier, pixel.x - Frame.left, pixel.y - Frame.top);
+}
+
+void TMainForm::showTileGrid()
+{
+    SourceImage->setTileGrid(Tiles.shown ? std::optional<core::TileLayout>(Tiles.layout) : std::nullopt);
+    TileGridButton->setChecked(Tiles.shown);
+    TileGridButton->setText(QStringLiteral("Tiles %1…").arg(tileSizeText(Tiles.layout)));
+    layoutTopBar();
+}
+
+void TMainForm::fitValueBox(QLabel* box)
+{
+    const QRect designed = designedBoxes_.value(box);
+    const core::BoxSpan span = core::valueBoxSpan(designed.left(), designed.width(), box->sizeHint().width());
+    box->setGeometry(span.left, designed.top(), span.width, designed.height());
+    // A number too long for the gap before its caption still shows whole.
+    if (span.width > designed.width())
+        box->raise();
+}
+
+void TMainForm::layoutTopBar()
+{
+    // After the two designed buttons, each control as wide as its text needs.
+    int x = SpeedButton2->geometry().right() + 3;
+    for (QWidget* control : std::initializer_list<QWidget*>{SaveTilesButton, TileGridButton, PixelGridButton}) {
+        const int width = std::max(72, control->sizeHint().width());
+        control->setGeometry(x, 0, width, 20);
+        x += width + 2;
+    }
+    const QString widest = QString::fromStdString(core::zoomReadOut(core::ZoomLevels.back()));
+    ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
+    PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
 }
 
 }  // namespace palcut::main

@@ -6,10 +6,17 @@
 #include "core/PaletteGrid.h"
 #include "core/PaletteTable.h"
 #include "core/Selection.h"
+#include "core/TileLayout.h"
+#include "core/ViewZoom.h"
 #include "main/Dialogs.h"
 #include "ui_TMainForm.h"
 
+#include <QHash>
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace palcut::main {
 
@@ -44,26 +51,41 @@ public:
     core::Rect Frame = core::InitialFrame;
     // The loaded 8-bit picture; empty before the first load.
     image::Bitmap Picture;
+    // The file the picture was loaded from: its base name names the tiles.
+    QString PictureName;
     // The region the last analysis copied, shown in SelectImage and saved.
     core::Region Region;
     // A region has been analysed since start-up.
     bool Analysed = false;
-    // The names the open and save dialogs confirmed last.
+    // The names the open and save dialogs confirmed last, and the tiles' folder.
     QString LastOpenName;
     QString LastSaveName;
+    QString LastTileFolder;
+    // Each picture pixel shows as Zoom × Zoom pixels of the picture area.
+    int Zoom = 1;
+    // The pixel grid shows from PixelGridZoom on while this is set.
+    bool PixelGrid = true;
+    // The tile grid: its layout, whether it shows (and snaps the frame), and
+    // whether "Save Tiles" leaves out repeated tiles.
+    core::TileSettings Tiles;
 
     static const QString NotEightBitMessage;
     static const QString NothingToSaveMessage;
+    static const QString NoPictureForTilesMessage;
 
     // Repaints the palette grid from PaletteEntries and ColorUsed.
     void DrawPalette();
-    // Spans the frame from the anchor to a picture point.
+    // Spans the frame from the anchor to a picture point; with the tile grid
+    // shown, over the whole tiles between them.
     void SetSelection(int x, int y);
     // Places the frame control from Frame, refreshes the read-outs and the border.
     void ShowSelectionInfo();
     // Reads an 8-bit picture file and makes it the current picture, as "Load
     // Image" does once its dialog has given the name.
     void LoadFile(const QString& name);
+    // Zooms the picture area, keeping the picture point under `anchor` (a
+    // position in the visible area) where it is.
+    void SetZoom(int zoom, QPoint anchor);
 
 public slots:
     // "Load Image": reads an 8-bit BMP file and makes it the current picture.
@@ -71,6 +93,14 @@ public slots:
     // "Save Image": writes the region at the depth its colours need, with a
     // colour table that begins with exactly those colours.
     void SpeedButton2Click();
+    // "Save Tiles…": writes every whole tile of the tile grid inside the frame
+    // (the whole picture when the frame is empty) into a folder, each as
+    // palcut-cli slice writes it, asking before it replaces any file.
+    void SaveTilesClick();
+    // The tile grid's control: its settings, which also show the grid.
+    void TileGridButtonClick();
+    // The pixel grid's toggle.
+    void PixelGridButtonClick(bool on);
     // The analysis of the region under the frame: the cut-out, the used
     // colours, their count and the bit depth, and the grid's marks.
     void MaskImageClick();
@@ -88,7 +118,8 @@ public slots:
     void MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     // A key-down that reached the window: arrows move the frame, Ctrl + arrows
-    // resize it.
+    // resize it, Shift + arrows step by tiles while the tile grid shows, Escape
+    // empties it; Ctrl with "+", "-" or "0" zooms.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
 
 signals:
@@ -97,14 +128,38 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    core::ViewScale viewScale() const { return core::ViewScale(Zoom); }
     void placeFrame();
     // The scrollable extent covers the picture and the frame's right and bottom.
     void updateScrollExtent();
+    // Scrolls just far enough to keep a frame the keys moved in view.
+    void keepFrameInView(core::Rect before);
+    // A move that `from` reported: the read-out of what lies under the
+    // pointer, and, while a band or a drag holds the pointer beyond the
+    // picture area, the view scrolling that way at every tick.
+    void followPointer(TMouseImage* from);
+    // The read-out again where the pointer rests, when the picture has moved
+    // under it.
+    void refreshPointer();
+    void clearPointer();
+    void autoScrollTick();
+    void showTileGrid();
+    // Value boxes keep their right edge and widen to show their whole number.
+    void fitValueBox(QLabel* box);
+    void layoutTopBar();
 
     Dialogs& dialogs_;
+    QHash<QLabel*, QRect> designedBoxes_;
+    QTimer autoScroll_;
+    // Where the pointer is over the picture area, or holds a band or a drag
+    // beyond it, in the visible area's coordinates.
+    std::optional<QPointF> pointer_;
+    // Wheel turns with Ctrl not yet a whole notch.
+    int wheelRemainder_ = 0;
 };
 
 // The one main window, set while the application runs it.

@@ -6,17 +6,13 @@
 
 namespace palcut::main {
 
-namespace {
-
-// The pixel under the pointer; positions left of or above the control are
-// negative, so they round down, not toward zero.
-QPoint pixelAt(const QMouseEvent* event)
+QPoint TMouseImage::pixelAt(const QMouseEvent* event)
 {
-    const QPointF p = event->position();
-    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+    // Positions left of or above the control are negative, so they round
+    // down, not toward zero.
+    lastPosition_ = event->position();
+    return {int(std::floor(lastPosition_.x() / zoom_)), int(std::floor(lastPosition_.y() / zoom_))};
 }
-
-}  // namespace
 
 void TMouseImage::mousePressEvent(QMouseEvent* event)
 {
@@ -46,12 +42,18 @@ void TMouseImage::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = pixelAt(event);
     if (event->button() == Qt::LeftButton) {
         // The control may have moved since the press: its rectangle now counts.
-        const bool clicked = leftPressed_ && rect().contains(p);
+        const QPointF at = event->position();
+        const bool clicked = leftPressed_ && rect().contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
         leftPressed_ = false;
         if (clicked)
             emit click();
     }
     emit mouseUp(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TMouseImage::leaveEvent(QEvent*)
+{
+    emit pointerLeft();
 }
 
 }  // namespace palcut::main

@@ -7,7 +7,9 @@
 
 namespace palcut::main {
 
-// The 16 × 16 palette grid, a 256 × 256 24-bit image shown unscaled.
+// The 16 × 16 palette grid, a 256 × 256 24-bit image shown unscaled. Each cell's
+// tooltip tells its index, its colour and, when the selection uses it, the
+// entry it becomes in the saved file.
 class TPaletteView : public QWidget {
     Q_OBJECT
 
@@ -19,10 +21,13 @@ public:
     const QImage& image() const { return image_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage image_;
+    core::PaletteTable table_{};
+    core::ColorFlags used_{};
 };
 
 }  // namespace palcut::main

@@ -1,41 +1,138 @@
 #include "main/TPictureView.h"
 
+#include "core/FrameOverlap.h"
 #include "core/PaletteTable.h"
+#include "core/ViewDrawing.h"
+#include "main/DevicePainter.h"
 
 #include <QPaintEvent>
-#include <QPainter>
 
-#include <array>
-#include <cstdint>
-#include <stdexcept>
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace palcut::main {
 
+namespace {
+
+// Rows converted at a time: painting a large area keeps little memory.
+constexpr long long BandRows = 64;
+
+QRgb blended(QRgb under, QRgb ink)
+{
+    const int a = qAlpha(ink);
+    auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(ink), qRed(under)), mix(qGreen(ink), qGreen(under)), mix(qBlue(ink), qBlue(under)));
+}
+
+// Translucent lines drawn into the rows of a band of device pixels. Done here
+// rather than with the painter: a painter hands each of many thin lines to its
+// threads, which costs more than the lines themselves.
+void blendLines(QRgb* rows, const core::DeviceRect& band, const std::vector<core::DeviceRect>& lines, QRgb ink)
+{
+    for (const core::DeviceRect& line : lines) {
+        const core::DeviceRect r = line.intersected(band);
+        for (long long y = r.top; y < r.bottom(); ++y) {
+            QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width);
+            for (long long x = r.left - band.left; x < r.right() - band.left; ++x)
+                row[x] = blended(row[x], ink);
+        }
+    }
+}
+
+}  // namespace
+
 void TPictureView::showPicture(const image::Bitmap& picture)
 {
-    std::array<QRgb, core::PaletteSize> colors{};
+    colours_.fill(0xFF000000);
     const auto& palette = picture.palette();
-    for (std::size_t i = 0; i < palette.size() && i < colors.size(); ++i)
-        colors[i] = core::pixelOf(palette[i]);
-
-    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
-    if (image.isNull() && !picture.empty())
-        throw std::runtime_error("Out of system resources");
-    for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* src = picture.scanLine(y);
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            dst[x] = colors[src[x]];
-    }
-    image_ = std::move(image);
-    resize(image_.size());
+    for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i)
+        colours_[i] = core::pixelOf(palette[i]);
+    picture_ = picture;
+    fitToPicture();
     update();
+}
+
+QSize TPictureView::pictureSize() const
+{
+    // Before the first picture the control keeps the size it was designed with.
+    if (picture_.empty())
+        return designedSize_.isValid() ? designedSize_ : size();
+    return {picture_.width(), picture_.height()};
+}
+
+void TPictureView::setZoom(int zoom)
+{
+    TMouseImage::setZoom(zoom);
+    fitToPicture();
+    update();
+}
+
+void TPictureView::setPixelGrid(bool on)
+{
+    pixelGrid_ = on;
+    update();
+}
+
+void TPictureView::setTileGrid(std::optional<core::TileLayout> layout)
+{
+    tiles_ = layout;
+    update();
+}
+
+void TPictureView::fitToPicture()
+{
+    if (!designedSize_.isValid())
+        designedSize_ = size();
+    resize(pictureSize() * zoom());
 }
 
 void TPictureView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    painter.drawImage(event->rect(), image_, event->rect());
+    if (!core::isWorkPicture(&picture_))
+        return;
+    DevicePainter device(this, QPoint(0, 0));
+    const core::DeviceScale scale(zoom(), device.ratio());
+    const core::DeviceRect visible =
+        device.deviceRect(event->rect()).intersected(scale.blockOf({0, 0, picture_.width(), picture_.height()}));
+    if (visible.empty())
+        return;
+
+    std::vector<core::DeviceRect> pixelLines;
+    if (pixelGrid_ && zoom() >= core::PixelGridZoom)
+        pixelLines = core::pixelGridLines(picture_.width(), picture_.height(), scale, visible);
+    std::vector<core::DeviceRect> tileLines;
+    if (tiles_)
+        tileLines = core::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
+
+    // Nearest neighbour: each device pixel takes the colour of the picture
+    // pixel whose block holds it; a row repeats the one above within a block.
+    std::vector<int> column(std::size_t(visible.width));
+    for (long long i = 0; i < visible.width; ++i)
+        column[std::size_t(i)] = int(scale.pixelAt(visible.left + i));
+    const auto width = std::size_t(visible.width);
+    for (long long bandTop = visible.top; bandTop < visible.bottom(); bandTop += BandRows) {
+        const core::DeviceRect band{visible.left, bandTop, visible.width, std::min(BandRows, visible.bottom() - bandTop)};
+        rows_.resize(std::max(rows_.size(), width * std::size_t(band.height)));
+        long long lastRow = -1;
+        for (long long j = 0; j < band.height; ++j) {
+            QRgb* out = rows_.data() + std::size_t(j) * width;
+            const long long y = scale.pixelAt(bandTop + j);
+            if (y == lastRow) {
+                std::memcpy(out, out - width, width * sizeof(QRgb));
+                continue;
+            }
+            lastRow = y;
+            const std::uint8_t* in = std::as_const(picture_).scanLine(int(y));
+            for (std::size_t i = 0; i < width; ++i)
+                out[i] = colours_[in[column[i]]];
+        }
+        blendLines(rows_.data(), band, pixelLines, PixelGridColour);
+        blendLines(rows_.data(), band, tileLines, TileGridColour);
+        const QImage image(reinterpret_cast<const uchar*>(rows_.data()), int(width), int(band.height),
+                           qsizetype(width * sizeof(QRgb)), QImage::Format_RGB32);
+        device.painter().drawImage(QPoint(int(band.left), int(band.top)), image);
+    }
 }
 
 }  // namespace palcut::main

@@ -1,34 +1,54 @@
 #pragma once
 
+#include "core/TileLayout.h"
+#include "image/Bitmap.h"
 #include "main/TMouseImage.h"
 
-#include <QImage>
+#include <QColor>
 
-namespace palcut::image {
-class Bitmap;
-}
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace palcut::main {
 
-// The loaded picture, unscaled from the control's top-left corner; the control
-// takes the picture's size. Its mouse positions are picture pixels.
+// The loaded picture at the area's zoom, from the control's top-left corner;
+// the control takes the picture's zoomed size. Only the part being painted is
+// converted to colours, straight from the picture's indices, so the view holds
+// no copy of the picture at any zoom. Over the picture it draws the pixel grid
+// from PixelGridZoom on, when switched on, and the tile grid, when it has one.
 class TPictureView : public TMouseImage {
     Q_OBJECT
 
 public:
     using TMouseImage::TMouseImage;
 
-    // Shows an 8-bit picture: its colours are looked up once here, so painting
-    // is a plain copy however large the picture is. Throws, showing what it
-    // showed before, when there is no memory for the view.
+    // Shows an 8-bit picture; the view shares the picture's pixels.
     void showPicture(const image::Bitmap& picture);
-    const QImage& image() const { return image_; }
+    const image::Bitmap& picture() const { return picture_; }
+    // The size, in picture pixels, the control shows: the picture's, or its
+    // designed size before there is one.
+    QSize pictureSize() const;
+    void setZoom(int zoom);
+    void setPixelGrid(bool on);
+    void setTileGrid(std::optional<core::TileLayout> layout);
+
+    static constexpr QRgb PixelGridColour = 0x60808080;  // faint grey over any colour
+    static constexpr QRgb TileGridColour = 0xC000C8FF;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage image_;
+    void fitToPicture();
+
+    image::Bitmap picture_;
+    std::array<QRgb, 256> colours_{};
+    QSize designedSize_;
+    bool pixelGrid_ = true;
+    std::optional<core::TileLayout> tiles_;
+    // The rows being painted, reused from one paint to the next.
+    std::vector<QRgb> rows_;
 };
 
 }  // namespace palcut::main

@@ -2,7 +2,10 @@
 
 #include "main/Dialogs.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <optional>
 
 // Answers the window's dialogs from queues and records every message box, so
 // window tests run without a person.
@@ -10,10 +13,19 @@ class FakeDialogs : public palcut::main::Dialogs {
 public:
     QStringList openAnswers;  // the next answers of the open dialog; none left: cancel
     QStringList saveAnswers;  // the same for the save dialog
+    QStringList folderAnswers;  // and for the folder of "Save Tiles"
+    QList<palcut::core::TileSettings> tileAnswers;
+    QList<bool> confirmAnswers;  // none left: No
     QStringList openStarts;   // the name each open dialog started with
     QStringList saveStarts;
+    QStringList folderStarts;
+    QList<palcut::core::TileSettings> tileStarts;
+    QStringList questions;
     QStringList messages;
     QStringList errors;
+    // Progress runs: their totals, and the step at which the next one is cancelled.
+    QList<long long> progressTotals;
+    long long cancelAt = -1;
 
     QString openFileName(const QString& startName) override
     {
@@ -25,12 +37,49 @@ public:
         saveStarts << startName;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
+    QString tileFolder(const QString& startFolder) override
+    {
+        folderStarts << startFolder;
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    }
+    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings& current) override
+    {
+        tileStarts << current;
+        if (tileAnswers.isEmpty())
+            return std::nullopt;
+        return tileAnswers.takeFirst();
+    }
+    bool confirm(const QString& text) override
+    {
+        questions << text;
+        return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
+    }
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
 
+    class Progress : public palcut::main::Dialogs::Progress {
+    public:
+        explicit Progress(long long cancelAt) : cancelAt_(cancelAt) {}
+        bool advance(long long done) override { return cancelAt_ < 0 || done < cancelAt_; }
+
+    private:
+        long long cancelAt_;
+    };
+    std::unique_ptr<palcut::main::Dialogs::Progress> startProgress(const QString&, long long total) override
+    {
+        progressTotals << total;
+        return std::make_unique<Progress>(std::exchange(cancelAt, -1));
+    }
+
     void clear()
     {
-        for (QStringList* list : {&openAnswers, &saveAnswers, &openStarts, &saveStarts, &messages, &errors})
+        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &openStarts, &saveStarts,
+                                  &folderStarts, &questions, &messages, &errors})
             list->clear();
+        tileAnswers.clear();
+        tileStarts.clear();
+        confirmAnswers.clear();
+        progressTotals.clear();
+        cancelAt = -1;
     }
 };

@@ -211,7 +211,7 @@ void FormLayoutTest::colours()
     }
     const QRgb face = form.palette().color(QPalette::Window).rgb();
     QCOMPARE(at(form.Panel7, QPoint(4, 40)), face);
-    QCOMPARE(at(form.Panel1, QPoint(300, 10)), face);
+    QCOMPARE(at(form.Panel1, QPoint(form.Panel1->width() - 5, 10)), face);
     for (QLabel* value : {form.LabelX, form.LabelY, form.LabelW, form.LabelH, form.LabelCount, form.LabelBits}) {
         QCOMPARE(at(value, QPoint(1, 1)), White);
         // "0" is drawn at the right: the left half stays blank.

@@ -262,7 +262,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
 
     const auto entries = f.form.PaletteEntries;
     const auto used = f.form.ColorUsed;
-    const QImage picture = f.form.SourceImage->image();
+    const QImage picture = f.form.SourceImage->grab().toImage();
     const QImage grid = f.grid();
     QSignalSpy analyses(&f.form, &TMainForm::selectionAnalysed);
 
@@ -271,7 +271,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
     QCOMPARE(fakeDialogs().errors, error.isEmpty() ? QStringList{} : QStringList{error.arg(f.path(file))});
     QCOMPARE(f.form.PaletteEntries, entries);
     QCOMPARE(f.form.ColorUsed, used);
-    QCOMPARE(f.form.SourceImage->image(), picture);
+    QCOMPARE(f.form.SourceImage->grab().toImage(), picture);
     QCOMPARE(f.grid(), grid);
     QCOMPARE(f.form.LabelCount->text(), QStringLiteral("3"));
     QCOMPARE(analyses.count(), 0);
@@ -369,13 +369,18 @@ void LoadSaveTest::analysisWithoutPictureIsWhite()
 
 void LoadSaveTest::selectedImageIsCentredAndClipped_data()
 {
+    QTest::addColumn<int>("zoom");
     QTest::addColumn<Rect>("frame");
-    QTest::addRow("smaller than the area") << Rect{1, 2, 10, 7};
-    QTest::addRow("larger than the area") << Rect{0, 0, 300, 260};
+    QTest::addRow("smaller than the area") << 1 << Rect{1, 2, 10, 7};
+    QTest::addRow("larger than the area") << 1 << Rect{0, 0, 300, 260};
+    // At the picture area's zoom, each pixel a square of zoom × zoom.
+    QTest::addRow("smaller at 8x") << 8 << Rect{1, 2, 10, 7};
+    QTest::addRow("larger at 8x") << 8 << Rect{3, 1, 40, 30};
 }
 
 void LoadSaveTest::selectedImageIsCentredAndClipped()
 {
+    QFETCH(int, zoom);
     QFETCH(Rect, frame);
 
     Fixture f;
@@ -383,21 +388,23 @@ void LoadSaveTest::selectedImageIsCentredAndClipped()
     save(eightBit(300, 260, distinctPalette(), [](int x, int y) { return (x * 3 + y * 5) % 256; }),
          f.path("big.bmp"));
     loadThroughWindow(f.form, f.path("big.bmp"));
+    f.form.SetZoom(zoom, QPoint(0, 0));
     f.frame(frame);
 
     // What the window shows there, the panel's background included.
     const QImage shown =
         f.form.grab(QRect(f.form.SelectImage->mapTo(&f.form, QPoint(0, 0)), f.form.SelectImage->size())).toImage();
     QCOMPARE(shown.size(), QSize(256, 210));
-    const int left = (256 - frame.width) / 2;
-    const int top = (210 - frame.height) / 2;
+    const int left = (256 - frame.width * zoom) / 2;
+    const int top = (210 - frame.height * zoom) / 2;
     for (int y = 0; y < 210; ++y) {
         for (int x = 0; x < 256; ++x) {
             const int rx = x - left;
             const int ry = y - top;
-            const bool covered = rx >= 0 && ry >= 0 && rx < frame.width && ry < frame.height;
+            const bool covered = rx >= 0 && ry >= 0 && rx < frame.width * zoom && ry < frame.height * zoom;
             const QRgb expected =
-                covered ? rgbOf(distinctPalette()[((frame.left + rx) * 3 + (frame.top + ry) * 5) % 256]) : Dark;
+                covered ? rgbOf(distinctPalette()[((frame.left + rx / zoom) * 3 + (frame.top + ry / zoom) * 5) % 256])
+                        : Dark;
             if (shown.pixel(x, y) != expected)
                 QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
         }

@@ -1,14 +1,12 @@
-#include "TestPictures.h"
+#include "WindowFixture.h"
 
-#include "main/TFrameOverlay.h"
+#include "main/TFrameBorder.h"
 
 #include <QScrollBar>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 
 using palcut::image::Bitmap;
 using palcut::core::Rect;
-using palcut::main::TFrameOverlay;
+using palcut::main::TFrameBorder;
 using palcut::main::TMainForm;
 using namespace pictures;
 
@@ -18,79 +16,7 @@ namespace {
 
 constexpr QRgb Red = 0xFFFF0000;
 
-int patternIndex(int x, int y)
-{
-    return (x * 3 + y * 5) % 250;
-}
-
-QRgb pictureColor(int x, int y)
-{
-    return rgbOf(distinctPalette()[patternIndex(x, y)]);
-}
-
-// A shown window with a picture loaded, driven by the mouse and the keys as a
-// user drives it: every event goes through the window.
-struct Fixture {
-    QTemporaryDir dir;
-    TMainForm form{fakeDialogs()};
-    QSignalSpy analyses{&form, &TMainForm::selectionAnalysed};
-
-    explicit Fixture(QSize picture = {300, 200})
-    {
-        fakeDialogs().clear();
-        form.show();
-        if (!picture.isEmpty()) {
-            save(eightBit(picture.width(), picture.height(), distinctPalette(), patternIndex),
-                 dir.filePath("sheet.bmp"));
-            loadThroughWindow(form, dir.filePath("sheet.bmp"));
-        }
-        analyses.clear();
-    }
-    bool ready()
-    {
-        form.activateWindow();
-        return dir.isValid() && QTest::qWaitForWindowActive(&form) && fakeDialogs().errors.isEmpty();
-    }
-
-    QWindow* window() { return form.windowHandle(); }
-    // A picture pixel as a point of the window, wherever the view is scrolled.
-    QPoint at(QPoint picture) { return form.SourceImage->mapTo(&form, picture); }
-
-    void press(Qt::MouseButton button, QPoint picture) { QTest::mousePress(window(), button, {}, at(picture)); }
-    void move(QPoint picture) { QTest::mouseMove(window(), at(picture)); }
-    void release(Qt::MouseButton button, QPoint picture)
-    {
-        QTest::mouseRelease(window(), button, {}, at(picture));
-    }
-    void band(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
-    {
-        press(button, from);
-        move(to);
-        release(button, to);
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::simulateEvent(window(), true, key, modifiers, QString(), false);
-        QTest::simulateEvent(window(), false, key, modifiers, QString(), false);
-    }
-
-    QStringList readOuts() const
-    {
-        return {form.LabelX->text(), form.LabelY->text(), form.LabelW->text(), form.LabelH->text()};
-    }
-    static QStringList readOutsOf(Rect r)
-    {
-        return {QString::number(r.left), QString::number(r.top), QString::number(r.width),
-                QString::number(r.height)};
-    }
-    // The frame control sits over the frame's picture pixels.
-    bool overlayMatchesFrame()
-    {
-        const Rect& r = form.Frame;
-        return form.MaskImage->size() == QSize(r.width, r.height) &&
-               form.MaskImage->mapTo(&form, QPoint(0, 0)) == at({r.left, r.top});
-    }
-};
+using Fixture = WindowFixture;
 
 }  // namespace
 
@@ -110,6 +36,7 @@ private slots:
     void keys_data();
     void keys();
     void emptyFrameTakesNoPresses();
+    void escapeLetsAPressOnTheFrameStartABand();
     void framePastThePictureIsWhiteOutsideAndWidensTheView();
     void overlayShowsOnlyADottedRedBorder();
 };
@@ -313,8 +240,9 @@ void SelectionTest::keys_data()
     QTest::newRow("shrink stops at 0") << Rect{10, 10, 1, 2} << "^L ^L ^U ^U ^U" << Rect{10, 10, 0, 0};
     QTest::newRow("grow from 0") << Rect{10, 10, 0, 0} << "^R ^D ^D" << Rect{10, 10, 1, 2};
     QTest::newRow("into negative positions") << Rect{1, 0, 3, 3} << "L L U" << Rect{-1, -1, 3, 3};
-    QTest::newRow("other keys change nothing") << Rect{10, 10, 5, 5} << "A Space Escape Shift Control"
+    QTest::newRow("other keys change nothing") << Rect{10, 10, 5, 5} << "A Space Shift Control"
                                                << Rect{10, 10, 5, 5};
+    QTest::newRow("escape empties the frame where it is") << Rect{10, 10, 5, 5} << "R Escape" << Rect{11, 10, 0, 0};
     QTest::newRow("the initial frame grows into view") << Rect{0, 50, 0, 0} << "^R ^D R" << Rect{1, 50, 1, 1};
 }
 
@@ -374,6 +302,25 @@ void SelectionTest::emptyFrameTakesNoPresses()
     f.release(Qt::LeftButton, {0, 50});
 }
 
+void SelectionTest::escapeLetsAPressOnTheFrameStartABand()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    // A frame over the whole view takes every press.
+    f.band({0, 0}, {299, 199});
+    f.press(Qt::LeftButton, {50, 50});
+    QVERIFY(f.form.DraggingFrame);
+    f.release(Qt::LeftButton, {50, 50});
+
+    f.key(Qt::Key_Escape);
+    QCOMPARE(f.form.Frame, (Rect{0, 0, 0, 0}));
+    QCOMPARE(f.readOuts(), (QStringList{"0", "0", "0", "0"}));
+    QVERIFY(f.form.SelectImage->image().isNull());
+    QCOMPARE(f.form.ColorCount, 0);
+    f.band({50, 50}, {60, 55});
+    QCOMPARE(f.form.Frame, (Rect{50, 50, 11, 6}));
+}
+
 void SelectionTest::framePastThePictureIsWhiteOutsideAndWidensTheView()
 {
     Fixture f({100, 80});
@@ -428,7 +375,7 @@ void SelectionTest::overlayShowsOnlyADottedRedBorder()
     const int borderPixels = 2 * (r.width + r.height) - 4;
     QVERIFY(dots >= borderPixels / 2 - 2);
     QVERIFY(dots < borderPixels);
-    QCOMPARE(QColor(TFrameOverlay::BorderColor).rgb(), Red);
+    QCOMPARE(QColor(TFrameBorder::Red).rgb(), Red);
 }
 
 PALCUT_WINDOW_TEST_MAIN(SelectionTest)

@@ -1,0 +1,58 @@
+#include "ReadOuts.h"
+
+#include "FrameOverlap.h"
+#include "PaletteGrid.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace palcut::core {
+
+namespace {
+
+std::string hexColour(const PaletteEntry& e)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", e.peRed, e.peGreen, e.peBlue);
+    return text;
+}
+
+}  // namespace
+
+std::string pointerReadOut(const image::Bitmap* picture, const PaletteTable& table, Point p)
+{
+    if (!isWorkPicture(picture) || p.x < 0 || p.y < 0 || p.x >= picture->width() || p.y >= picture->height())
+        return {};
+    const int index = picture->scanLine(p.y)[p.x];
+    return "X " + std::to_string(p.x) + "  Y " + std::to_string(p.y) + "  Index " + std::to_string(index) +
+           "  " + hexColour(table[std::size_t(index)]);
+}
+
+std::string zoomReadOut(int zoom)
+{
+    return "Zoom " + std::to_string(zoom) + "\u00D7";
+}
+
+int paletteIndexAt(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= GridSide || y >= GridSide)
+        return -1;
+    return y / CellSize * CellSize + x / CellSize;
+}
+
+std::string paletteCellTip(int index, const PaletteTable& table, const ColorFlags& used)
+{
+    std::string tip = "Index " + std::to_string(index) + "  " + hexColour(table[std::size_t(index)]);
+    if (used[std::size_t(index)] == 0)
+        return tip;
+    const auto rank = std::count_if(used.begin(), used.begin() + index, [](std::uint8_t flag) { return flag != 0; });
+    return tip + "\nused: becomes entry " + std::to_string(rank);
+}
+
+BoxSpan valueBoxSpan(int designedLeft, int designedWidth, int textWidth)
+{
+    const int width = std::max(designedWidth, textWidth);
+    return {designedLeft + designedWidth - width, width};
+}
+
+}  // namespace palcut::core

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Geometry.h"
+#include "PaletteTable.h"
+#include "image/Bitmap.h"
+
+#include <string>
+
+namespace palcut::core {
+
+// What lies under the pointer: "X 130  Y 60  Index 17  #FF00AA", the picture
+// position, its palette index and that entry's colour as hex RGB; empty when
+// the point is off the picture or there is no picture to work on.
+std::string pointerReadOut(const image::Bitmap* picture, const PaletteTable& table, Point p);
+
+// The zoom as the top bar shows it: "Zoom 8×".
+std::string zoomReadOut(int zoom);
+
+// The palette index of the grid cell at a point of the 256 × 256 grid, or -1
+// off the grid.
+int paletteIndexAt(int x, int y);
+
+// The tooltip of a palette cell: its index and hex RGB, and when the selection
+// uses it, the entry it becomes in the saved file's compact palette:
+// "Index 40  #28D7F6\nused: becomes entry 2".
+std::string paletteCellTip(int index, const PaletteTable& table, const ColorFlags& used);
+
+// A value box that keeps its right edge and widens to the left, from its
+// designed width, as far as its text needs.
+struct BoxSpan {
+    int left = 0;
+    int width = 0;
+    friend bool operator==(const BoxSpan&, const BoxSpan&) = default;
+};
+BoxSpan valueBoxSpan(int designedLeft, int designedWidth, int textWidth);
+
+}  // namespace palcut::core

@@ -1,0 +1,130 @@
+#include "core/DeviceScale.h"
+#include "core/ViewZoom.h"
+
+#include <gtest/gtest.h>
+
+namespace palcut::core {
+namespace {
+
+TEST(ZoomAfter, StepsThroughTheLevelsAndStaysAtTheEnds)
+{
+    const struct {
+        int zoom;
+        ZoomStep step;
+        int after;
+    } cases[] = {
+        {1, ZoomStep::In, 2},    {2, ZoomStep::In, 3},     {4, ZoomStep::In, 6},    {6, ZoomStep::In, 8},
+        {8, ZoomStep::In, 12},   {12, ZoomStep::In, 16},   {16, ZoomStep::In, 16},  {16, ZoomStep::Out, 12},
+        {3, ZoomStep::Out, 2},   {1, ZoomStep::Out, 1},    {12, ZoomStep::Reset, 1}, {1, ZoomStep::Reset, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zoomAfter(c.zoom, c.step), c.after) << c.zoom << " step " << int(c.step);
+}
+
+TEST(ZoomAfter, WheelNotches)
+{
+    EXPECT_EQ(zoomAfterNotches(1, 3), 4);
+    EXPECT_EQ(zoomAfterNotches(3, 2), 6);
+    EXPECT_EQ(zoomAfterNotches(8, -2), 4);
+    EXPECT_EQ(zoomAfterNotches(16, -100), 1);
+    EXPECT_EQ(zoomAfterNotches(1, 100), 16);
+    EXPECT_EQ(zoomAfterNotches(6, 0), 6);
+}
+
+class ViewScaleAtEveryZoom : public ::testing::TestWithParam<int> {};
+
+TEST_P(ViewScaleAtEveryZoom, EachPixelIsAZoomWideRunOfViewPixels)
+{
+    const ViewScale scale(GetParam());
+    const int z = GetParam();
+    EXPECT_EQ(scale.margin(), z == 1 ? 0 : 1);
+    for (int p = -40; p <= 40; ++p) {
+        const int v = scale.toView(p);
+        EXPECT_EQ(v, scale.margin() + p * z);
+        EXPECT_EQ(scale.toPicture(v), p) << p;
+        EXPECT_EQ(scale.toPicture(v + z - 1), p) << p;
+        EXPECT_EQ(scale.toPicture(v - 1), p - 1) << p;
+    }
+}
+
+TEST_P(ViewScaleAtEveryZoom, RectanglesKeepWholePixels)
+{
+    const ViewScale scale(GetParam());
+    const int z = GetParam();
+    const int m = scale.margin();
+    EXPECT_EQ(scale.toView(Rect{3, -2, 5, 1}), (ViewRect{m + 3 * z, m - 2 * z, 5 * z, z}));
+    EXPECT_EQ(scale.toView(Rect{-7, 0, 0, 0}), (ViewRect{m - 7 * z, m, 0, 0}));
+    // A frame grown without limit is cut at the largest view coordinate.
+    const ViewRect huge = scale.toView(Rect{0, 0, 2000000000, 1});
+    EXPECT_EQ(huge.left + static_cast<long long>(huge.width), MaxViewCoordinate);
+}
+
+TEST_P(ViewScaleAtEveryZoom, ZoomingKeepsThePixelUnderThePointer)
+{
+    const ViewScale from(GetParam());
+    for (const int to : ZoomLevels) {
+        for (const int scroll : {0, 1, 37, 1000, 50000}) {
+            for (const int pointer : {0, 5, 301, 599}) {
+                const int under = from.toPicture(static_cast<long long>(scroll) + pointer);
+                const int after = scrollKeepingPoint(scroll, pointer, from, ViewScale(to));
+                EXPECT_EQ(ViewScale(to).toPicture(static_cast<long long>(after) + pointer), under)
+                    << GetParam() << " to " << to << " scroll " << scroll << " pointer " << pointer;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ViewScaleAtEveryZoom, ::testing::ValuesIn(ZoomLevels));
+
+TEST(ScrollKeepingPoint, KeepsThePlaceWithinThePixel)
+{
+    // Pixel 150 at 1× under the pointer at 50: at 2× it begins at 1 + 300.
+    EXPECT_EQ(scrollKeepingPoint(100, 50, ViewScale(1), ViewScale(2)), 251);
+    // Three quarters into pixel 10 at 4× (view 1 + 40 + 3) stays three quarters in at 8×.
+    EXPECT_EQ(scrollKeepingPoint(0, 44, ViewScale(4), ViewScale(8)), 1 + 80 + 6 - 44);
+    // Back to 1×: the pixel's own coordinate.
+    EXPECT_EQ(scrollKeepingPoint(251, 50, ViewScale(2), ViewScale(1)), 100);
+}
+
+TEST(DeviceScale, BlocksOfWholeDevicePixelsThatTouch)
+{
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 1.1, 3.0}) {
+        for (const int zoom : ZoomLevels) {
+            const DeviceScale scale(zoom, ratio);
+            EXPECT_EQ(scale.edge(0), 0);
+            for (long long p = -60; p <= 60; ++p) {
+                const long long width = scale.edge(p + 1) - scale.edge(p);
+                // Never thinner than the zoom's share of device pixels rounds to.
+                EXPECT_GE(width, static_cast<long long>(zoom * ratio)) << zoom << "x at " << ratio;
+                EXPECT_LE(width, static_cast<long long>(zoom * ratio) + 1) << zoom << "x at " << ratio;
+            }
+            for (long long d = -300; d <= 300; ++d) {
+                const long long p = scale.pixelAt(d);
+                ASSERT_LE(scale.edge(p), d) << zoom << "x at " << ratio << " device " << d;
+                ASSERT_GT(scale.edge(p + 1), d) << zoom << "x at " << ratio << " device " << d;
+            }
+        }
+    }
+}
+
+TEST(DeviceScale, WholeRatiosGiveEqualSquares)
+{
+    const DeviceScale scale(8, 2.0);
+    EXPECT_EQ(scale.blockOf(Rect{-3, 2, 4, 1}), (DeviceRect{-48, 32, 64, 16}));
+    EXPECT_EQ(scale.pixelAt(-1), -1);
+    EXPECT_EQ(scale.pixelAt(15), 0);
+    EXPECT_EQ(scale.pixelAt(16), 1);
+}
+
+TEST(DeviceScale, HalfRatiosAlternateBlockWidths)
+{
+    // At 1× on a 1.5 screen pixels are 2, 1, 2, 1 … device pixels wide.
+    const DeviceScale scale(1, 1.5);
+    EXPECT_EQ(scale.edge(1), 2);
+    EXPECT_EQ(scale.edge(2), 3);
+    EXPECT_EQ(scale.edge(3), 5);
+    EXPECT_EQ(scale.edge(4), 6);
+}
+
+}  // namespace
+}  // namespace palcut::core

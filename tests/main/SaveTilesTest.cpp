@@ -1,0 +1,236 @@
+#include "TestPictures.h"
+
+#include "core/TileLayout.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using palcut::core::Rect;
+using palcut::core::TileLayout;
+using palcut::core::TileSettings;
+using palcut::main::TMainForm;
+using namespace pictures;
+
+Q_DECLARE_METATYPE(Rect)
+Q_DECLARE_METATYPE(TileLayout)
+
+namespace {
+
+// 70 × 40 pixels: where (x / 16 + y / 16) is even a small pattern that repeats
+// from tile to tile of a 16 × 16 grid, elsewhere colours of their own.
+int sheetIndex(int x, int y)
+{
+    if ((x / 16 + y / 16) % 2 == 0)
+        return (x % 16 + y % 16) % 5;
+    return 10 + (x * 3 + y * 7) % 200;
+}
+
+QMap<QString, QByteArray> filesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QDir(folder).filePath(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(a folder)"));
+    }
+    return files;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    TMainForm form{fakeDialogs()};
+
+    explicit Fixture(bool load = true)
+    {
+        fakeDialogs().clear();
+        form.show();
+        if (!load)
+            return;
+        save(eightBit(70, 40, distinctPalette(), sheetIndex), path("sheet.bmp"));
+        loadThroughWindow(form, path("sheet.bmp"));
+    }
+    bool ready() { return dir.isValid() && QTest::qWaitForWindowExposed(&form) && fakeDialogs().errors.isEmpty(); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void setTiles(const TileSettings& settings)
+    {
+        fakeDialogs().tileAnswers << settings;
+        form.TileGridButtonClick();
+    }
+    void saveTiles(const QString& folder)
+    {
+        fakeDialogs().folderAnswers << folder;
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.SaveTilesButton));
+    }
+    // palcut-cli slice of the same picture with the same grid.
+    bool slice(const TileLayout& layout, bool unique, const QString& folder)
+    {
+        QStringList args{"slice", path("sheet.bmp"), "--tile", QString("%1x%2").arg(layout.width).arg(layout.height),
+                         "--offset", QString("%1,%2").arg(layout.offset.x).arg(layout.offset.y), "--spacing",
+                         QString("%1,%2").arg(layout.spacing.x).arg(layout.spacing.y), "-o", folder};
+        if (unique)
+            args << "--unique";
+        QProcess cli;
+        cli.start(PALCUT_CLI_PATH, args);
+        return cli.waitForFinished(30000) && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0;
+    }
+};
+
+}  // namespace
+
+class SaveTilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sameBytesAsSlice_data();
+    void sameBytesAsSlice();
+    void asksBeforeReplacingFiles();
+    void cancelledRunLeavesNothing();
+    void failedRunLeavesNothing();
+    void nothingToSave();
+};
+
+void SaveTilesTest::sameBytesAsSlice_data()
+{
+    QTest::addColumn<TileLayout>("layout");
+    QTest::addColumn<bool>("unique");
+    QTest::addColumn<Rect>("frame");
+    QTest::addColumn<int>("tiles");
+
+    QTest::newRow("the whole picture") << TileLayout{} << false << Rect{} << 8;
+    QTest::newRow("repeats left out") << TileLayout{} << true << Rect{} << 5;
+    QTest::newRow("offset and spacing") << TileLayout{10, 7, {3, 2}, {1, 2}} << false << Rect{} << 24;
+    QTest::newRow("whole tiles inside the frame") << TileLayout{} << false << Rect{10, 5, 40, 30} << 2;
+    QTest::newRow("a frame past the picture") << TileLayout{} << false << Rect{40, -10, 100, 100} << 2;
+}
+
+void SaveTilesTest::sameBytesAsSlice()
+{
+    QFETCH(TileLayout, layout);
+    QFETCH(bool, unique);
+    QFETCH(Rect, frame);
+    QFETCH(int, tiles);
+
+    Fixture f;
+    QVERIFY(f.ready());
+    f.setTiles({layout, false, unique});
+    f.form.Frame = frame;
+    f.form.ShowSelectionInfo();
+    f.saveTiles(f.path("window"));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    QVERIFY(fakeDialogs().questions.isEmpty());
+    QCOMPARE(fakeDialogs().progressTotals, QList<long long>{tiles});
+    QString summary = QString("Saved %1 tiles to %2.").arg(tiles).arg(f.path("window"));
+    if (unique)
+        summary += QString(" Left out %1 repeated tiles.").arg(8 - tiles);
+    QCOMPARE(fakeDialogs().messages, QStringList{summary});
+
+    QVERIFY(f.slice(layout, unique, f.path("cli")));
+    const auto saved = filesIn(f.path("window"));
+    const auto sliced = filesIn(f.path("cli"));
+    QCOMPARE(saved.size(), tiles);
+    for (auto file = saved.begin(); file != saved.end(); ++file) {
+        QVERIFY2(sliced.contains(file.key()), qPrintable(file.key()));
+        QVERIFY2(sliced.value(file.key()) == file.value(), qPrintable(file.key()));
+    }
+    if (frame.empty())
+        QCOMPARE(saved.keys(), sliced.keys());
+    // The first folder dialog opened where the picture is, the next one
+    // opens where this one chose.
+    QCOMPARE(fakeDialogs().folderStarts.first(), QFileInfo(f.path("sheet.bmp")).absolutePath());
+    f.saveTiles(QString());
+    QCOMPARE(fakeDialogs().folderStarts.last(), f.path("window"));
+}
+
+void SaveTilesTest::asksBeforeReplacingFiles()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    const QString folder = f.path("tiles");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + "/sheet_0_0.bmp", "kept");
+    writeFile(folder + "/sheet_1_3.bmp", "kept");
+
+    f.saveTiles(folder);
+    QCOMPARE(fakeDialogs().questions,
+             QStringList{QString("2 tile files already exist, the first of them %1/sheet_0_0.bmp. Replace them?")
+                             .arg(folder)});
+    QVERIFY(fakeDialogs().progressTotals.isEmpty());
+    QCOMPARE(filesIn(folder), (QMap<QString, QByteArray>{{"sheet_0_0.bmp", "kept"}, {"sheet_1_3.bmp", "kept"}}));
+
+    fakeDialogs().confirmAnswers << true;
+    f.saveTiles(folder);
+    QVERIFY(f.slice(TileLayout{}, false, f.path("cli")));
+    QCOMPARE(filesIn(folder), filesIn(f.path("cli")));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+}
+
+void SaveTilesTest::cancelledRunLeavesNothing()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    // Into a new folder: the folder goes too.
+    fakeDialogs().cancelAt = 3;
+    f.saveTiles(f.path("new"));
+    QVERIFY(!QDir(f.path("new")).exists());
+    // Into a folder with other files: they stay, and only they.
+    const QString folder = f.path("old");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + "/notes.txt", "mine");
+    fakeDialogs().cancelAt = 5;
+    f.saveTiles(folder);
+    QCOMPARE(filesIn(folder), (QMap<QString, QByteArray>{{"notes.txt", "mine"}}));
+    QCOMPARE(fakeDialogs().progressTotals, (QList<long long>{8, 8}));
+    QVERIFY(fakeDialogs().messages.isEmpty());
+    QVERIFY(fakeDialogs().errors.isEmpty());
+}
+
+void SaveTilesTest::failedRunLeavesNothing()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    const QString folder = f.path("tiles");
+    // A folder where the third tile's file would go: its write fails.
+    QVERIFY(QDir().mkpath(folder + "/sheet_0_2.bmp"));
+    fakeDialogs().confirmAnswers << true;
+    f.saveTiles(folder);
+    QCOMPARE(fakeDialogs().errors.size(), 1);
+    QVERIFY2(fakeDialogs().errors.first().contains("sheet_0_2.bmp"), qPrintable(fakeDialogs().errors.first()));
+    QCOMPARE(filesIn(folder), (QMap<QString, QByteArray>{{"sheet_0_2.bmp", "(a folder)"}}));
+    QVERIFY(fakeDialogs().messages.isEmpty());
+}
+
+void SaveTilesTest::nothingToSave()
+{
+    Fixture empty(false);
+    QVERIFY(empty.ready());
+    empty.saveTiles(empty.path("tiles"));
+    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NoPictureForTilesMessage});
+    QVERIFY(fakeDialogs().folderStarts.isEmpty());
+
+    Fixture f;
+    QVERIFY(f.ready());
+    f.setTiles({TileLayout{100, 16, {}, {}}, true, false});
+    f.saveTiles(f.path("tiles"));
+    QCOMPARE(fakeDialogs().messages, QStringList{QString::fromUtf8("No whole 100 × 16 tile of the grid lies inside the picture.")});
+    f.setTiles({TileLayout{}, true, false});
+    f.form.Frame = Rect{1, 1, 20, 20};
+    f.form.ShowSelectionInfo();
+    f.saveTiles(f.path("tiles"));
+    QCOMPARE(fakeDialogs().messages.last(), QString::fromUtf8("No whole 16 × 16 tile of the grid lies inside the frame."));
+    QVERIFY(!QDir(f.path("tiles")).exists());
+    // A cancelled folder dialog does nothing at all.
+    f.saveTiles(QString());
+    QCOMPARE(fakeDialogs().messages.size(), 2);
+    QVERIFY(fakeDialogs().progressTotals.isEmpty());
+}
+
+PALCUT_WINDOW_TEST_MAIN(SaveTilesTest)
+#include "SaveTilesTest.moc"

@@ -1,0 +1,304 @@
+#include "AreaPixels.h"
+
+#include "core/ViewZoom.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using palcut::core::Rect;
+using palcut::core::ViewScale;
+using palcut::main::TMainForm;
+
+Q_DECLARE_METATYPE(Rect)
+
+namespace {
+
+// The picture pixel shown at a point of the visible area.
+QPoint pixelAt(TMainForm& form, QPoint inView)
+{
+    const QPoint content = form.ScrollBox1Contents->mapFrom(form.ScrollBox1->viewport(), inView);
+    const ViewScale scale(form.Zoom);
+    return {scale.toPicture(content.x()), scale.toPicture(content.y())};
+}
+
+// The wheel turned over a point of the visible area.
+void wheel(TMainForm& form, QPoint inView, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* view = form.ScrollBox1->viewport();
+    QWheelEvent event(inView, view->mapToGlobal(inView), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+}
+
+void hidePixelGrid(WindowFixture& f)
+{
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, pictures::centreOf(f.form, f.form.PixelGridButton));
+}
+
+}  // namespace
+
+class ZoomTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bandAtEightTimes();
+    void viewSharesThePicturesPixels();
+    void borderLiesOutsideTheFramedPixels_data();
+    void borderLiesOutsideTheFramedPixels();
+    void pixelGridFromEightTimes();
+    void wheelKeepsThePointUnderThePointer();
+    void zoomKeysReachTheKeyHandler_data();
+    void zoomKeysReachTheKeyHandler();
+    void keysKeepTheFrameInView();
+    void bandHeldBeyondTheEdgeScrolls();
+    void frameDragHeldBeyondTheEdgeScrolls();
+};
+
+void ZoomTest::bandAtEightTimes()
+{
+    WindowFixture f;
+    QVERIFY(f.ready());
+    f.form.SetZoom(8, QPoint(0, 0));
+    QCOMPARE(f.form.ZoomLabel->text(), QString::fromUtf8("Zoom 8×"));
+    QCOMPARE(f.form.SourceImage->size(), QSize(2400, 1600));
+
+    // Pressed on the last view pixel of picture pixel (10, 12), released on
+    // the first of (13, 14).
+    QWindow* window = f.window();
+    QTest::mousePress(window, Qt::LeftButton, {}, f.form.SourceImage->mapTo(&f.form, QPoint(87, 103)));
+    QTest::mouseMove(window, f.form.SourceImage->mapTo(&f.form, QPoint(104, 112)));
+    QCOMPARE(f.readOuts(), (QStringList{"10", "12", "4", "3"}));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, f.form.SourceImage->mapTo(&f.form, QPoint(104, 112)));
+
+    QCOMPARE(f.form.Frame, (Rect{10, 12, 4, 3}));
+    QCOMPARE(f.readOuts(), (QStringList{"10", "12", "4", "3"}));
+    QVERIFY(f.overlayMatchesFrame());
+    QCOMPARE(f.analyses.count(), 1);
+    // The analysis and what is saved are the picture's pixels, whatever the zoom.
+    QCOMPARE(f.form.SelectImage->image().size(), QSize(4, 3));
+    QCOMPARE(f.form.SelectImage->image().pixel(3, 2), pictureColor(13, 14));
+
+    // A drag moves the frame by whole picture pixels.
+    f.press(Qt::LeftButton, {11, 13});
+    QTest::mouseMove(window, f.at({14, 15}) + QPoint(3, -2));
+    f.release(Qt::LeftButton, {14, 15});
+    QCOMPARE(f.form.Frame, (Rect{13, 14, 4, 3}));
+    QVERIFY(f.overlayMatchesFrame());
+}
+
+void ZoomTest::viewSharesThePicturesPixels()
+{
+    WindowFixture f;
+    QVERIFY(f.ready());
+    // Painting at any zoom reads the picture's own memory; it never makes the
+    // picture's pixels its own copy.
+    for (const int zoom : {1, 16, 3}) {
+        f.form.SetZoom(zoom, QPoint(0, 0));
+        f.form.ScrollBox1->viewport()->grab();
+        const palcut::image::Bitmap& shown = f.form.SourceImage->picture();
+        QCOMPARE(shown.scanLine(0), std::as_const(f.form.Picture).scanLine(0));
+    }
+}
+
+void ZoomTest::borderLiesOutsideTheFramedPixels_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<Rect>("frame");
+
+    for (const int zoom : {1, 2, 3, 8, 16}) {
+        QTest::addRow("%dx inside", zoom) << zoom << QSize(300, 200) << Rect{5, 6, 4, 3};
+        QTest::addRow("%dx at the picture's corner", zoom) << zoom << QSize(300, 200) << Rect{0, 0, 3, 2};
+        QTest::addRow("%dx past the picture", zoom) << zoom << QSize(20, 15) << Rect{17, 13, 5, 4};
+        QTest::addRow("%dx one pixel", zoom) << zoom << QSize(300, 200) << Rect{7, 1, 1, 1};
+    }
+}
+
+void ZoomTest::borderLiesOutsideTheFramedPixels()
+{
+    QFETCH(int, zoom);
+    QFETCH(QSize, picture);
+    QFETCH(Rect, frame);
+
+    WindowFixture f(picture);
+    QVERIFY(f.ready());
+    hidePixelGrid(f);
+    f.form.SetZoom(zoom, QPoint(0, 0));
+    f.form.Frame = frame;
+    f.form.ShowSelectionInfo();
+
+    AreaPixels shown(f);
+    QCOMPARE(shown.firstWrong(frame, zoom, picture, 3), QString());
+    QVERIFY(shown.redPixels > 0);
+    if (zoom > 1)
+        QVERIFY(shown.whitePixels > 0);
+}
+
+void ZoomTest::pixelGridFromEightTimes()
+{
+    WindowFixture f;
+    QVERIFY(f.ready());
+    f.form.Frame = Rect{0, 0, 0, 0};
+    f.form.ShowSelectionInfo();
+    // A picture pixel's first view column is a grid line from 8× on, when the
+    // grid is on; the rest of the pixel keeps its colour.
+    for (const int zoom : {6, 8}) {
+        f.form.SetZoom(zoom, QPoint(0, 0));
+        const QImage area = f.form.SourceImage->grab(QRect(0, 0, 60, 60)).toImage();
+        const QRgb gridded = area.pixel(3 * zoom, 3 * zoom + 2);
+        QCOMPARE(area.pixel(3 * zoom + 1, 3 * zoom + 2), pictureColor(3, 3));
+        QCOMPARE(gridded != pictureColor(3, 3), zoom >= 8);
+    }
+    hidePixelGrid(f);
+    QVERIFY(!f.form.PixelGrid);
+    QCOMPARE(f.form.SourceImage->grab(QRect(0, 0, 60, 60)).toImage().pixel(24, 26), pictureColor(3, 3));
+}
+
+void ZoomTest::wheelKeepsThePointUnderThePointer()
+{
+    WindowFixture f({600, 400});
+    QVERIFY(f.ready());
+    const QPoint pointer(150, 100);
+    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
+
+    wheel(f.form, pointer, 120, Qt::ControlModifier);
+    QCOMPARE(f.form.Zoom, 2);
+    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
+    QCOMPARE(f.form.ZoomLabel->text(), QString::fromUtf8("Zoom 2×"));
+
+    // Three notches at once; then two half notches make one.
+    wheel(f.form, pointer, 360, Qt::ControlModifier);
+    QCOMPARE(f.form.Zoom, 6);
+    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
+    wheel(f.form, pointer, -60, Qt::ControlModifier);
+    QCOMPARE(f.form.Zoom, 6);
+    wheel(f.form, pointer, -60, Qt::ControlModifier);
+    QCOMPARE(f.form.Zoom, 4);
+    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
+
+    // Without Ctrl the wheel scrolls and the zoom stays.
+    const int before = f.form.ScrollBox1->verticalScrollBar()->value();
+    wheel(f.form, pointer, -120, Qt::NoModifier);
+    QCOMPARE(f.form.Zoom, 4);
+    QVERIFY(f.form.ScrollBox1->verticalScrollBar()->value() > before);
+}
+
+void ZoomTest::zoomKeysReachTheKeyHandler_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("zoom");  // from 4×
+
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl =") << int(Qt::Key_Equal) << ctrl << 6;
+    QTest::newRow("ctrl +") << int(Qt::Key_Plus) << ctrl << 6;
+    QTest::newRow("ctrl shift +") << int(Qt::Key_Plus) << int(ctrl | Qt::ShiftModifier) << 6;
+    QTest::newRow("ctrl keypad +") << int(Qt::Key_Plus) << int(ctrl | Qt::KeypadModifier) << 6;
+    QTest::newRow("ctrl -") << int(Qt::Key_Minus) << ctrl << 3;
+    QTest::newRow("ctrl keypad -") << int(Qt::Key_Minus) << int(ctrl | Qt::KeypadModifier) << 3;
+    QTest::newRow("ctrl 0") << int(Qt::Key_0) << ctrl << 1;
+    QTest::newRow("+ alone") << int(Qt::Key_Plus) << 0 << 4;
+    QTest::newRow("0 alone") << int(Qt::Key_0) << 0 << 4;
+}
+
+void ZoomTest::zoomKeysReachTheKeyHandler()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, zoom);
+
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    f.form.Frame = Rect{20, 30, 5, 5};
+    f.form.ShowSelectionInfo();
+    f.form.SetZoom(4, QPoint(0, 0));
+    // Far enough from the picture's edges for every zoom to keep the centre.
+    f.form.ScrollBox1->horizontalScrollBar()->setValue(3000);
+    f.form.ScrollBox1->verticalScrollBar()->setValue(2000);
+    QWidget* view = f.form.ScrollBox1->viewport();
+    const QPoint centre = view->rect().center();
+    const QPoint centrePixel = pixelAt(f.form, centre);
+
+    f.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.form.Zoom, zoom);
+    // Zoomed about the view's centre; the key still reached the handler,
+    // which analysed the unchanged frame.
+    QCOMPARE(pixelAt(f.form, centre), centrePixel);
+    QCOMPARE(f.analyses.count(), 1);
+    QCOMPARE(f.form.Frame, (Rect{20, 30, 5, 5}));
+    QVERIFY(f.overlayMatchesFrame());
+}
+
+void ZoomTest::keysKeepTheFrameInView()
+{
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    QScrollBar* horizontal = f.form.ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = f.form.ScrollBox1->verticalScrollBar();
+    const QSize view = f.form.ScrollBox1->viewport()->size();
+    f.form.Frame = Rect{view.width() - 12, 100, 10, 10};
+    f.form.ShowSelectionInfo();
+
+    // Two steps reach the edge; each further one scrolls by one.
+    for (int i = 0; i < 5; ++i)
+        f.key(Qt::Key_Right);
+    QCOMPARE(f.form.Frame.left, view.width() - 7);
+    QCOMPARE(horizontal->value(), 3);
+    QCOMPARE(vertical->value(), 0);
+
+    // At 8× a frame grown past the bottom brings its bottom edge into view.
+    f.form.SetZoom(8, QPoint(0, 0));
+    horizontal->setValue(0);
+    vertical->setValue(0);
+    f.form.Frame = Rect{2, 2, 3, view.height() / 8 - 3};
+    f.form.ShowSelectionInfo();
+    f.key(Qt::Key_Down, Qt::ControlModifier);
+    f.key(Qt::Key_Down, Qt::ControlModifier);
+    const int bottom = f.form.MaskImage->geometry().bottom() + 1;
+    QCOMPARE(vertical->value(), bottom - view.height());
+    QVERIFY(vertical->value() > 0);
+}
+
+void ZoomTest::bandHeldBeyondTheEdgeScrolls()
+{
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    QScrollBar* horizontal = f.form.ScrollBox1->horizontalScrollBar();
+    QWidget* view = f.form.ScrollBox1->viewport();
+    f.press(Qt::LeftButton, {100, 100});
+    const QPoint beyond(view->width() + 40, 150);
+    QTest::mouseMove(f.window(), view->mapTo(&f.form, beyond));
+    QTRY_VERIFY(horizontal->value() > 60);
+    // The band reaches the pixel that now lies under the pointer.
+    QCOMPARE(f.form.Frame.left + f.form.Frame.width - 1, pixelAt(f.form, beyond).x());
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, view->mapTo(&f.form, beyond));
+    const int settled = horizontal->value();
+    QTest::qWait(100);
+    QCOMPARE(horizontal->value(), settled);
+    QCOMPARE(f.analyses.count(), 1);
+}
+
+void ZoomTest::frameDragHeldBeyondTheEdgeScrolls()
+{
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    f.form.SetZoom(2, QPoint(0, 0));
+    QScrollBar* vertical = f.form.ScrollBox1->verticalScrollBar();
+    QWidget* view = f.form.ScrollBox1->viewport();
+    f.band({100, 100}, {119, 119});
+    f.press(Qt::LeftButton, {110, 110});
+    QVERIFY(f.form.DraggingFrame);
+    const QPoint beyond(200, view->height() + 30);
+    QTest::mouseMove(f.window(), view->mapTo(&f.form, beyond));
+    QTRY_VERIFY(vertical->value() > 40);
+    // The grabbed pixel stays under the pointer as the view scrolls.
+    const QPoint under = pixelAt(f.form, beyond);
+    QCOMPARE(QPoint(f.form.Frame.left + f.form.GrabX, f.form.Frame.top + f.form.GrabY), under);
+    QCOMPARE(f.form.Frame.width, 20);
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, view->mapTo(&f.form, beyond));
+    QVERIFY(!f.form.DraggingFrame);
+    QCOMPARE(f.analyses.count(), 2);
+}
+
+PALCUT_WINDOW_TEST_MAIN(ZoomTest)
+#include "ZoomTest.moc"
