@@ -66,29 +66,27 @@ private:
 
 QtDialogs::QtDialogs(QString title) : title_(std::move(title)) {}
 
-QString QtDialogs::openFileName(const QString& startName)
+QString QtDialogs::openFileName(const QString& startFolder)
 {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned and fails when it is read.
     dialog.setFileMode(QFileDialog::AnyFile);
-    // One entry that reads "Bitmap Files" and lists *.bmp.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(QStringLiteral("Bitmap Files (*.bmp)"));
-    if (!startName.isEmpty())
-        dialog.selectFile(startName);
+    dialog.setNameFilters({QStringLiteral("Bitmap Files (*.bmp)"), QStringLiteral("All files (*)")});
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
     return chosenFile(dialog);
 }
 
-QString QtDialogs::saveFileName(const QString& startName)
+QString QtDialogs::saveFileName(const QString& suggestedName)
 {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Bitmap Files(*.bmp)"));
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    if (!startName.isEmpty())
-        dialog.selectFile(startName);
+    // A name with a folder also opens the dialog there.
+    dialog.selectFile(suggestedName);
     return chosenFile(dialog);
 }
 

@@ -8,11 +8,15 @@
 #include "core/SliceJob.h"
 #include "core/TileSnap.h"
 #include "core/ViewFollow.h"
+#include "main/SaveName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -115,6 +119,28 @@ QString tileSizeText(const core::TileLayout& layout)
     return QStringLiteral("%1 × %2").arg(layout.width).arg(layout.height);
 }
 
+// What a drop loads: the first dropped local file that is not a folder.
+QString droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            return url.toLocalFile();
+    return {};
+}
+
+// A shortcut that runs `command` of `form` once per press; its button's tooltip
+// names it.
+void addShortcut(TMainForm* form, QKeySequence keys, QAbstractButton* button, const QString& tip,
+                 void (TMainForm::*command)())
+{
+    auto* shortcut = new QShortcut(keys, form);
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, form, command);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText)));
+}
+
 }  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
@@ -143,12 +169,19 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
     connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
     autoScroll_.setInterval(core::AutoScrollInterval);
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), LoadButton, QStringLiteral("Open an 8-bit picture"),
+                &TMainForm::LoadButtonClick);
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton2,
+                QStringLiteral("Save the framed region with its own colours"), &TMainForm::SpeedButton2Click);
+    setAcceptDrops(true);
 
     // The pointer read-out follows the pointer without a button held too.
     SourceImage->setMouseTracking(true);
     MaskImage->setMouseTracking(true);
     // Ctrl + the wheel zooms the picture area instead of scrolling it.
     ScrollBox1->viewport()->installEventFilter(this);
+    // The status note keeps to the top bar's right end.
+    Panel1->installEventFilter(this);
 
     // The window keeps the keyboard focus: no child may take it, so every key
     // reaches FormKeyDown and the arrows never scroll the picture area.
@@ -184,6 +217,7 @@ void TMainForm::SetSelection(int x, int y)
 
 void TMainForm::ShowSelectionInfo()
 {
+    clearStatus();
     placeFrame();
     LabelX->setText(QString::number(Frame.left));
     LabelY->setText(QString::number(Frame.top));
@@ -195,15 +229,16 @@ void TMainForm::ShowSelectionInfo()
 
 void TMainForm::LoadButtonClick()
 {
-    const QString name = dialogs_.openFileName(LastOpenName);
+    clearStatus();
+    const QString name = dialogs_.openFileName(LastFolder);
     if (name.isEmpty())
         return;
-    LastOpenName = name;
     LoadFile(name);
 }
 
 void TMainForm::LoadFile(const QString& name)
 {
+    clearStatus();
     // A failed read throws before anything here has changed.
     image::Bitmap picture = bmp::loadFromFile(localFileName(name));
     if (picture.pixelFormat() != image::PixelFormat::pf8bit) {
@@ -213,6 +248,7 @@ void TMainForm::LoadFile(const QString& name)
     SourceImage->showPicture(picture);
     Picture = std::move(picture);
     PictureName = name;
+    LastFolder = QFileInfo(name).absolutePath();
     PaletteEntries = core::paletteTableOf(Picture);
     ColorUsed.fill(0);
     updateScrollExtent();
@@ -226,20 +262,31 @@ void TMainForm::LoadFile(const QString& name)
 
 void TMainForm::SpeedButton2Click()
 {
+    clearStatus();
     if (Region.empty()) {
         dialogs_.showMessage(NothingToSaveMessage);
         return;
     }
     const image::Bitmap output = core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries);
-    const QString name = dialogs_.saveFileName(LastSaveName);
+    const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top});
+    const QString name =
+        dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
     if (name.isEmpty())
         return;
-    LastSaveName = name;
     bmp::saveToFile(output, localFileName(name));
+    LastFolder = QFileInfo(name).absolutePath();
+    const long long colours = std::ranges::count_if(ColorUsed, [](std::uint8_t flag) { return flag != 0; });
+    showStatus(QStringLiteral("Saved %1 (%2 × %3, %4, %5)")
+                   .arg(QFileInfo(name).fileName())
+                   .arg(output.width())
+                   .arg(output.height())
+                   .arg(counted(colours, QStringLiteral("colour")),
+                        counted(output.bitsPerPixel(), QStringLiteral("bit"))));
 }
 
 void TMainForm::SaveTilesClick()
 {
+    clearStatus();
     if (!core::isWorkPicture(&Picture)) {
         dialogs_.showMessage(NoPictureForTilesMessage);
         return;
@@ -288,6 +335,7 @@ void TMainForm::SaveTilesClick()
 
 void TMainForm::TileGridButtonClick()
 {
+    clearStatus();
     core::TileSettings asked = Tiles;
     asked.shown = true;  // confirming the settings shows the grid
     if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked);
@@ -298,12 +346,14 @@ void TMainForm::TileGridButtonClick()
 
 void TMainForm::PixelGridButtonClick(bool on)
 {
+    clearStatus();
     PixelGrid = on;
     SourceImage->setPixelGrid(on);
 }
 
 void TMainForm::MaskImageClick()
 {
+    clearStatus();
     core::Analysis analysis =
         core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
     Region = std::move(analysis.region);
@@ -399,6 +449,7 @@ void TMainForm::SetZoom(int zoom, QPoint anchor)
     const core::ViewScale to(zoom);
     if (to.zoom() == from.zoom())
         return;
+    clearStatus();
     QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
     QScrollBar* vertical = ScrollBox1->verticalScrollBar();
     const int x = core::scrollKeepingPoint(horizontal->value(), anchor.x(), from, to);
@@ -430,6 +481,8 @@ bool TMainForm::event(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Panel1 && event->type() == QEvent::Resize)
+        placeStatus();
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -448,6 +501,30 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
     FormKeyDown(event->key(), event->modifiers());
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QString name = droppedFile(event->mimeData());
+    if (name.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over, so that the program the file came from is
+    // not kept waiting behind a message box.
+    QMetaObject::invokeMethod(
+        this, [this, name] { LoadFile(name); }, Qt::QueuedConnection);
 }
 
 void TMainForm::placeFrame()
@@ -576,6 +653,35 @@ void TMainForm::layoutTopBar()
     const QString widest = QString::fromStdString(core::zoomReadOut(core::ZoomLevels.back()));
     ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
     PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
+    placeStatus();
+}
+
+void TMainForm::showStatus(const QString& text)
+{
+    StatusLabel->setToolTip(text);
+    placeStatus();
+}
+
+void TMainForm::placeStatus()
+{
+    // At the right end, over the pointer read-out where the bar is too short
+    // for both, but never over the commands and the zoom: there it is
+    // shortened in the middle, and its tooltip holds it whole.
+    const QString text = StatusLabel->toolTip();
+    const int margin = 8;
+    const int needed = text.isEmpty() ? 0 : StatusLabel->fontMetrics().horizontalAdvance(text) + margin;
+    const int room = std::max(0, Panel1->width() - (ZoomLabel->geometry().right() + 12));
+    const int width = std::min(needed, room);
+    StatusLabel->setText(needed <= room ? text
+                                        : StatusLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, width - margin));
+    StatusLabel->setGeometry(Panel1->width() - width, 0, width, 20);
+    StatusLabel->raise();
+}
+
+void TMainForm::clearStatus()
+{
+    if (!StatusLabel->toolTip().isEmpty())
+        showStatus({});
 }
 
 }  // namespace palcut::main

@@ -57,9 +57,9 @@ public:
     core::Region Region;
     // A region has been analysed since start-up.
     bool Analysed = false;
-    // The names the open and save dialogs confirmed last, and the tiles' folder.
-    QString LastOpenName;
-    QString LastSaveName;
+    // The folder of the file opened or saved last in this run: the open and
+    // save dialogs start there. And the folder "Save Tiles" chose last.
+    QString LastFolder;
     QString LastTileFolder;
     // Each picture pixel shows as Zoom × Zoom pixels of the picture area.
     int Zoom = 1;
@@ -81,17 +81,20 @@ public:
     // Places the frame control from Frame, refreshes the read-outs and the border.
     void ShowSelectionInfo();
     // Reads an 8-bit picture file and makes it the current picture, as "Load
-    // Image" does once its dialog has given the name.
+    // Image" does once its dialog has given the name; also for a file named on
+    // the command line or dropped on the window.
     void LoadFile(const QString& name);
     // Zooms the picture area, keeping the picture point under `anchor` (a
     // position in the visible area) where it is.
     void SetZoom(int zoom, QPoint anchor);
 
 public slots:
-    // "Load Image": reads an 8-bit BMP file and makes it the current picture.
+    // "Load Image" (also Ctrl + O): reads an 8-bit BMP file and makes it the
+    // current picture.
     void LoadButtonClick();
-    // "Save Image": writes the region at the depth its colours need, with a
-    // colour table that begins with exactly those colours.
+    // "Save Image" (also Ctrl + S): writes the region at the depth its colours
+    // need, with a colour table that begins with exactly those colours, and
+    // says so in the top bar.
     void SpeedButton2Click();
     // "Save Tiles…": writes every whole tile of the tile grid inside the frame
     // (the whole picture when the frame is empty) into a folder, each as
@@ -130,6 +133,11 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A file dropped on the window loads as "Load Image" loads it; anything
+    // else dropped is not taken.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     core::ViewScale viewScale() const { return core::ViewScale(Zoom); }
@@ -151,6 +159,13 @@ private:
     // Value boxes keep their right edge and widen to show their whole number.
     void fitValueBox(QLabel* box);
     void layoutTopBar();
+    // The top bar's note of what the last command did, at its right end, and
+    // whole in its tooltip; it stays until the next action (see clearStatus).
+    void showStatus(const QString& text);
+    void placeStatus();
+    // Called by every action: a command, a drop, a change of the frame or
+    // the zoom. Pointing, scrolling and cancelled drags are none.
+    void clearStatus();
 
     Dialogs& dialogs_;
     QHash<QLabel*, QRect> designedBoxes_;

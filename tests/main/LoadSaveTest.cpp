@@ -121,7 +121,7 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
     QCOMPARE(grid.pixel(3 * 16 + 7, 7), rgbOf(distinctPalette()[3]));
 
     // A second file with a 16-colour table: the rest of the table turns black,
-    // and the dialog starts with the name confirmed last.
+    // and the dialog starts in the folder of the picture opened last.
     const QString second = f.path("sixteen.bmp");
     {
         QFile file(second);
@@ -141,7 +141,7 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
     }
     loadThroughWindow(f.form, second);
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(fakeDialogs().openStarts.last(), f.path("sheet.bmp"));
+    QCOMPARE(fakeDialogs().openStarts.last(), f.dir.path());
     for (int i = 0; i < 256; ++i)
         QCOMPARE(f.form.PaletteEntries[i], i < 16 ? sixteen[i] : PaletteEntry{});
     QCOMPARE(f.grid().pixel(255, 255), qRgb(0, 0, 0));
@@ -198,7 +198,7 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
     const QString out = f.path("sprite.bmp");
     saveThroughWindow(f.form, out);
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(fakeDialogs().saveStarts, QStringList{QString()});
+    QCOMPARE(fakeDialogs().saveStarts, QStringList{f.path(QString("sheet_%1_%2.bmp").arg(frame.left).arg(frame.top))});
 
     const Bitmap saved = load(out);
     QCOMPARE(saved.bitsPerPixel(), bitsPerPixel);
@@ -345,9 +345,9 @@ void LoadSaveTest::cancelledOrFailedSaveChangesNothing()
     QCOMPARE(f.form.BitDepth, 2);
     QCOMPARE(f.form.SelectImage->image(), region);
 
-    // The next save starts with the name confirmed last.
+    // A failed save leaves the dialog's folder where it was.
     saveThroughWindow(f.form, f.path("sprite.bmp"));
-    QCOMPARE(fakeDialogs().saveStarts.last(), nowhere);
+    QCOMPARE(fakeDialogs().saveStarts.last(), f.path("sheet_5_10.bmp"));
     QCOMPARE(load(f.path("sprite.bmp")).bitsPerPixel(), 4);
 }
 
