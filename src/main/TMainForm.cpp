@@ -668,7 +668,9 @@ void TMainForm::placeStatus()
     // for both, but never over the commands and the zoom: there it is
     // shortened in the middle, and its tooltip holds it whole.
     const QString text = StatusLabel->toolTip();
-    const int margin = 8;
+    // The text keeps the label's indent from the bar's end, and as much
+    // again from whatever lies left of it.
+    const int margin = 2 * StatusLabel->indent();
     const int needed = text.isEmpty() ? 0 : StatusLabel->fontMetrics().horizontalAdvance(text) + margin;
     const int room = std::max(0, Panel1->width() - (ZoomLabel->geometry().right() + 12));
     const int width = std::min(needed, room);
