@@ -116,7 +116,7 @@ void repackRow(const std::uint8_t* row, int width, int bitsPerPixel, int depth, 
     }
 }
 
-void writePng(const Bitmap& bitmap, const Sink& sink)
+int writePng(const Bitmap& bitmap, const Sink& sink)
 {
     const int bits = bitmap.bitsPerPixel();
     if (bits != 1 && bits != 4 && bits != 8) {
@@ -156,6 +156,7 @@ void writePng(const Bitmap& bitmap, const Sink& sink)
         }
         rethrowOrCheck(spng_encode_row(context.get(), row, rowBytes));
     }
+    return depth;
 }
 
 }  // namespace
@@ -171,12 +172,18 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap)
     return bytes;
 }
 
+int write(image::AtomicFile& file, const Bitmap& bitmap)
+{
+    if (bitmap.empty()) {
+        return 0;
+    }
+    return writePng(bitmap, [&file](std::span<const std::uint8_t> piece) { file.write(piece); });
+}
+
 void saveToFile(const Bitmap& bitmap, const std::string& fileName)
 {
     image::AtomicFile file(fileName);
-    if (!bitmap.empty()) {
-        writePng(bitmap, [&file](std::span<const std::uint8_t> piece) { file.write(piece); });
-    }
+    write(file, bitmap);
     file.commit();
 }
 
