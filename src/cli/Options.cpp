@@ -58,9 +58,10 @@ void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
         "--first", choice.first,
         "Put the colour of this source palette index (0-255), e.g. the transparent colour, at "
         "entry 0 of the written palette and the other used entries after it in ascending order. "
-        "An index stands for the lowest entry of its colour, so no colour is written twice. When "
-        "the region does not use that colour it is written all the same: the palette grows by "
-        "one and, without --depth, the depth follows the count (1, 4 or 8 bits per pixel).");
+        "An index stands for the lowest entry of its colour and transparency, so no colour is "
+        "written twice. When the region does not use that colour it is written all the same: the "
+        "palette grows by one and, without --depth, the depth follows the count (1, 4 or 8 bits "
+        "per pixel).");
     first->type_name("INDEX")->check(CLI::Range(0, 255).description(""));
     auto* depth = command.add_option(
         "--depth", choice.depth,
