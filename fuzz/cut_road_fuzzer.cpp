@@ -4,7 +4,8 @@
 // conversion and the encoder, and is decoded again. Every written pixel must
 // have the colour of the picture pixel under it, and outside the picture
 // white (or, where the written palette has no white, its entry nearest white).
-// Without choices the bytes must be those of the window's own path. Anything
+// Without a chosen depth or the whole palette kept, the bytes must be those of
+// the window's own path, the colour kept first included. Anything
 // else (a crash, a sanitizer report, an unexpected exception) is a finding.
 
 #include "bmp/BmpFile.h"
@@ -114,10 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (!choice.keepPalette && !choice.depth && !choice.first) {
+    if (!choice.keepPalette && !choice.depth) {
         const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
         require(analysis.colorCount == colours.colorCount && analysis.used == colours.used);
-        require(bmp::encode(core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table)) == bytes);
+        require(bmp::encode(core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table,
+                                               choice.first)) == bytes);
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // whose parts are consistent or fail with one of the reader's own exceptions;
 // anything else (a crash, a sanitizer report, another exception) is a finding.
 // Small 8-bit pictures are also cut the way the window and palcut-cli cut
-// them, written as PNG and read back: every pixel must keep its colour.
+// them, written as PNG and read back: every pixel must keep its colour and
+// its opacity.
 
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
@@ -35,6 +36,11 @@ bool sameColor(const PaletteEntry& a, const PaletteEntry& b) {
     return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
 }
 
+std::uint8_t opacityAt(const Bitmap& bitmap, int index) {
+    return static_cast<std::size_t>(index) < bitmap.alpha().size() ? bitmap.alpha()[static_cast<std::size_t>(index)]
+                                                                   : std::uint8_t{255};
+}
+
 // A frame taken from the picture's own bytes, reaching up to 2 pixels past
 // each edge, cut with the compact palette.
 void checkRoundTrip(const Bitmap& picture) {
@@ -49,12 +55,15 @@ void checkRoundTrip(const Bitmap& picture) {
     require(back.width() == frame.width && back.height() == frame.height);
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
-            const PaletteEntry color = back.palette()[back.scanLine(y)[x]];
+            const int index = back.scanLine(y)[x];
+            const PaletteEntry color = back.palette()[index];
             require(sameColor(color, written.palette()[indexAt(written, x, y)]));
+            require(opacityAt(back, index) == opacityAt(written, indexAt(written, x, y)));
             const int px = frame.left + x;
             const int py = frame.top + y;
             if (px >= 0 && py >= 0 && px < picture.width() && py < picture.height()) {
                 require(sameColor(color, picture.palette()[picture.scanLine(py)[px]]));
+                require(opacityAt(back, index) == opacityAt(picture, picture.scanLine(py)[px]));
             }
         }
     }

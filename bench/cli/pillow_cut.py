@@ -3,11 +3,13 @@
 
 Each cut-out: crop, find the used palette entries (the first entry of each
 colour, as palcut counts them), remap the pixels to a compact palette of those
-entries in ascending order, save as BMP. Pillow writes palettised BMP files at
-8 bits per pixel only, which is also what palcut-cli writes for the benchmark's
-sheets (every cut-out there has more than 16 colours).
+entries in ascending order, save as BMP, or as palette PNG when OUT ends in
+.png. Pillow writes palettised BMP files at 8 bits per pixel only, which is
+also what palcut-cli writes for the benchmark's sheets (every cut-out there has
+more than 16 colours). Its PNG files, like palcut-cli's, take the smallest
+depth that holds the palette, and compress at zlib's default level or at LEVEL.
 
-    pillow_cut.py cut IN X Y W H OUT
+    pillow_cut.py cut IN X Y W H OUT [LEVEL]
     pillow_cut.py slice IN TILE_W TILE_H OUTDIR
 """
 import os
@@ -26,7 +28,7 @@ def first_of_colour(palette):
     return result
 
 
-def cut_out(picture, first, palette, box, out_path):
+def cut_out(picture, first, palette, box, out_path, level=None):
     region = picture.crop(box)
     used = sorted({first[index] for _, index in region.getcolors(256)})
     rank = {index: k for k, index in enumerate(used)}
@@ -36,7 +38,11 @@ def cut_out(picture, first, palette, box, out_path):
     for index in used:
         colours += palette[3 * index:3 * index + 3]
     compact.putpalette(colours)
-    compact.save(out_path, format="BMP")
+    if out_path.lower().endswith(".png"):
+        options = {} if level is None else {"compress_level": level}
+        compact.save(out_path, format="PNG", **options)
+    else:
+        compact.save(out_path, format="BMP")
     return len(used)
 
 
@@ -51,10 +57,11 @@ def load(path):
 
 
 def main(argv):
-    if len(argv) == 7 and argv[0] == "cut":
+    if len(argv) in (7, 8) and argv[0] == "cut":
         picture, palette, first = load(argv[1])
         x, y, w, h = map(int, argv[2:6])
-        print("colours:", cut_out(picture, first, palette, (x, y, x + w, y + h), argv[6]))
+        level = int(argv[7]) if len(argv) == 8 else None
+        print("colours:", cut_out(picture, first, palette, (x, y, x + w, y + h), argv[6], level))
     elif len(argv) == 5 and argv[0] == "slice":
         picture, palette, first = load(argv[1])
         tile_w, tile_h = int(argv[2]), int(argv[3])

@@ -7,6 +7,7 @@
 #include "bmp/BmpFile.h"
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
+#include "core/PictureFile.h"
 #include "image/AtomicFile.h"
 #include "image/FileErrors.h"
 
@@ -19,10 +20,12 @@ namespace palcut::cli {
 namespace {
 
 // A written file palcut could not read back is refused: its size would pass
-// the reader's caps, which also keep it within the format's 32-bit fields.
-void requireReadable(core::Rect frame, int bitsPerPixel)
+// the reader's caps, which also keep a BMP file within its 32-bit fields. A
+// PNG file is read back at 8 bits per pixel, whatever its depth.
+void requireReadable(core::Rect frame, int bitsPerPixel, core::PictureFormat format)
 {
-    const std::string reason = bmp::tooLargeReason(frame.width, frame.height, bitsPerPixel);
+    const int readBits = format == core::PictureFormat::Png ? 8 : bitsPerPixel;
+    const std::string reason = bmp::tooLargeReason(frame.width, frame.height, readBits);
     if (!reason.empty())
         throw Failure("cannot write the frame: " + reason + " (palcut could not read the file back)");
 }
@@ -31,28 +34,33 @@ void cut(const CutArgs& args)
 {
     // The least the frame can take, known before any work: the depth when it
     // is chosen, otherwise 1 bit per pixel until the colours are counted.
-    requireReadable(args.frame, args.choice.keepPalette ? 8 : args.choice.depth.value_or(1));
+    const core::PictureFormat format = core::formatForName(args.output);
+    requireReadable(args.frame, args.choice.keepPalette ? 8 : args.choice.depth.value_or(1), format);
     // Made first, so that an output that may not be written is refused
     // before a large picture is read.
     image::AtomicFile file(args.output, {args.force ? image::AtomicFile::Existing::Replace
                                                     : image::AtomicFile::Existing::Refuse,
                                          true});
-    const image::Bitmap picture = loadEightBitPicture(args.input);
+    const image::Bitmap picture = loadEightBitPicture(args.input).picture;
     const core::IndexedCut cutter(picture);
     const core::UsedColors colours = cutter.analyse(args.frame);
     const core::OutputPlan plan = core::planOutput(colours, cutter.firstEntries(), args.choice);
-    requireReadable(args.frame, plan.bitsPerPixel);
-    bmp::write(file, core::render(cutter, args.frame, plan));
+    requireReadable(args.frame, plan.bitsPerPixel, format);
+    const int writtenBits = core::writePicture(file, core::render(cutter, args.frame, plan), format);
     pauseForTest("written");
     file.commit();
 
     std::cout << "colours: " << colours.colorCount << "\n"
               << "bit depth: " << colours.bitDepth << "\n"
-              << "written: " << args.output << ", " << core::bitsPerPixelText(plan.bitsPerPixel) << "\n";
+              << "written: " << args.output << ", " << core::bitsPerPixelText(writtenBits) << "\n";
     if (args.map) {
         std::cout << "map (source index -> written index):\n";
-        for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k)
-            std::cout << "  " << plan.sourceIndex[k] << " -> " << k << "\n";
+        for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k) {
+            std::cout << "  " << plan.sourceIndex[k] << " -> " << k;
+            if (k == 0 && args.choice.first)
+                std::cout << (plan.firstAdded ? " (--first, not in the region)" : " (--first)");
+            std::cout << "\n";
+        }
     }
 }
 

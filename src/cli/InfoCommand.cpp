@@ -9,11 +9,13 @@ namespace palcut::cli {
 
 int runInfo(const InfoArgs& args)
 {
-    const image::Bitmap picture = loadEightBitPicture(args.input, [](const image::PictureHeader& header) {
-        std::cout << "size: " << header.width << " x " << header.height << "\n"
-                  << "pixel format: " << describeFormat(header.format) << "\n"
-                  << std::flush;
-    });
+    const image::Bitmap picture =
+        loadEightBitPicture(args.input, [](core::PictureFormat format, const image::PictureHeader& header) {
+            std::cout << "format: " << core::formatName(format) << "\n"
+                      << "size: " << header.width << " x " << header.height << "\n"
+                      << "pixel format: " << describeLayout(header) << "\n"
+                      << std::flush;
+        }).picture;
     const core::UsedColors colours =
         core::IndexedCut(picture).analyse({0, 0, picture.width(), picture.height()});
     std::cout << "palette entries used: " << colours.colorCount << "\n"

@@ -56,14 +56,18 @@ void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 {
     auto* first = command.add_option(
         "--first", choice.first,
-        "Put this source palette index (0-255) at entry 0 of the compact palette, e.g. the "
-        "transparent colour, and the other used entries after it in ascending order. When the "
-        "region does not use it, it is added only together with --depth.");
+        "Put the colour of this source palette index (0-255), e.g. the transparent colour, at "
+        "entry 0 of the written palette and the other used entries after it in ascending order. "
+        "An index stands for the lowest entry of its colour and transparency, so no colour is "
+        "written twice. When the region does not use that colour it is written all the same: the "
+        "palette grows by one and, without --depth, the depth follows the count (1, 4 or 8 bits "
+        "per pixel).");
     first->type_name("INDEX")->check(CLI::Range(0, 255).description(""));
     auto* depth = command.add_option(
         "--depth", choice.depth,
         "Write at 1, 4 or 8 bits per pixel instead of the depth chosen from the colour count; "
-        "an error when the colours do not fit.");
+        "an error when the colours do not fit. A PNG file takes the smallest depth (1, 2, 4 or "
+        "8) that holds the highest index it uses, whatever the depth.");
     depth->type_name("BITS")->check(CLI::IsMember({1, 4, 8}).description(""));
     command
         .add_flag("--keep-palette", choice.keepPalette,
@@ -76,9 +80,11 @@ void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 void addInfo(CLI::App& app, InfoArgs& args)
 {
     auto* info = app.add_subcommand(
-        "info", "Show a picture's size and pixel format, how many palette entries the whole "
-                "picture uses and the bit depth they need.");
-    info->add_option("IN", args.input, "The BMP picture.")->required()->type_name("FILE");
+        "info", "Show a picture's file format (BMP or PNG), size and pixel format, how many "
+                "palette entries the whole picture uses and the bit depth they need.");
+    info->add_option("IN", args.input, "The BMP or PNG picture, told apart by its content.")
+        ->required()
+        ->type_name("FILE");
 }
 
 void addCut(CLI::App& app, CutArgs& args)
@@ -88,7 +94,9 @@ void addCut(CLI::App& app, CutArgs& args)
                "of the colours it uses, exactly as the window's \"Save Image\" does for that "
                "frame. Parts of the frame outside the picture are white. Prints the colour count "
                "and the bit depth they need.");
-    cut->add_option("IN", args.input, "The 8-bit BMP picture.")->required()->type_name("FILE");
+    cut->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
+        ->required()
+        ->type_name("FILE");
     cut->add_option("X", args.frame.left, "Left edge of the frame in picture pixels.")
         ->required()
         ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
@@ -101,26 +109,30 @@ void addCut(CLI::App& app, CutArgs& args)
     cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")
         ->required()
         ->check(CLI::Range(1, CoordinateLimit).description(""));
-    cut->add_option("-o,--output", args.output, "The BMP file to write.")
+    cut->add_option("-o,--output", args.output,
+                    "The file to write: a palette PNG file when its name ends in .png (in any case), "
+                    "a BMP file otherwise.")
         ->required()
-        ->type_name("OUT.bmp");
+        ->type_name("OUT");
     addOutputChoice(*cut, args.choice);
     cut->add_flag("--map", args.map,
                   "Also print, for each entry of the written palette, its index in the source "
                   "palette and its new index.")
         ->excludes("--keep-palette");
-    cut->add_flag("--force", args.force, "Replace OUT.bmp when it exists.");
+    cut->add_flag("--force", args.force, "Replace OUT when it exists.");
 }
 
 void addSlice(CLI::App& app, SliceArgs& args)
 {
     auto* slice = app.add_subcommand(
         "slice", "Cut every whole tile of a grid out of the picture, each written like 'cut' "
-                 "writes it, as DIR/NAME_ROW_COL.bmp: NAME is the picture's file name without "
-                 "its extension, ROW and COL count from 0 and are zero-padded to one common "
-                 "width. Tiles that would reach past the picture's right or bottom edge are "
-                 "left out.");
-    slice->add_option("IN", args.input, "The 8-bit BMP picture.")->required()->type_name("FILE");
+                 "writes it, as DIR/NAME_ROW_COL.bmp (or .png): NAME is the picture's file name "
+                 "without its extension, ROW and COL count from 0 and are zero-padded to one "
+                 "common width. Tiles that would reach past the picture's right or bottom edge "
+                 "are left out.");
+    slice->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
+        ->required()
+        ->type_name("FILE");
     slice
         ->add_option_function<std::string>(
             "--tile",
@@ -157,6 +169,16 @@ void addSlice(CLI::App& app, SliceArgs& args)
         ->required()
         ->type_name("DIR");
     addOutputChoice(*slice, args.choice);
+    slice
+        ->add_option_function<std::string>(
+            "--format",
+            [&args](const std::string& text) {
+                args.format = text == "png" ? core::PictureFormat::Png : core::PictureFormat::Bmp;
+            },
+            "Write the tiles as BMP (.bmp) or palette PNG (.png) files (default: the picture's own "
+            "format).")
+        ->check(CLI::IsMember({"bmp", "png"}).description(""))
+        ->type_name("bmp|png");
     slice->add_flag("--force", args.force,
                     "Replace tile files that already exist in DIR (regular files only; a symbolic link "
                     "there is refused).");
@@ -204,8 +226,9 @@ std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int 
 
 ParsedArguments parseArguments(int argc, const char* const* argv)
 {
-    CLI::App app("Cuts sprites and tiles out of 8-bit (256-colour) BMP pictures and writes each "
-                 "as a BMP file whose palette holds exactly the colours it uses.",
+    CLI::App app("Cuts sprites and tiles out of 8-bit (256-colour) BMP and palette PNG pictures "
+                 "and writes each as a BMP or palette PNG file whose palette holds exactly the "
+                 "colours it uses.",
                  ProgramName);
     app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION,
                          "Print the version and exit.");

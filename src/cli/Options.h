@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/OutputPlan.h"
+#include "core/PictureFile.h"
 #include "core/SliceJob.h"
 
 #include <optional>
@@ -34,6 +35,7 @@ struct SliceArgs {
     core::OutputChoice choice;
     bool force = false;
     long long maxTiles = core::DefaultMaxTiles;
+    std::optional<core::PictureFormat> format;  // of the tiles; none: the picture's own
 };
 
 using Command = std::variant<InfoArgs, CutArgs, SliceArgs>;

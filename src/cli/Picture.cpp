@@ -1,9 +1,10 @@
 #include "Picture.h"
 
 #include "Failure.h"
-#include "bmp/BmpFile.h"
+#include "png/PngError.h"
 
 #include <iostream>
+#include <utility>
 
 namespace palcut::cli {
 
@@ -14,8 +15,8 @@ void requireEightBit(const image::PictureHeader& header, const std::string& file
 {
     if (header.format == image::PixelFormat::pf8bit && header.width > 0 && header.height > 0)
         return;
-    throw Failure(fileName + ": not an 8-bit picture (" + describeFormat(header.format) +
-                  "); only 8-bit (256-colour) BMP pictures can be cut");
+    throw Failure(fileName + ": not an 8-bit picture (" + describeLayout(header) +
+                  "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut");
 }
 
 void warnAboutDamage(const image::ReadNotes& notes, int height, const std::string& fileName)
@@ -31,11 +32,15 @@ void warnAboutDamage(const image::ReadNotes& notes, int height, const std::strin
 
 }  // namespace
 
-std::string describeFormat(image::PixelFormat format)
+std::string describeLayout(const image::PictureHeader& header)
 {
-    switch (format) {
+    if (!header.layout.empty())
+        return header.layout;
+    switch (header.format) {
     case image::PixelFormat::pfDevice:
-        return "no pixels, or compressed";
+        // Only an empty file gives no size; a BMP file with a size but no
+        // defined bit count is a run-length compressed one.
+        return header.width > 0 && header.height > 0 ? "RLE-compressed" : "no pixels";
     case image::PixelFormat::pf1bit:
         return "1-bit palettised";
     case image::PixelFormat::pf4bit:
@@ -56,20 +61,28 @@ std::string describeFormat(image::PixelFormat format)
     return "unknown";
 }
 
-image::Bitmap loadEightBitPicture(const std::string& fileName,
-                                  const std::function<void(const image::PictureHeader&)>& onHeader)
+core::LoadedPicture loadEightBitPicture(
+    const std::string& fileName,
+    const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader)
 {
+    const core::PictureFormat format = core::formatOfFile(fileName);
     image::ReadNotes notes;
     image::ReadOptions options;
     options.notes = &notes;
     options.checkHeader = [&](const image::PictureHeader& header) {
         if (onHeader)
-            onHeader(header);
+            onHeader(format, header);
         requireEightBit(header, fileName);
     };
-    image::Bitmap picture = bmp::loadFromFile(fileName, options);
+    image::Bitmap picture;
+    try {
+        picture = core::readPicture(fileName, format, options);
+    } catch (const png::EInvalidPng& damaged) {
+        // The PNG reader's message names the fault but not the file.
+        throw Failure(fileName + ": " + damaged.what());
+    }
     warnAboutDamage(notes, picture.height(), fileName);
-    return picture;
+    return {std::move(picture), format};
 }
 
 }  // namespace palcut::cli

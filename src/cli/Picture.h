@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PictureFile.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -8,15 +9,18 @@
 
 namespace palcut::cli {
 
-// A short name of a pixel format for people: "8-bit palettised", "24-bit" ...
-std::string describeFormat(image::PixelFormat format);
+// How a file stores its pixels, for people: "8-bit palettised", "24-bit",
+// "RLE-compressed", or a PNG file's own layout ("palette, 4 bits per pixel").
+std::string describeLayout(const image::PictureHeader& header);
 
-// Reads an 8-bit BMP picture (the BMP library's exceptions pass through).
-// Any other picture is refused with a Failure naming the file and its format,
-// from its header, before its pixels are read; `onHeader`, when given, sees
-// the header first. A damaged file that still gives a picture is named in a
-// warning on stderr.
-image::Bitmap loadEightBitPicture(const std::string& fileName,
-                                  const std::function<void(const image::PictureHeader&)>& onHeader = {});
+// Reads an 8-bit BMP picture or a palette PNG picture, told apart by the
+// file's first bytes (the readers' exceptions pass through; a damaged PNG
+// file's is named after the file). Any other picture is refused with a
+// Failure naming the file and its layout, from its header, before its pixels
+// are read; `onHeader`, when given, sees the format and header first. A
+// damaged BMP file that still gives a picture is named in a warning on stderr.
+core::LoadedPicture loadEightBitPicture(
+    const std::string& fileName,
+    const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader = {});
 
 }  // namespace palcut::cli

@@ -30,7 +30,8 @@ std::string counted(long long n, const std::string& noun)
 
 int runSlice(const SliceArgs& args)
 {
-    const image::Bitmap picture = loadEightBitPicture(args.input);
+    const core::LoadedPicture loaded = loadEightBitPicture(args.input);
+    const image::Bitmap& picture = loaded.picture;
     const core::TileGrid grid(picture.width(), picture.height(), args.tileWidth, args.tileHeight,
                               args.offset, args.spacing);
     if (grid.count() == 0)
@@ -47,7 +48,8 @@ int runSlice(const SliceArgs& args)
                                             args.choice,
                                             args.directory,
                                             std::filesystem::path(args.input).stem().string(),
-                                            args.maxTiles});
+                                            args.maxTiles,
+                                            args.format.value_or(loaded.format)});
         } catch (const core::TooManyTiles& failure) {
             throw Failure(std::string(failure.what()) + "; --max-tiles " + std::to_string(failure.tiles()) +
                           " allows them");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -83,7 +84,10 @@ Analysis analyseRegion(const image::Bitmap* picture, const PaletteTable& table, 
     const auto writeRow = streaming ? streamRow : copyRow;
     Region region(frame.width, frame.height);
     const FrameOverlap inside = overlapOf(picture, frame);
-    const FirstMatch match(table);
+    // The table is the picture's: its entries' opacity is the picture's.
+    const std::span<const std::uint8_t> alpha =
+        picture != nullptr ? std::span(picture->alpha()) : std::span<const std::uint8_t>();
+    const FirstMatch match(table, alpha);
 
     // The region pixel of each picture index, and the table entry its colour matches.
     PixelLut pixelOfIndex{};
@@ -92,8 +96,8 @@ Analysis analyseRegion(const image::Bitmap* picture, const PaletteTable& table, 
     if (!inside.empty()) {
         const auto& palette = picture->palette();
         for (std::size_t i = 0; i < PaletteSize; ++i)
-            pixelOfIndex[i] = pixelOf(i < palette.size() ? palette[i] : PaletteEntry{});
-        entryOfIndex = match.entriesOf(palette);
+            pixelOfIndex[i] = i < palette.size() ? pixelOf(palette[i], opacityOf(alpha, i)) : pixelOf({});
+        entryOfIndex = match.entriesOf(palette, alpha);
     }
 
     std::array<std::uint8_t, PaletteSize> seen{};

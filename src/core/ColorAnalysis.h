@@ -39,10 +39,12 @@ struct Analysis {
 // the smallest b with 2^b >= colorCount.
 int bitDepthFor(int colorCount);
 
-// Copies the frame's part of the picture (white where the frame lies outside
-// the picture, everywhere when `picture` is null or not 8-bit) and flags, for
-// each region pixel, the first table entry whose red, green and blue equal the
-// pixel's. A frame without pixels gives an empty region and no colours.
+// Copies the frame's part of the picture (opaque white where the frame lies
+// outside the picture, everywhere when `picture` is null or not 8-bit) and
+// flags, for each region pixel, the first table entry whose red, green, blue
+// and opacity equal the pixel's (see FirstMatch; the table is the picture's,
+// its opacity the picture's alpha). A frame without pixels gives an empty
+// region and no colours.
 Analysis analyseRegion(const image::Bitmap* picture, const PaletteTable& table, Rect frame);
 
 }  // namespace palcut::core

@@ -5,6 +5,7 @@
 #include "PackedRow.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace palcut::core {
@@ -18,8 +19,8 @@ constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 IndexedCut::IndexedCut(const image::Bitmap& picture)
     : picture_(picture), table_(paletteTableOf(picture))
 {
-    const FirstMatch match(table_);
-    firstEntries_ = match.entriesOf(table_);
+    const FirstMatch match(table_, picture.alpha());
+    firstEntries_ = match.entriesOf(table_, picture.alpha());
     whiteEntry_ = match.entryOf(WhiteEntry);
 }
 
@@ -66,9 +67,13 @@ image::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const i
     // Entries past the depth's colour table are not written.
     const std::size_t written = std::min(entries.size(), out.palette().size());
     std::array<PaletteEntry, PaletteSize> palette;
-    for (std::size_t k = 0; k < written; ++k)
+    std::vector<std::uint8_t> alpha(written);
+    for (std::size_t k = 0; k < written; ++k) {
         palette[k] = table_[std::size_t(entries[k])];
+        alpha[k] = opacityOf(picture_.alpha(), std::size_t(entries[k]));
+    }
     out.setPalette(std::span(palette).first(written));
+    out.setAlpha(std::move(alpha));
     if (out.empty())
         return out;
 
@@ -93,6 +98,7 @@ image::Bitmap IndexedCut::renderKeepingIndices(Rect frame) const
 {
     image::Bitmap out = image::Bitmap::indexed(8, frame.width, frame.height);
     out.setPalette(table_);
+    out.setAlpha(picture_.alpha());
     if (out.empty())
         return out;
     std::array<std::uint8_t, PaletteSize> indexOf{};
@@ -108,7 +114,7 @@ void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& i
     const int bitsPerPixel = out.bitsPerPixel();
     const FrameOverlap inside = overlapOf(&picture_, frame);
     const std::uint8_t white =
-        inside.covers(frame) ? 0 : std::uint8_t(nearestEntry(WhiteEntry, out.palette()));
+        inside.covers(frame) ? 0 : std::uint8_t(nearestEntry(WhiteEntry, out.palette(), out.alpha()));
 
     std::vector<std::uint8_t> indices(bitsPerPixel == 8 ? 0 : std::size_t(frame.width));
     for (int y = 0; y < frame.height; ++y) {

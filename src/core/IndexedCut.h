@@ -20,9 +20,10 @@ struct UsedColors {
 // analyseRegion and convertRegion give over the picture's own table without
 // building the 32-bit region bitmap: cutting a large frame or many tiles, the
 // region would cost more than the whole cut. The decisions are the ones the
-// region path makes: the first-match entry of each index's colour and of
-// white, the bit depth, and the nearest entry for white when the written
-// palette lacks it.
+// region path makes: the first-match entry of each index's colour (at its
+// opacity) and of white, the bit depth, and the nearest entry for white when
+// the written palette lacks it. The written entries carry the picture's
+// opacity, in written order.
 class IndexedCut {
 public:
     // The picture is kept by reference. One that is not 8-bit is all white, as

@@ -1,5 +1,6 @@
 #include "OutputPlan.h"
 
+#include "ColorAnalysis.h"
 #include "CompactPalette.h"
 
 #include <algorithm>
@@ -9,14 +10,16 @@ namespace palcut::core {
 
 namespace {
 
-// Source indices in the order of the written table, with --first applied.
+// Source indices in the order of the written table, the kept-first entry in
+// front; `added` tells whether it was put there though the frame does not use it.
 std::vector<int> orderOf(const UsedColors& colours, const FirstEntryMap& firstEntries,
-                         const OutputChoice& choice)
+                         const OutputChoice& choice, bool& added)
 {
     std::vector<int> order;
     for (int i = 0; i < PaletteSize; ++i)
         if (colours.used[std::size_t(i)] != 0)
             order.push_back(i);
+    added = false;
     if (!choice.first)
         return order;
     // The analysis flags only the first entry of each colour, so an index
@@ -25,9 +28,10 @@ std::vector<int> orderOf(const UsedColors& colours, const FirstEntryMap& firstEn
     if (colours.used[std::size_t(first)] != 0) {
         const auto at = std::find(order.begin(), order.end(), first);
         std::rotate(order.begin(), at, at + 1);
-    } else if (choice.depth) {
+    } else {
         // Its colour is none of the used ones, so the table stays free of repeats.
-        order.insert(order.begin(), *choice.first);
+        order.insert(order.begin(), first);
+        added = true;
     }
     return order;
 }
@@ -39,9 +43,21 @@ std::string bitsPerPixelText(int bits)
     return std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
 }
 
+void checkChoice(const OutputChoice& choice)
+{
+    if (choice.first && (*choice.first < 0 || *choice.first >= PaletteSize))
+        throw OutputError("there is no palette index " + std::to_string(*choice.first) + " to put first");
+    if (choice.depth && *choice.depth != 1 && *choice.depth != 4 && *choice.depth != 8)
+        throw OutputError("cut-outs are written at 1, 4 or 8 bits per pixel, not " + std::to_string(*choice.depth));
+    if (choice.keepPalette && (choice.first || choice.depth))
+        throw OutputError("the source's whole palette is kept as it is: no colour can be put first "
+                          "and no other depth chosen");
+}
+
 OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries,
                       const OutputChoice& choice)
 {
+    checkChoice(choice);
     OutputPlan plan;
     if (choice.keepPalette) {
         plan.keepPalette = true;
@@ -50,18 +66,19 @@ OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntri
         return plan;
     }
 
-    plan.sourceIndex = orderOf(colours, firstEntries, choice);
-    plan.bitsPerPixel = choice.depth ? *choice.depth : outputBitsPerPixel(colours.bitDepth);
+    plan.sourceIndex = orderOf(colours, firstEntries, choice, plan.firstAdded);
+    const int bitDepth = plan.firstAdded ? bitDepthFor(int(plan.sourceIndex.size())) : colours.bitDepth;
+    plan.bitsPerPixel = choice.depth ? *choice.depth : outputBitsPerPixel(bitDepth);
 
     const std::size_t capacity = std::size_t(1) << plan.bitsPerPixel;
     if (plan.sourceIndex.size() > capacity) {
         const std::string count = std::to_string(colours.colorCount);
         const std::string limit =
             bitsPerPixelText(plan.bitsPerPixel) + " can hold (" + std::to_string(capacity) + ")";
-        if (plan.sourceIndex.size() > std::size_t(colours.colorCount))
+        if (plan.firstAdded)
             throw OutputError("the region uses " + count + " colours; with index " +
-                          std::to_string(*choice.first) + " from --first that makes " +
-                          std::to_string(plan.sourceIndex.size()) + ", more than " + limit);
+                              std::to_string(*choice.first) + " from --first that makes " +
+                              std::to_string(plan.sourceIndex.size()) + ", more than " + limit);
         throw OutputError("the region uses " + count + " colours, more than " + limit);
     }
     return plan;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace palcut::core {
 
@@ -17,11 +18,20 @@ using PaletteTable = std::array<PaletteEntry, PaletteSize>;
 // One flag per palette index; non-zero means used.
 using ColorFlags = std::array<std::uint8_t, PaletteSize>;
 
-// An opaque 32-bit pixel as the region bitmap holds it: bytes blue, green, red,
-// 0xFF in memory (0xFFRRGGBB as a little-endian word).
-constexpr std::uint32_t pixelOf(const PaletteEntry& e)
+// A 32-bit pixel as the region bitmap holds it: bytes blue, green, red and the
+// opacity in memory (0xAARRGGBB as a little-endian word). Pictures without
+// transparency, BMP ones among them, have only opaque pixels (0xFF).
+constexpr std::uint32_t pixelOf(const PaletteEntry& e, std::uint8_t opacity = 0xFF)
 {
-    return 0xFF000000u | std::uint32_t(e.peRed) << 16 | std::uint32_t(e.peGreen) << 8 | e.peBlue;
+    return std::uint32_t(opacity) << 24 | std::uint32_t(e.peRed) << 16 | std::uint32_t(e.peGreen) << 8 |
+           e.peBlue;
+}
+
+// The opacity of entry `index` by an alpha table as image::Bitmap::alpha()
+// holds it: entries past its end are opaque.
+constexpr std::uint8_t opacityOf(std::span<const std::uint8_t> alpha, std::size_t index)
+{
+    return index < alpha.size() ? alpha[index] : std::uint8_t(0xFF);
 }
 
 inline constexpr std::uint32_t WhitePixel = 0xFFFFFFFFu;

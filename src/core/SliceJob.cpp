@@ -2,7 +2,6 @@
 
 #include "TileDeduplicator.h"
 
-#include "bmp/BmpFile.h"
 #include "image/AtomicFile.h"
 #include "image/FileErrors.h"
 #include "image/FileKind.h"
@@ -57,6 +56,7 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
                     grid.tileHeight(), grid.spacing().y, grid.rows());
     if (count() > request_.maxTiles)
         throw TooManyTiles(count(), request_.maxTiles);
+    checkChoice(request_.choice);
 
     repeat_.assign(std::size_t(count()), false);
     TileDeduplicator repeats(picture_, cutter_.firstEntries());
@@ -108,7 +108,7 @@ Rect SliceJob::rect(long long tile) const
 std::string SliceJob::name(long long tile) const
 {
     return request_.grid.fileName(request_.name, firstRow_ + int(tile / columns_),
-                                  firstColumn_ + int(tile % columns_));
+                                  firstColumn_ + int(tile % columns_), extensionOf(request_.format));
 }
 
 std::string SliceJob::path(long long tile) const
@@ -139,7 +139,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
                                    {exists_[std::size_t(tile)] ? image::AtomicFile::Existing::Replace
                                                                : image::AtomicFile::Existing::Refuse,
                                     false});
-            bmp::write(file, bitmap);
+            writePicture(file, bitmap, request_.format);
             file.commit();
             done = tile + 1;
             // One sync for all the tiles, before the run can be reported done.

@@ -3,6 +3,7 @@
 #include "Geometry.h"
 #include "IndexedCut.h"
 #include "OutputPlan.h"
+#include "PictureFile.h"
 #include "TileGrid.h"
 #include "image/Bitmap.h"
 #include "image/Folder.h"
@@ -28,6 +29,7 @@ struct SliceRequest {
     std::string folder;
     std::string name;  // the tiles' file names begin with it
     long long maxTiles = DefaultMaxTiles;
+    PictureFormat format = PictureFormat::Bmp;  // of every tile, whose name ends in its extension
 };
 
 // The area holds more tiles than the request allows.
@@ -56,8 +58,9 @@ private:
 class SliceJob {
 public:
     // Throws TooManyTiles before any planning when the area holds more than
-    // request.maxTiles tiles, and OutputError, naming the tile's file, when a
-    // tile's colours do not fit the chosen depth. The picture is kept by
+    // request.maxTiles tiles, OutputError when the output choices exclude
+    // each other (checkChoice), and OutputError, naming the tile's file, when
+    // a tile's colours do not fit the chosen depth. The picture is kept by
     // reference.
     SliceJob(const image::Bitmap& picture, SliceRequest request);
 

@@ -51,9 +51,9 @@ Rect TileGrid::tile(int row, int column) const
             tileWidth_, tileHeight_};
 }
 
-std::string TileGrid::fileName(const std::string& name, int row, int column) const
+std::string TileGrid::fileName(const std::string& name, int row, int column, std::string_view extension) const
 {
-    return name + "_" + padded(row, digits_) + "_" + padded(column, digits_) + ".bmp";
+    return name + "_" + padded(row, digits_) + "_" + padded(column, digits_) + std::string(extension);
 }
 
 }  // namespace palcut::core

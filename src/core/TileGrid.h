@@ -3,6 +3,7 @@
 #include "Geometry.h"
 
 #include <string>
+#include <string_view>
 
 namespace palcut::core {
 
@@ -23,9 +24,10 @@ public:
 
     Rect tile(int row, int column) const;
 
-    // "NAME_ROW_COL.bmp", ROW and COL zero-padded to the digits of the larger of
-    // the last row and last column number, so that names sort in grid order.
-    std::string fileName(const std::string& name, int row, int column) const;
+    // "NAME_ROW_COL" and the extension (".bmp"), ROW and COL zero-padded to the
+    // digits of the larger of the last row and last column number, so that
+    // names sort in grid order.
+    std::string fileName(const std::string& name, int row, int column, std::string_view extension) const;
 
 private:
     int tileWidth_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace palcut::image {
 
@@ -13,6 +14,10 @@ struct PictureHeader {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::pfDevice;
+    // How the file stores the pixels, for people, where `format` does not
+    // tell: a PNG file's colour type and depth ("RGB, 8 bits per sample").
+    // Empty for BMP files.
+    std::string layout{};
 };
 
 // What a reader found wrong with a file that still gave a picture.

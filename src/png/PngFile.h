@@ -1,6 +1,8 @@
 #pragma once
 
+#include "image/AtomicFile.h"
 #include "image/Bitmap.h"
+#include "image/ReadOptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +26,18 @@ bool hasSignature(std::span<const std::uint8_t> firstBytes);
 // caller takes for an 8-bit one. A damaged file (bad signature or checksum,
 // bad compressed data, a chunk missing, misplaced or cut short) throws
 // EInvalidPng naming the fault; a file that cannot be opened EFOpenError, one
-// that cannot be read EReadError. The file is closed on every path.
-image::Bitmap loadFromFile(const std::string& fileName);
+// that cannot be read EReadError. Only a regular file is opened. The file is
+// closed on every path.
+//
+// options.checkHeader sees the size once the header is read, before any
+// pixel: pf8bit for a palette file, pfDevice for any other, and the file's
+// colour type and depth as its layout. A damaged file gives no notes: it is
+// refused whole. A picture whose 8-bit rows would take more than
+// image::kMaxPixelBytes is refused as too large.
+image::Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& options = {});
 
 // The same reader over bytes already in memory (the fuzzer's entry point).
-image::Bitmap decode(std::span<const std::uint8_t> bytes);
+image::Bitmap decode(std::span<const std::uint8_t> bytes, const image::ReadOptions& options = {});
 
 // The bytes saveToFile writes for a 1-, 4- or 8-bit bitmap: a palette PNG with
 // exactly the bitmap's pixel indices and colours. Its palette stops after the
@@ -38,6 +47,10 @@ image::Bitmap decode(std::span<const std::uint8_t> bytes);
 // without pixels, as for BMP. Throws EInvalidGraphic for a bitmap of another
 // depth.
 std::vector<std::uint8_t> encode(const image::Bitmap& bitmap);
+
+// Writes those bytes into a file not yet committed; returns the PNG's bit
+// depth (0 for a bitmap without pixels, when nothing is written).
+int write(image::AtomicFile& file, const image::Bitmap& bitmap);
 
 // Writes those bytes to a temporary file in the target's folder that takes
 // the target's place once complete: a failure leaves an existing target

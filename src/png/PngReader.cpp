@@ -4,13 +4,16 @@
 #include "SpngContext.h"
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
+#include "image/FileKind.h"
 #include "image/Limits.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -145,7 +148,28 @@ std::vector<PaletteEntry> paletteOf(const spng_plte& plte)
     return palette;
 }
 
-Bitmap readPng(spng_ctx* context)
+// "palette, 4 bits per pixel", "RGB, 16 bits per sample": the file's own
+// terms, for messages about pictures that are not read as they are stored.
+std::string layoutOf(const spng_ihdr& header)
+{
+    const std::string depth = std::to_string(header.bit_depth);
+    switch (header.color_type) {
+    case SPNG_COLOR_TYPE_INDEXED:
+        return "palette, " + depth + (header.bit_depth == 1 ? " bit per pixel" : " bits per pixel");
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+        return "greyscale, " + depth + (header.bit_depth == 1 ? " bit per sample" : " bits per sample");
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+        return "greyscale with alpha, " + depth + " bits per sample";
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+        return "RGB, " + depth + " bits per sample";
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+        return "RGBA, " + depth + " bits per sample";
+    default:
+        return "colour type " + std::to_string(header.color_type);
+    }
+}
+
+Bitmap readPng(spng_ctx* context, const image::ReadOptions& options)
 {
     limit(context);
     spng_ihdr header{};
@@ -153,9 +177,28 @@ Bitmap readPng(spng_ctx* context)
     if (std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(image::kMaxPixels)) {
         throwTooLarge();
     }
-    if (header.color_type != SPNG_COLOR_TYPE_INDEXED) {
+    const bool indexed = header.color_type == SPNG_COLOR_TYPE_INDEXED;
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
+    if (options.notes != nullptr) {
+        // A damaged file is refused, never read in part.
+        *options.notes = {};
+    }
+    if (options.checkHeader) {
+        options.checkHeader(
+            {width, height, indexed ? PixelFormat::pf8bit : PixelFormat::pfDevice, layoutOf(header)});
+    }
+    if (!indexed) {
         checkImageData(context);
         return BitmapBuilder::withoutPixels(PixelFormat::pfDevice);
+    }
+    // Rows of one byte a pixel are padded to whole words: a narrow picture
+    // takes up to 4 bytes a pixel.
+    const std::uint64_t storeBytes = Bitmap::strideFor(width, 8) * std::uint64_t{header.height};
+    if (storeBytes > image::kMaxPixelBytes) {
+        throw EInvalidPng("too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels take " + std::to_string(storeBytes) + " bytes, more than the limit of " +
+                          std::to_string(image::kMaxPixelBytes));
     }
 
     // Starting the decoder reads every chunk before the image data, PLTE and
@@ -169,8 +212,7 @@ Bitmap readPng(spng_ctx* context)
         throwIfFailed(trnsStatus);
     }
 
-    Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, static_cast<int>(header.width),
-                                            static_cast<int>(header.height), false);
+    Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, width, height, false);
     decodeRows(context, header, bitmap);
     // The chunks after the image data, up to the end marker.
     throwIfFailed(spng_decode_chunks(context));
@@ -198,27 +240,40 @@ bool hasSignature(std::span<const std::uint8_t> firstBytes)
     return firstBytes.size() >= kSignatureSize && std::memcmp(firstBytes.data(), kSignature.data(), kSignatureSize) == 0;
 }
 
-Bitmap loadFromFile(const std::string& fileName)
+Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& options)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is opened: opening a FIFO would wait for a writer,
+    // and a device could be endless. O_NONBLOCK keeps a FIFO put in its place
+    // meanwhile from blocking the open; fstat then refuses it.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) {
+        throw image::EFOpenError(fileName, image::systemReason(errno), errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw image::EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+    }
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        throw image::EFOpenError(fileName);
+        throw image::EFOpenError(fileName, image::systemReason(errno), errno);
     }
     std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
-    struct stat info {};
     if (!file) {
+        const int error = errno;
         ::close(fd);
-        throw image::EFOpenError(fileName);
+        throw image::EFOpenError(fileName, image::systemReason(error), error);
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw image::EFOpenError(fileName);
+    if (::fstat(fd, &info) != 0) {
+        throw image::EFOpenError(fileName, image::systemReason(errno), errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw image::EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
     }
     SpngContext context = newDecoder();
     throwIfFailed(spng_set_png_file(context.get(), file.get()));
-    return readPng(context.get());
+    return readPng(context.get(), options);
 }
 
-Bitmap decode(std::span<const std::uint8_t> bytes)
+Bitmap decode(std::span<const std::uint8_t> bytes, const image::ReadOptions& options)
 {
     if (bytes.empty()) {
         // libspng takes no empty buffer; the file is cut short before it starts.
@@ -226,7 +281,7 @@ Bitmap decode(std::span<const std::uint8_t> bytes)
     }
     SpngContext context = newDecoder();
     throwIfFailed(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
-    return readPng(context.get());
+    return readPng(context.get(), options);
 }
 
 }  // namespace palcut::png

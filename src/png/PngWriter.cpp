@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <vector>
+#include <zlib.h>
 
 namespace palcut::png {
 
@@ -104,19 +105,97 @@ void describe(spng_ctx* context, const Bitmap& bitmap, int highest, int depth)
     }
 }
 
-// Repacks a bitmap row to the PNG's bit depth into `out`, which is zeroed
-// first, so that the fill bits after the last pixel are 0.
-void repackRow(const std::uint8_t* row, int width, int bitsPerPixel, int depth, std::vector<std::uint8_t>& out)
-{
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
-    const int perByte = 8 / depth;
-    for (int x = 0; x < width; ++x) {
-        const int shift = 8 - depth * (x % perByte + 1);
-        out[x / perByte] = static_cast<std::uint8_t>(out[x / perByte] | indexAt(row, x, bitsPerPixel) << shift);
+// The bitmap's rows at the PNG's bit depth. Rows at the bitmap's own depth go
+// as they are, unless their last byte holds fill bits, which need not be 0 in
+// a bitmap; others are repacked, one at a time, into a buffer whose fill bits
+// are 0.
+class PngRows {
+public:
+    PngRows(const Bitmap& bitmap, int depth)
+        : bitmap_(bitmap), depth_(depth), size_((static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8),
+          repacked_(depth == bitmap.bitsPerPixel() && (static_cast<std::size_t>(bitmap.width()) * depth) % 8 == 0
+                        ? 0
+                        : size_)
+    {
     }
+
+    std::size_t size() const { return size_; }
+
+    const std::uint8_t* row(int y)
+    {
+        const std::uint8_t* stored = bitmap_.scanLine(y);
+        if (repacked_.empty()) {
+            return stored;
+        }
+        std::fill(repacked_.begin(), repacked_.end(), std::uint8_t{0});
+        const int bits = bitmap_.bitsPerPixel();
+        const int perByte = 8 / depth_;
+        for (int x = 0; x < bitmap_.width(); ++x) {
+            const int shift = 8 - depth_ * (x % perByte + 1);
+            repacked_[x / perByte] =
+                static_cast<std::uint8_t>(repacked_[x / perByte] | indexAt(stored, x, bits) << shift);
+        }
+        return repacked_.data();
+    }
+
+private:
+    const Bitmap& bitmap_;
+    int depth_;
+    std::size_t size_;
+    std::vector<std::uint8_t> repacked_;
+};
+
+// zlib's level for the image data (rows unfiltered, as libspng writes palette
+// rows). Level 2 holds sheets of sprites, flat or dithered, in files about a
+// third larger than zlib's default level 6 makes, in a third of its time or
+// less: deflating is most of the time a large cut takes. Image data deflate
+// cannot shrink, such as noise, is stored (level 0): compressing it would take
+// longer than all the rest for nothing. Runs of rows spread over the picture
+// tell which: unless deflate takes at least 1/16 off them, the picture counts
+// as noise. A small picture costs little either way and is not sampled.
+constexpr int kCompressionLevel = 2;
+
+int compressionLevelFor(const Bitmap& bitmap, int depth)
+{
+    constexpr std::size_t kSampleFrom = std::size_t{128} << 10;  // bytes of image data
+    constexpr std::size_t kRunBytes = std::size_t{16} << 10;
+    constexpr int kRuns = 8;
+    PngRows rows(bitmap, depth);
+    const std::size_t scanline = rows.size() + 1;  // the filter byte first
+    const int height = bitmap.height();
+    if (scanline * static_cast<std::size_t>(height) <= kSampleFrom) {
+        return kCompressionLevel;
+    }
+    z_stream stream{};
+    if (deflateInit(&stream, kCompressionLevel) != Z_OK) {
+        return kCompressionLevel;
+    }
+    const int runRows = std::clamp(static_cast<int>(kRunBytes / scanline), 1, height);
+    std::vector<std::uint8_t> run;
+    std::vector<std::uint8_t> out(std::size_t{64} << 10);
+    for (int r = 0; r < kRuns; ++r) {
+        const int first = (height - runRows) * r / (kRuns - 1);
+        run.clear();
+        for (int y = first; y < first + runRows; ++y) {
+            run.push_back(0);
+            const std::uint8_t* row = rows.row(y);
+            run.insert(run.end(), row, row + rows.size());
+        }
+        stream.next_in = run.data();
+        stream.avail_in = static_cast<uInt>(run.size());
+        const int flush = r + 1 == kRuns ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+        } while (stream.avail_out == 0);
+    }
+    const bool shrinks = stream.total_out * 16 <= stream.total_in * 15;
+    deflateEnd(&stream);
+    return shrinks ? kCompressionLevel : 0;
 }
 
-void writePng(const Bitmap& bitmap, const Sink& sink)
+int writePng(const Bitmap& bitmap, const Sink& sink)
 {
     const int bits = bitmap.bitsPerPixel();
     if (bits != 1 && bits != 4 && bits != 8) {
@@ -140,22 +219,14 @@ void writePng(const Bitmap& bitmap, const Sink& sink)
             throw image::EWriteError();
         }
     };
+    throwIfFailed(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevelFor(bitmap, depth)));
     rethrowOrCheck(spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
                                      SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
-    // Rows at the bitmap's own depth go as they are, unless their last byte
-    // holds fill bits, which need not be 0 in a bitmap.
-    const int width = bitmap.width();
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
-    const bool asStored = depth == bits && (static_cast<std::size_t>(width) * bits) % 8 == 0;
-    std::vector<std::uint8_t> repacked(asStored ? 0 : rowBytes);
+    PngRows rows(bitmap, depth);
     for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint8_t* row = bitmap.scanLine(y);
-        if (!asStored) {
-            repackRow(row, width, bits, depth, repacked);
-            row = repacked.data();
-        }
-        rethrowOrCheck(spng_encode_row(context.get(), row, rowBytes));
+        rethrowOrCheck(spng_encode_row(context.get(), rows.row(y), rows.size()));
     }
+    return depth;
 }
 
 }  // namespace
@@ -171,12 +242,18 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap)
     return bytes;
 }
 
+int write(image::AtomicFile& file, const Bitmap& bitmap)
+{
+    if (bitmap.empty()) {
+        return 0;
+    }
+    return writePng(bitmap, [&file](std::span<const std::uint8_t> piece) { file.write(piece); });
+}
+
 void saveToFile(const Bitmap& bitmap, const std::string& fileName)
 {
     image::AtomicFile file(fileName);
-    if (!bitmap.empty()) {
-        writePng(bitmap, [&file](std::span<const std::uint8_t> piece) { file.write(piece); });
-    }
+    write(file, bitmap);
     file.commit();
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -39,11 +40,14 @@ core::PaletteTable sheetPalette(bool withWhite)
     return table;
 }
 
-std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Rect frame)
+// What the window's "Save Image" writes for the frame, with the colour kept first.
+std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Rect frame,
+                                          std::optional<int> kept = std::nullopt)
 {
     const core::PaletteTable table = core::paletteTableOf(picture);
     const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
-    return bmp::encode(core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table));
+    return bmp::encode(
+        core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, kept, picture.alpha()));
 }
 
 TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
@@ -122,6 +126,14 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
                                         "--force"});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
+
+            // The same with a colour kept first, used by the frame or not.
+            const int kept = uniform(0, 255);
+            const CliResult k = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
+                                        std::to_string(f.width), std::to_string(f.height), "-o", out,
+                                        "--force", "--first", std::to_string(kept)});
+            ASSERT_EQ(k.status, 0) << k.err;
+            EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f, kept)) << "kept " << kept;
         }
     }
 }

@@ -106,7 +106,7 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
     };
     const auto notEightBit = [](const std::string& file, const std::string& format) {
         return file + ": not an 8-bit picture (" + format +
-               "); only 8-bit (256-colour) BMP pictures can be cut";
+               "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut";
     };
     const Case cases[] = {
         {missing, "Cannot open file " + missing + ": No such file or directory"},
@@ -114,7 +114,7 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
         {dir.path("short.bmp"), "Stream read error: " + dir.path("short.bmp") + ": the file ends inside its header"},
         {dir.path("text.bmp"),
          "Bitmap image is not valid: " + dir.path("text.bmp") + ": not a BMP file: it does not begin with \"BM\""},
-        {dir.path("empty.bmp"), notEightBit(dir.path("empty.bmp"), "no pixels, or compressed")},
+        {dir.path("empty.bmp"), notEightBit(dir.path("empty.bmp"), "no pixels")},
         {dir.path("rgb.bmp"), notEightBit(dir.path("rgb.bmp"), "24-bit")},
         {dir.path("four.bmp"), notEightBit(dir.path("four.bmp"), "4-bit palettised")},
     };
@@ -141,9 +141,9 @@ TEST_F(Errors, InfoShowsTheFormatOfAPictureItRefuses)
     writeBytes(rgb, directColourFile());
     const CliResult r = runCli({"info", rgb});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "size: 1 x 1\npixel format: 24-bit\n");
+    EXPECT_EQ(r.out, "format: BMP\nsize: 1 x 1\npixel format: 24-bit\n");
     EXPECT_EQ(r.err, "palcut-cli: " + rgb +
-                         ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP pictures can be cut\n");
+                         ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP and palette PNG pictures can be cut\n");
 }
 
 TEST_F(Errors, HelpDocumentsEveryCommandAndOption)

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "bmp/BmpFile.h"
+#include "png/PngFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,6 +65,17 @@ std::string writePicture(const std::string& path, const image::Bitmap& picture)
 {
     writeBytes(path, bmp::encode(picture));
     return path;
+}
+
+std::string writePngPicture(const std::string& path, const image::Bitmap& picture)
+{
+    writeBytes(path, png::encode(picture));
+    return path;
+}
+
+std::string testData(const std::string& name)
+{
+    return std::string(PALCUT_TEST_DATA) + "/" + name;
 }
 
 std::vector<int> indicesOf(const image::Bitmap& bitmap)

@@ -39,6 +39,12 @@ std::vector<std::uint8_t> readBytes(const std::string& path);
 // Writes the picture as a BMP file and returns the path.
 std::string writePicture(const std::string& path, const image::Bitmap& picture);
 
+// Writes the picture as a palette PNG file, whatever the name, and returns the path.
+std::string writePngPicture(const std::string& path, const image::Bitmap& picture);
+
+// The path of a file in tests/data ("bmpsuite/g/pal8rle.bmp").
+std::string testData(const std::string& name);
+
 // The pixel indices of a 1-, 4- or 8-bit bitmap, rows from the top.
 std::vector<int> indicesOf(const image::Bitmap& bitmap);
 

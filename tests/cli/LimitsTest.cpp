@@ -5,6 +5,8 @@
 #include "RunCli.h"
 
 #include "bmp/BmpFile.h"
+#include "png/PngChunks.h"
+#include "png/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,19 @@ TEST(Limits, TheByteCapCountsThePaddingOfNarrowRows)
         << w.err;
 }
 
+// A PNG file's header claiming an RGB picture, with a few bytes of image data.
+std::vector<std::uint8_t> pngClaim(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<png::test::Chunk> chunks = png::test::chunksOf(png::encode(image::Bitmap::indexed(8, 4, 4)));
+    std::vector<std::uint8_t>& header = png::test::chunkOf(chunks, "IHDR").data;
+    header.clear();
+    png::test::appendU32(header, width);
+    png::test::appendU32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::erase_if(chunks, [](const png::test::Chunk& chunk) { return chunk.type == "PLTE"; });
+    return png::test::fileOf(chunks);
+}
+
 TEST(Limits, APictureThatIsNotEightBitIsRefusedBeforeItsPixelsTakeMemory)
 {
     if (AddressSanitizer)
@@ -80,17 +95,25 @@ TEST(Limits, APictureThatIsNotEightBitIsRefusedBeforeItsPixelsTakeMemory)
     TempDir dir;
     const std::string rgb = dir.path("rgb.bmp");
     writeBytes(rgb, claim(8192, 8192, 24, 0, 1000));
+    const std::string rgbPng = dir.path("rgb.png");
+    writeBytes(rgbPng, pngClaim(8192, 8192));
     CliOptions options;
     options.addressSpaceLimit = 64 << 20;
-    for (const char* command : {"info", "cut"}) {
-        SCOPED_TRACE(command);
-        std::vector<std::string> args{command, rgb};
-        if (std::string(command) == "cut")
-            args.insert(args.end(), {"0", "0", "1", "1", "-o", dir.path("out.bmp")});
-        const CliResult r = runCli(args, options);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "palcut-cli: " + rgb +
-                             ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP pictures can be cut\n");
+    const struct {
+        std::string file;
+        std::string layout;
+    } cases[] = {{rgb, "24-bit"}, {rgbPng, "RGB, 8 bits per sample"}};
+    for (const auto& c : cases) {
+        for (const char* command : {"info", "cut"}) {
+            SCOPED_TRACE(c.file + " " + command);
+            std::vector<std::string> args{command, c.file};
+            if (std::string(command) == "cut")
+                args.insert(args.end(), {"0", "0", "1", "1", "-o", dir.path("out.bmp")});
+            const CliResult r = runCli(args, options);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "palcut-cli: " + c.file + ": not an 8-bit picture (" + c.layout +
+                                 "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut\n");
+        }
     }
 }
 

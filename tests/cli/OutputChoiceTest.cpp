@@ -49,10 +49,14 @@ TEST(OutputChoice, ShapesTheWrittenFile)
         {"--first at 1 bit", {"0", "0", "2", "1"}, {"--first", "7"}, 1, std::vector<int>{7, 3}, {1, 0}},
         {"--first of a repeat of a used colour", whole, {"--first", "200", "--depth", "4"}, 4,
          std::vector<int>{3, 7, 40}, plainPixels},
-        {"--first unused, without --depth", whole, {"--first", "9"}, 4, std::vector<int>{3, 7, 40},
-         plainPixels},
+        {"--first unused, without --depth", whole, {"--first", "9"}, 4, std::vector<int>{9, 3, 7, 40},
+         {1, 2, 3, 1, 3, 2, 1, 1}},
         {"--first unused, with --depth", whole, {"--first", "9", "--depth", "4"}, 4,
          std::vector<int>{9, 3, 7, 40}, {1, 2, 3, 1, 3, 2, 1, 1}},
+        {"--first unused grows 1 bit to 4", {"0", "0", "2", "1"}, {"--first", "9"}, 4, std::vector<int>{9, 3, 7},
+         {1, 2}},
+        {"--first of a repeat of an unused colour", {"1", "0", "2", "1"}, {"--first", "200"}, 4,
+         std::vector<int>{3, 7, 40}, {1, 2}},
         {"--depth above the automatic one", whole, {"--depth", "8"}, 8, std::vector<int>{3, 7, 40},
          plainPixels},
         {"--keep-palette", whole, {"--keep-palette"}, 8, std::nullopt, {3, 7, 40, 200, 40, 7, 3, 3}},
@@ -116,20 +120,29 @@ TEST(OutputChoice, RefusesADepthTooSmallAndWritesNothing)
     }
 }
 
-TEST(OutputChoice, MapListsEachWrittenEntrysSourceIndex)
+TEST(OutputChoice, MapListsEachWrittenEntrysSourceIndexAndTheKeptFirst)
 {
     TempDir dir;
     const std::string in = writePicture(dir.path("in.bmp"), choicePicture());
-    const CliResult r =
-        runCli({"cut", in, "0", "0", "4", "2", "-o", dir.path("out.bmp"), "--first", "40", "--map"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "colours: 3\n"
-                     "bit depth: 2\n"
-                     "written: " + dir.path("out.bmp") + ", 4 bits per pixel\n"
-                     "map (source index -> written index):\n"
-                     "  40 -> 0\n"
-                     "  3 -> 1\n"
-                     "  7 -> 2\n");
+    const struct {
+        std::vector<std::string> options;
+        std::string map;
+    } cases[] = {
+        {{}, "  3 -> 0\n  7 -> 1\n  40 -> 2\n"},
+        {{"--first", "40"}, "  40 -> 0 (--first)\n  3 -> 1\n  7 -> 2\n"},
+        {{"--first", "9"}, "  9 -> 0 (--first, not in the region)\n  3 -> 1\n  7 -> 2\n  40 -> 3\n"},
+        {{"--first", "200"}, "  3 -> 0 (--first)\n  7 -> 1\n  40 -> 2\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"cut", in, "0", "0", "4", "2", "-o", dir.path("out.bmp"), "--force", "--map"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult r = runCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "colours: 3\n"
+                         "bit depth: 2\n"
+                         "written: " + dir.path("out.bmp") + ", 4 bits per pixel\n"
+                         "map (source index -> written index):\n" + c.map);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <random>
 #include <string>
@@ -206,6 +207,35 @@ TEST(AnalyseRegion, DuplicateColourFlagsOnlyItsLowestEntry)
     EXPECT_EQ(a.used, expected);
     EXPECT_EQ(a.colorCount, 1);
     EXPECT_EQ(a.bitDepth, 0);
+}
+
+TEST(AnalyseRegion, EqualColoursOfOtherOpacityAreOtherColours)
+{
+    // 3 repeats 0's colour opaque, 7 at half opacity; 9 repeats 0's opacity too.
+    // White outside is opaque: the transparent white at 20 is not it, 30 is.
+    std::mt19937 rng(13);
+    auto palette = randomPalette(rng);
+    palette[3] = palette[7] = palette[9] = palette[0];
+    palette[20] = palette[30] = WhiteEntry;
+    Bitmap picture = makePicture(4, 4, palette, {0}, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.scanLine(y)[x] = std::array<std::uint8_t, 4>{0, 3, 7, 9}[std::size_t(x)];
+    std::vector<std::uint8_t> alpha(31, 255);
+    alpha[0] = alpha[9] = alpha[20] = 0;
+    alpha[7] = 128;
+    picture.setAlpha(alpha);
+    const Analysis a = analyseRegion(&picture, paletteTableOf(picture), {-1, 0, 5, 4});
+    ColorFlags expected{};
+    expected[0] = expected[3] = expected[7] = expected[30] = 1;
+    EXPECT_EQ(a.used, expected);
+    EXPECT_EQ(a.colorCount, 4);
+    // The region's fourth byte is the opacity.
+    for (int x = 1; x < 5; ++x) {
+        const int index = picture.scanLine(0)[x - 1];
+        EXPECT_EQ(a.region.row(0)[x], pixelOf(palette[std::size_t(index)], alpha[std::size_t(index)])) << x;
+    }
+    EXPECT_EQ(a.region.row(0)[0], WhitePixel);
 }
 
 TEST(AnalyseRegion, OutsidePixelsAreWhiteAndFlagTheLowestWhiteEntry)

@@ -34,6 +34,29 @@ TEST(FirstMatch, LowestEntryOfTheColourIgnoringFlags)
     EXPECT_EQ(match.entryOf({30, 20, 10, 0}), NoEntry);
 }
 
+TEST(FirstMatch, OpacityTellsEqualColoursApart)
+{
+    // 2 and 6 repeat 0's colour, 2 at 0's opacity; 4 and 8 half transparent.
+    const PaletteTable table = tableWith({{0, {7, 7, 7, 0}},
+                                          {2, {7, 7, 7, 0}},
+                                          {4, {7, 7, 7, 0}},
+                                          {6, {7, 7, 7, 0}},
+                                          {8, {7, 7, 7, 0}}});
+    const std::vector<std::uint8_t> alpha{0, 255, 0, 255, 128, 255, 255, 255, 128};
+    const FirstMatch match(table, alpha);
+    EXPECT_EQ(match.entryOf({7, 7, 7, 0}, 0), 0);
+    EXPECT_EQ(match.entryOf({7, 7, 7, 0}, 128), 4);
+    EXPECT_EQ(match.entryOf({7, 7, 7, 0}), 6);
+    EXPECT_EQ(match.entryOf({7, 7, 7, 0}, 1), NoEntry);
+    EXPECT_EQ(match.entryOf({0, 0, 0, 0}), 1);  // past the alpha table entries are opaque
+    const FirstEntryMap entries = match.entriesOf(table, alpha);
+    EXPECT_EQ(entries[2], 0);
+    EXPECT_EQ(entries[6], 6);
+    EXPECT_EQ(entries[8], 4);
+    // Without an alpha table only red, green and blue count.
+    EXPECT_EQ(FirstMatch(table).entriesOf(table)[6], 0);
+}
+
 TEST(FirstMatch, EntriesOfAShortPaletteTreatTheMissingIndicesAsBlack)
 {
     const PaletteTable table = tableWith({{0, {5, 5, 5, 0}}, {3, {9, 9, 9, 0}}, {4, {5, 5, 5, 0}}});
@@ -66,6 +89,12 @@ TEST(NearestEntry, SquaredDistanceWithTiesToTheLowestIndex)
         EXPECT_EQ(nearestEntry(c.colour, colours), c.nearest)
             << int(c.colour.peRed) << "," << int(c.colour.peGreen) << "," << int(c.colour.peBlue);
     EXPECT_EQ(nearestEntry({1, 2, 3, 0}, {}), 0);
+    // Opacity is part of the distance: an opaque colour prefers a near opaque
+    // entry to a transparent one of its very colour.
+    const std::vector<std::uint8_t> alpha{255, 0};
+    EXPECT_EQ(nearestEntry({20, 20, 20, 0}, colours, alpha), 3);
+    EXPECT_EQ(nearestEntry({20, 20, 20, 0}, colours, alpha, 0), 1);
+    EXPECT_EQ(nearestEntry({0, 0, 0, 0}, colours, alpha, 100), 1);  // 1200 + 100^2 against 155^2
 }
 
 }  // namespace

@@ -63,17 +63,6 @@ PaletteTable distinctTable()
     return t;
 }
 
-TEST(CompactPalette, UsedEntriesWholeInAscendingIndex)
-{
-    const PaletteTable table = distinctTable();
-    ColorFlags used{};
-    used[40] = 1;
-    used[3] = 7;
-    used[7] = 1;
-    EXPECT_EQ(compactPalette(table, used), (std::vector<PaletteEntry>{table[3], table[7], table[40]}));
-    EXPECT_TRUE(compactPalette(table, ColorFlags{}).empty());
-}
-
 TEST(OutputBitsPerPixel, FollowsTheDepthTable)
 {
     const struct {
@@ -145,21 +134,28 @@ TEST(ConvertRegion, NearestColourOfTheWholeTableTiesToTheLowestIndex)
         const char* what;
         int bits;
         std::vector<PaletteEntry> palette;
+        std::vector<std::uint8_t> alpha;
         std::uint32_t pixel;
         int index;
     } cases[] = {
-        {"palette colour", 4, {{10, 20, 30, 0}, {40, 50, 60, 0}}, 0xFF28323Cu, 1},
-        {"repeated palette colour", 4, {{5, 5, 5, 0}, {9, 9, 9, 0}, {5, 5, 5, 0}}, 0xFF050505u, 0},
-        {"palette colour also a later default", 4, {{255, 255, 255, 0}}, WhitePixel, 0},
-        {"default entry nearer than the palette", 4, {{200, 0, 0, 0}}, 0xFFFF0000u, 9},
-        {"tie between palette entries", 1, {{10, 10, 10, 0}, {30, 30, 30, 0}}, 0xFF141414u, 0},
-        {"tie between palette and default", 4, {{0, 0, 0, 0}}, 0xFF400000u, 0},
-        {"fourth byte ignored", 8, {{1, 2, 3, 0}}, 0x00010203u, 0},
-        {"no palette at 8 bits", 8, {}, 0xFF333333u, 16 + 36 + 6 + 1},
+        {"palette colour", 4, {{10, 20, 30, 0}, {40, 50, 60, 0}}, {}, 0xFF28323Cu, 1},
+        {"repeated palette colour", 4, {{5, 5, 5, 0}, {9, 9, 9, 0}, {5, 5, 5, 0}}, {}, 0xFF050505u, 0},
+        {"palette colour also a later default", 4, {{255, 255, 255, 0}}, {}, WhitePixel, 0},
+        {"default entry nearer than the palette", 4, {{200, 0, 0, 0}}, {}, 0xFFFF0000u, 9},
+        {"tie between palette entries", 1, {{10, 10, 10, 0}, {30, 30, 30, 0}}, {}, 0xFF141414u, 0},
+        {"tie between palette and default", 4, {{0, 0, 0, 0}}, {}, 0xFF400000u, 0},
+        {"no palette at 8 bits", 8, {}, {}, 0xFF333333u, 16 + 36 + 6 + 1},
+        // The fourth byte is the opacity: equal colours of another opacity are other colours.
+        {"opaque pixel, transparent entry first", 4, {{5, 5, 5, 0}, {5, 5, 5, 0}}, {0}, 0xFF050505u, 1},
+        {"transparent pixel, transparent entry", 4, {{5, 5, 5, 0}, {5, 5, 5, 0}}, {0}, 0x00050505u, 0},
+        {"half-opaque pixel", 4, {{5, 5, 5, 0}, {5, 5, 5, 0}, {5, 5, 5, 0}}, {0, 128}, 0x80050505u, 1},
+        {"transparent pixel, no transparent entry: the nearest colour", 8, {{1, 2, 3, 0}}, {}, 0x00010203u, 0},
+        {"opacity counts in the distance", 4, {{0, 0, 0, 0}, {40, 0, 0, 0}}, {0}, 0xFF000000u, 1},
     };
     for (const auto& c : cases) {
-        const Bitmap out = convertRegion(regionOf(1, 1, {c.pixel}), c.bits, c.palette);
+        const Bitmap out = convertRegion(regionOf(1, 1, {c.pixel}), c.bits, c.palette, c.alpha);
         EXPECT_EQ(indexAt(out, 0, 0), c.index) << c.what;
+        EXPECT_EQ(out.alpha(), c.alpha) << c.what;
     }
 }
 

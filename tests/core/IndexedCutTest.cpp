@@ -3,10 +3,14 @@
 #include "bmp/BmpFile.h"
 #include "core/ColorAnalysis.h"
 #include "core/CompactPalette.h"
+#include "core/OutputPlan.h"
+#include "png/PngFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,7 +24,9 @@ constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 
 // A picture whose palette repeats a few colours, with pure white at `whiteAt`
 // (when not negative), and pixels drawn from `indexCount` of its indices: few
-// indices give the frames few colours, so every output depth turns up.
+// indices give the frames few colours, so every output depth turns up. Every
+// other picture has transparency too, some of its repeated colours at other
+// opacities, white among them.
 Bitmap randomPicture(std::mt19937& rng, int width, int height, int whiteAt, int indexCount)
 {
     std::vector<PaletteEntry> pool(1 + rng() % 6);
@@ -35,11 +41,18 @@ Bitmap randomPicture(std::mt19937& rng, int width, int height, int whiteAt, int 
         palette[std::size_t(whiteAt)] = WhiteEntry;
         palette[rng() % PaletteSize] = {255, 255, 255, 1};  // perhaps a second, later or earlier
     }
+    std::vector<std::uint8_t> alpha;
+    if (rng() % 2 == 0) {
+        alpha.resize(rng() % PaletteSize);
+        for (std::uint8_t& opacity : alpha)
+            opacity = std::array<std::uint8_t, 4>{0, 128, 255, 255}[rng() % 4];
+    }
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(indexCount));
     for (std::uint8_t& index : indices)
         index = std::uint8_t(rng());
     Bitmap picture = Bitmap::indexed(8, width, height);
     picture.setPalette(palette);
+    picture.setAlpha(alpha);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture.scanLine(y)[x] = indices[rng() % indices.size()];
@@ -54,10 +67,11 @@ std::string describe(const Bitmap& picture, Rect frame)
 }
 
 // The cut from indices against the window's path: the region's analysis, then
-// the compact palette at the chosen depth, compared as written files.
-void expectSameAsRegionPath(const Bitmap& picture, Rect frame)
+// the compact palette at the chosen depth with the kept-first colour, compared
+// as written BMP and PNG files.
+void expectSameAsRegionPath(const Bitmap& picture, Rect frame, std::optional<int> kept = std::nullopt)
 {
-    SCOPED_TRACE(describe(picture, frame));
+    SCOPED_TRACE(describe(picture, frame) + (kept ? ", kept " + std::to_string(*kept) : ""));
     const PaletteTable table = paletteTableOf(picture);
     const Analysis analysis = analyseRegion(&picture, table, frame);
     const IndexedCut cut(picture);
@@ -67,13 +81,12 @@ void expectSameAsRegionPath(const Bitmap& picture, Rect frame)
     ASSERT_EQ(colours.colorCount, analysis.colorCount);
     ASSERT_EQ(colours.bitDepth, analysis.bitDepth);
 
-    std::vector<int> entries;
-    for (int i = 0; i < PaletteSize; ++i)
-        if (colours.used[std::size_t(i)] != 0)
-            entries.push_back(i);
-    const Bitmap rendered = cut.render(frame, outputBitsPerPixel(colours.bitDepth), entries);
-    ASSERT_EQ(bmp::encode(rendered),
-              bmp::encode(outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table)));
+    const OutputPlan plan = planOutput(colours, cut.firstEntries(), {kept, std::nullopt, false});
+    const Bitmap rendered = render(cut, frame, plan);
+    const Bitmap saved = outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, kept, picture.alpha());
+    ASSERT_EQ(bmp::encode(rendered), bmp::encode(saved));
+    ASSERT_EQ(rendered.alpha(), saved.alpha());
+    ASSERT_EQ(png::encode(rendered), png::encode(saved));
 }
 
 struct Case {
@@ -107,7 +120,10 @@ TEST(IndexedCut, FixedFramesMatchTheRegionPath)
     std::mt19937 rng(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectSameAsRegionPath(randomPicture(rng, c.width, c.height, c.whiteAt, c.indexCount), c.frame);
+        const Bitmap picture = randomPicture(rng, c.width, c.height, c.whiteAt, c.indexCount);
+        expectSameAsRegionPath(picture, c.frame);
+        for (const int kept : {0, 9, 255})
+            expectSameAsRegionPath(picture, c.frame, kept);
     }
 }
 
@@ -124,6 +140,7 @@ TEST(IndexedCut, RandomFramesMatchTheRegionPath)
             const Rect frame{int(rng() % 100) - 50, int(rng() % 100) - 50, int(rng() % 60),
                              int(rng() % 60)};
             expectSameAsRegionPath(picture, frame);
+            expectSameAsRegionPath(picture, frame, int(rng() % PaletteSize));
             if (HasFatalFailure())
                 return;
         }
@@ -161,9 +178,14 @@ TEST(IndexedCut, ChosenPaletteAndDepthMatchConvertRegion)
         std::vector<PaletteEntry> palette;
         for (const int entry : entries)
             palette.push_back(cut.table()[std::size_t(entry)]);
+        std::vector<std::uint8_t> alpha;
+        for (const int entry : entries)
+            alpha.push_back(opacityOf(picture.alpha(), std::size_t(entry)));
         const Analysis analysis = analyseRegion(&picture, cut.table(), frame);
-        ASSERT_EQ(bmp::encode(cut.render(frame, bitsPerPixel, entries)),
-                  bmp::encode(convertRegion(analysis.region, bitsPerPixel, palette)));
+        const Bitmap rendered = cut.render(frame, bitsPerPixel, entries);
+        const Bitmap converted = convertRegion(analysis.region, bitsPerPixel, palette, alpha);
+        ASSERT_EQ(bmp::encode(rendered), bmp::encode(converted));
+        ASSERT_EQ(rendered.alpha(), converted.alpha());
     }
 }
 
@@ -176,7 +198,8 @@ TEST(IndexedCut, KeepingIndicesKeepsRepeatedColoursApartAndFillsWithTheNearestTo
     const Bitmap kept = cut.renderKeepingIndices(frame);
     ASSERT_EQ(kept.bitsPerPixel(), 8);
     ASSERT_EQ(kept.palette(), std::vector<PaletteEntry>(cut.table().begin(), cut.table().end()));
-    const int white = nearestEntry(WhiteEntry, kept.palette());
+    ASSERT_EQ(kept.alpha(), picture.alpha());
+    const int white = nearestEntry(WhiteEntry, kept.palette(), kept.alpha());
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const int px = frame.left + x, py = frame.top + y;

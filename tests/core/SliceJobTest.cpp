@@ -3,6 +3,7 @@
 #include "bmp/BmpFile.h"
 #include "core/CompactPalette.h"
 #include "image/FileErrors.h"
+#include "png/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,40 @@ TEST_F(SliceJobTest, MoreTilesThanTheRequestAllowsAreRefusedBeforePlanning)
     request.maxTiles = 108;
     EXPECT_EQ(SliceJob(sheet, request).tilesToWrite(), 108);
     EXPECT_EQ(DefaultMaxTiles, 1'000'000);
+}
+
+TEST_F(SliceJobTest, TilesAreWrittenInTheRequestedFormatUnderItsExtension)
+{
+    // The sheet uses indices 0 to 6; 9 is kept first in every tile.
+    Bitmap sheet = picture();
+    sheet.setAlpha({255, 255, 255, 255, 255, 255, 255, 255, 255, 0});
+    const fs::path folder = root_ / "tiles";
+    SliceRequest request{TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {9, std::nullopt, false},
+                         folder.string(), "s"};
+    request.format = PictureFormat::Png;
+    SliceJob job(sheet, request);
+    ASSERT_TRUE(job.write(false));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_0.png", "s_0_1.png", "s_1_0.png", "s_1_1.png"}));
+    // Tile (1, 0) is the cut at (0, 4), written as PNG with the kept colour first.
+    const IndexedCut cut(sheet);
+    const Rect tile{0, 4, 6, 4};
+    const Bitmap expected = render(cut, tile, planOutput(cut.analyse(tile), cut.firstEntries(), request.choice));
+    std::ifstream in(folder / "s_1_0.png", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes, png::encode(expected));
+    const Bitmap back = png::decode(bytes);
+    EXPECT_EQ(back.palette()[0], sheet.palette()[9]);
+    EXPECT_EQ(back.alpha(), std::vector<std::uint8_t>{0});
+}
+
+TEST_F(SliceJobTest, ChoicesThatExcludeEachOtherAreRefusedBeforeAnyFile)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    EXPECT_THROW(SliceJob(sheet, {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false,
+                                  {0, std::nullopt, true}, folder.string(), "s"}),
+                 OutputError);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 // A link under a tile's name would have the tile written wherever it points.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace palcut::png {
@@ -251,10 +252,91 @@ TEST_F(PngFileTest, LoadingAFileReadsWhatItHolds) {
 }
 
 TEST_F(PngFileTest, OnlyRegularFilesAreOpened) {
+    const auto failureOf = [](const std::string& path) {
+        try {
+            loadFromFile(path);
+        } catch (const Exception& error) {
+            return std::string(error.what()) + ": " + error.reason();
+        }
+        return std::string("(loaded)");
+    };
     const std::string missing = (dir_ / "missing.png").string();
-    EXPECT_EQ(messageOf([&missing] { loadFromFile(missing); }), "Cannot open file " + missing);
+    EXPECT_EQ(failureOf(missing), "Cannot open file " + missing + ": No such file or directory");
     const std::string folder = dir_.string();
-    EXPECT_EQ(messageOf([&folder] { loadFromFile(folder); }), "Cannot open file " + folder);
+    EXPECT_EQ(failureOf(folder), "Cannot open file " + folder + ": it is a folder");
+    // Opening a FIFO would wait for a writer that never comes.
+    const std::string fifo = (dir_ / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(failureOf(fifo), "Cannot open file " + fifo + ": it is a FIFO");
+}
+
+struct HeaderSeen {
+    PictureHeader header;
+    bool called = false;
+};
+
+class Refused : public std::exception {};
+
+// Reads with a header check that records the header and refuses the picture.
+HeaderSeen refusedAtHeader(const std::vector<std::uint8_t>& file) {
+    HeaderSeen seen;
+    ReadOptions options;
+    options.checkHeader = [&seen](const PictureHeader& header) {
+        seen = {header, true};
+        throw Refused();
+    };
+    EXPECT_THROW(decode(file, options), Refused);
+    return seen;
+}
+
+TEST(PngReader, TheHeaderIsCheckedBeforeAnyPixelIsRead) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        PixelFormat format;
+        const char* layout;
+    } cases[] = {
+        {"1-bit palette", encode(sample(1)), PixelFormat::pf8bit, "palette, 1 bit per pixel"},
+        {"4-bit palette", encode(sample(4)), PixelFormat::pf8bit, "palette, 4 bits per pixel"},
+        {"RGB with damaged data", withHeader(13, 7, 8, 2), PixelFormat::pfDevice, "RGB, 8 bits per sample"},
+        {"RGBA", withHeader(13, 7, 16, 6), PixelFormat::pfDevice, "RGBA, 16 bits per sample"},
+        {"greyscale", withHeader(13, 7, 1, 0), PixelFormat::pfDevice, "greyscale, 1 bit per sample"},
+        {"greyscale with alpha", withHeader(13, 7, 8, 4), PixelFormat::pfDevice,
+         "greyscale with alpha, 8 bits per sample"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeaderSeen seen = refusedAtHeader(c.file);
+        ASSERT_TRUE(seen.called);
+        EXPECT_EQ(seen.header.width, 13);
+        EXPECT_EQ(seen.header.height, 7);
+        EXPECT_EQ(seen.header.format, c.format);
+        EXPECT_EQ(seen.header.layout, c.layout);
+    }
+
+    // A palette file whose image data is damaged: the refusal comes first.
+    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
+    chunkOf(chunks, "IDAT").data[0] = 0;
+    EXPECT_TRUE(refusedAtHeader(fileOf(chunks)).called);
+}
+
+TEST(PngReader, AReadFileHasNoDamageNotes) {
+    ReadNotes notes;
+    notes.missingRows = 3;
+    notes.offsetPastEnd = true;
+    ReadOptions options;
+    options.notes = &notes;
+    decode(encode(sample(4)), options);
+    EXPECT_FALSE(notes.damaged());
+}
+
+TEST(PngReader, APixelStoreOverTheByteCapIsRefusedBeforeItIsTaken) {
+    // One pixel a row takes a 4-byte row: 2^27 rows are within the pixel cap
+    // but not the byte cap; 2^26 rows of 4 pixels just fit, and fail only on
+    // the file's image data, which was made for rows of another width.
+    EXPECT_EQ(decodeMessage(withHeader(1, 1U << 27, 8, 3)),
+              kInvalid + "too large: 1 x 134217728 pixels take 536870912 bytes, more than the limit of 268435456");
+    EXPECT_EQ(decodeMessage(withHeader(4, 1U << 26, 8, 3)), kInvalid + "invalid scanline filter");
 }
 
 }  // namespace

@@ -19,11 +19,12 @@ using core::Rect;
 namespace fs = std::filesystem;
 
 // 8-bit pictures of both formats: 2 to 256 colours, interlaced, odd sizes,
-// transparent, bottom-up and top-down.
+// transparent (one colour at four opacities in tm3n3p02), bottom-up and
+// top-down.
 const char* const kSources[] = {
     "bmpsuite/g/pal8.bmp",    "bmpsuite/g/pal8topdown.bmp", "bmpsuite/q/pal8os2v2-16.bmp",
     "pngsuite/basn3p08.png",  "pngsuite/basi3p04.png",      "pngsuite/tbbn3p08.png",
-    "pngsuite/s35i3p04.png",  "pngsuite/basn3p01.png",
+    "pngsuite/s35i3p04.png",  "pngsuite/basn3p01.png",      "pngsuite/tm3n3p02.png",
 };
 
 struct Frame {
@@ -62,11 +63,16 @@ PaletteEntry colorAt(const Bitmap& bitmap, int index) {
     return {entry.peRed, entry.peGreen, entry.peBlue, 0};
 }
 
+int opacityAt(const Bitmap& bitmap, int index) {
+    const auto i = static_cast<std::size_t>(index);
+    return i < bitmap.alpha().size() ? bitmap.alpha()[i] : 255;
+}
+
 using Case = std::tuple<const char*, Frame, Choice>;
 
 class PngRoundTrip : public testing::TestWithParam<Case> {};
 
-TEST_P(PngRoundTrip, ACutWrittenAsPngReadsBackWithTheSameColourAtEveryPixel) {
+TEST_P(PngRoundTrip, ACutWrittenAsPngReadsBackWithTheSameColourAndOpacityAtEveryPixel) {
     const auto& [source, frameOf, choice] = GetParam();
     const Bitmap picture = load(source);
     ASSERT_EQ(picture.pixelFormat(), PixelFormat::pf8bit);
@@ -92,6 +98,7 @@ TEST_P(PngRoundTrip, ACutWrittenAsPngReadsBackWithTheSameColourAtEveryPixel) {
             const int py = frame.top + y;
             if (px >= 0 && py >= 0 && px < picture.width() && py < picture.height()) {
                 ASSERT_EQ(color, colorAt(picture, picture.scanLine(py)[px])) << x << "," << y;
+                ASSERT_EQ(opacityAt(back, index), opacityAt(picture, picture.scanLine(py)[px])) << x << "," << y;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <unistd.h>
 
@@ -117,6 +118,68 @@ INSTANTIATE_TEST_SUITE_P(
                     Transparency{"OnlyPastTheKeptEntries", {255, 255, 255, 255, 0}, 3, {}},
                     Transparency{"CutAtTheKeptEntries", {10, 20, 30, 40}, 1, {10, 20}}),
     [](const testing::TestParamInfo<Transparency>& table) { return table.param.name; });
+
+std::size_t imageDataBytes(const std::vector<std::uint8_t>& file) {
+    std::size_t bytes = 0;
+    for (const Chunk& chunk : chunksOf(file)) {
+        if (chunk.type == "IDAT") {
+            bytes += chunk.data.size();
+        }
+    }
+    return bytes;
+}
+
+// The level class of the zlib stream's header: 0 for levels 0 and 1, 1 for 2
+// to 5, 2 for zlib's default 6, 3 above.
+int zlibLevelClass(const std::vector<std::uint8_t>& file) {
+    std::vector<Chunk> chunks = chunksOf(file);
+    return chunkOf(chunks, "IDAT").data[1] >> 6;
+}
+
+TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated) {
+    // 1024 x 256 at 8 bits: each row 1025 bytes with its filter byte.
+    const std::size_t raw = 1025 * 256;
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    const struct {
+        const char* name;
+        std::function<int(int x, int y)> index;
+        bool stored;
+    } cases[] = {
+        {"noise", [&next](int, int) { return next(); }, true},
+        {"flat blocks of 48 colours", [](int x, int y) { return (x / 32 + y / 32 * 7) % 48; }, false},
+        {"dithered in two colours", [](int x, int y) { return 3 + (x + y) % 2 * 40; }, false},
+        // Noise in a quarter of the rows: the sample sees rows of both kinds.
+        {"noise above flat blocks", [&next](int x, int y) { return y < 64 ? next() : (x / 32 + y / 32) % 48; },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap = Bitmap::indexed(8, 1024, 256);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                bitmap.scanLine(y)[x] = static_cast<std::uint8_t>(c.index(x, y));
+            }
+        }
+        const std::vector<std::uint8_t> file = encode(bitmap);
+        if (c.stored) {
+            // Stored blocks hold every byte and add a few of their own.
+            EXPECT_EQ(zlibLevelClass(file), 0);
+            EXPECT_GE(imageDataBytes(file), raw);
+            EXPECT_LT(imageDataBytes(file), raw + raw / 100);
+        } else {
+            EXPECT_EQ(zlibLevelClass(file), 1);
+            EXPECT_LT(imageDataBytes(file), raw / 3);
+        }
+        const Bitmap read = decode(file);
+        for (int y = 0; y < 256; ++y) {
+            ASSERT_EQ(std::memcmp(read.scanLine(y), bitmap.scanLine(y), 1024), 0) << "row " << y;
+        }
+    }
+}
 
 TEST(PngWriter, AnAlphaTableKeepsNoTrailingOpaqueEntries) {
     Bitmap bitmap = Bitmap::indexed(8, 1, 1);

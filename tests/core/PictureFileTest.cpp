@@ -1,0 +1,186 @@
+#include "core/PictureFile.h"
+
+#include "bmp/BmpFile.h"
+#include "image/FileErrors.h"
+#include "png/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace palcut::core {
+namespace {
+
+namespace fs = std::filesystem;
+using image::Bitmap;
+
+std::vector<std::uint8_t> bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void expectSamePicture(const Bitmap& got, const Bitmap& want)
+{
+    ASSERT_EQ(got.pixelFormat(), want.pixelFormat());
+    ASSERT_EQ(got.width(), want.width());
+    ASSERT_EQ(got.height(), want.height());
+    EXPECT_EQ(got.palette(), want.palette());
+    EXPECT_EQ(got.alpha(), want.alpha());
+    for (int y = 0; y < want.height(); ++y)
+        ASSERT_TRUE(std::equal(want.scanLine(y), want.scanLine(y) + want.width(), got.scanLine(y))) << "row " << y;
+}
+
+class PictureFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/palcut-picturefile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // A copy of a test file under another name.
+    std::string copyAs(const std::string& source, const std::string& name) const
+    {
+        const fs::path target = root_ / name;
+        fs::copy_file(fs::path(PALCUT_TEST_DATA) / source, target);
+        return target.string();
+    }
+
+    fs::path root_;
+};
+
+TEST_F(PictureFileTest, TheFirstBytesTellTheFormatWhateverTheName)
+{
+    const struct {
+        const char* source;
+        const char* name;
+        PictureFormat format;
+    } cases[] = {
+        {"pngsuite/tbbn3p08.png", "sheet.bmp", PictureFormat::Png},
+        {"pngsuite/basi3p04.png", "sheet", PictureFormat::Png},
+        {"bmpsuite/g/pal8.bmp", "sheet.png", PictureFormat::Bmp},
+        {"bmpsuite/g/pal8topdown.bmp", "sheet.PNG", PictureFormat::Bmp},
+        {"pngsuite/basn3p08.png", "sheet.png", PictureFormat::Png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " as " + c.name);
+        const std::string path = copyAs(c.source, c.name);
+        const LoadedPicture loaded = loadPicture(path);
+        EXPECT_EQ(loaded.format, c.format);
+        EXPECT_EQ(formatOfFile(path), c.format);
+        const std::string original = (fs::path(PALCUT_TEST_DATA) / c.source).string();
+        expectSamePicture(loaded.picture, c.format == PictureFormat::Png ? png::loadFromFile(original)
+                                                                         : bmp::loadFromFile(original));
+        fs::remove(path);
+    }
+}
+
+std::string messageOf(const std::string& path)
+{
+    try {
+        loadPicture(path);
+    } catch (const image::Exception& failure) {
+        return std::string(failure.what()) + " | " + failure.reason();
+    }
+    return "(loaded)";
+}
+
+TEST_F(PictureFileTest, WhatIsNoPngGoesToTheBmpReaderAndItsMessages)
+{
+    const fs::path text = root_ / "notes.png";
+    writeBytes(text, std::vector<std::uint8_t>(40, 'x'));
+    const fs::path halfSignature = root_ / "cut.png";
+    writeBytes(halfSignature, {0x89, 'P', 'N', 'G'});
+    const fs::path missing = root_ / "missing.png";
+    const fs::path folder = root_ / "folder.png";
+    fs::create_directory(folder);
+    const fs::path fifo = root_ / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const fs::path& path : {text, halfSignature, missing, folder, fifo}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(formatOfFile(path.string()), PictureFormat::Bmp);
+        std::string bmpMessage;
+        try {
+            bmp::loadFromFile(path.string());
+        } catch (const image::Exception& failure) {
+            bmpMessage = std::string(failure.what()) + " | " + failure.reason();
+        }
+        EXPECT_FALSE(bmpMessage.empty());
+        EXPECT_EQ(messageOf(path.string()), bmpMessage);
+    }
+
+    // An empty file is the empty picture, as the BMP reader reads it.
+    const fs::path empty = root_ / "empty.png";
+    writeBytes(empty, {});
+    const LoadedPicture loaded = loadPicture(empty.string());
+    EXPECT_EQ(loaded.format, PictureFormat::Bmp);
+    EXPECT_TRUE(loaded.picture.empty());
+}
+
+TEST(FormatForName, PngOnlyForNamesEndingInPngInAnyCase)
+{
+    const struct {
+        const char* name;
+        PictureFormat format;
+    } cases[] = {
+        {"hero.png", PictureFormat::Png},  {"HERO.PNG", PictureFormat::Png},   {"a/b.PnG", PictureFormat::Png},
+        {".png", PictureFormat::Png},      {"hero.bmp", PictureFormat::Bmp},   {"hero", PictureFormat::Bmp},
+        {"png", PictureFormat::Bmp},       {"hero.png.bmp", PictureFormat::Bmp}, {"heropng", PictureFormat::Bmp},
+        {"hero.png ", PictureFormat::Bmp}, {"", PictureFormat::Bmp},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatForName(c.name), c.format) << '"' << c.name << '"';
+}
+
+TEST_F(PictureFileTest, SavingWritesTheFormatTheNameAsksFor)
+{
+    Bitmap bitmap = Bitmap::indexed(4, 5, 3);
+    for (int y = 0; y < 3; ++y)
+        bitmap.scanLine(y)[0] = std::uint8_t(0x12 + y);
+    bitmap.setAlpha({0, 255, 90});
+    for (const char* name : {"out.png", "OUT.PNG"}) {
+        savePicture(bitmap, (root_ / name).string());
+        EXPECT_EQ(bytesOf(root_ / name), png::encode(bitmap)) << name;
+    }
+    for (const char* name : {"out.bmp", "out"}) {
+        savePicture(bitmap, (root_ / name).string());
+        EXPECT_EQ(bytesOf(root_ / name), bmp::encode(bitmap)) << name;
+    }
+}
+
+TEST_F(PictureFileTest, WritingReturnsTheDepthTheFileHolds)
+{
+    // Pixels up to index 3 at 4 bits per pixel: a 2-bit PNG file, a 4-bit BMP file.
+    Bitmap bitmap = Bitmap::indexed(4, 4, 2);
+    bitmap.scanLine(0)[1] = 0x03;
+    const struct {
+        PictureFormat format;
+        int bits;
+    } cases[] = {{PictureFormat::Png, 2}, {PictureFormat::Bmp, 4}};
+    for (const auto& c : cases) {
+        image::AtomicFile file((root_ / "out").string());
+        EXPECT_EQ(writePicture(file, bitmap, c.format), c.bits) << formatName(c.format);
+        file.commit();
+    }
+    image::AtomicFile file((root_ / "empty").string());
+    EXPECT_EQ(writePicture(file, Bitmap(), PictureFormat::Png), 0);
+}
+
+}  // namespace
+}  // namespace palcut::core
