@@ -21,8 +21,9 @@ public:
     virtual QString openFileName(const QString& startFolder) = 0;
 
     // The save dialog for "Save Image", offering `suggestedName` in its folder:
-    // the chosen path (".bmp" added to a name without a suffix), or an empty
-    // string when cancelled. It asks before an existing file is replaced.
+    // the chosen path (the chosen type's suffix, ".bmp" or ".png", added to a
+    // name without one), or an empty string when cancelled. It asks before an
+    // existing file is replaced.
     virtual QString saveFileName(const QString& suggestedName) = 0;
 
     // The folder dialog for "Save Tiles", opening at `startFolder`: the chosen

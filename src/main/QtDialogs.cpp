@@ -22,6 +22,9 @@ QString chosenFile(QFileDialog& dialog)
     return dialog.selectedFiles().constFirst();
 }
 
+const QString BitmapFilter = QStringLiteral("Bitmap Files (*.bmp)");
+const QString PngFilter = QStringLiteral("PNG Files (*.png)");
+
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
@@ -72,7 +75,8 @@ QString QtDialogs::openFileName(const QString& startFolder)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned and fails when it is read.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Bitmap Files (*.bmp)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({QStringLiteral("Pictures (*.bmp *.png)"), BitmapFilter, PngFilter,
+                           QStringLiteral("All files (*)")});
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     return chosenFile(dialog);
@@ -83,8 +87,16 @@ QString QtDialogs::saveFileName(const QString& suggestedName)
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Bitmap Files(*.bmp)"));
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    dialog.setNameFilters({BitmapFilter, PngFilter});
+    // A name typed without a suffix takes the chosen type's.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == PngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    const QString suggestedFilter =
+        suggestedName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? PngFilter : BitmapFilter;
+    dialog.selectNameFilter(suggestedFilter);
+    followFilter(suggestedFilter);
     // A name with a folder also opens the dialog there.
     dialog.selectFile(suggestedName);
     return chosenFile(dialog);

@@ -1,19 +1,21 @@
 #include "main/TMainForm.h"
 
-#include "bmp/BmpFile.h"
 #include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
+#include "core/PictureFile.h"
 #include "core/ReadOuts.h"
 #include "core/Selection.h"
 #include "core/SliceJob.h"
 #include "core/TileSnap.h"
 #include "core/ViewFollow.h"
+#include "image/AtomicFile.h"
 #include "main/SaveName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QShortcut>
@@ -33,6 +35,7 @@ const QString TMainForm::NothingToSaveMessage =
     QStringLiteral("There is nothing to save. Select a region first.");
 const QString TMainForm::NoPictureForTilesMessage =
     QStringLiteral("There are no tiles to save. Load a picture first.");
+const QString TMainForm::KeepFirstCaption = QStringLiteral("Keep this colour first");
 
 namespace {
 
@@ -169,8 +172,9 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
     connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
     autoScroll_.setInterval(core::AutoScrollInterval);
-    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), LoadButton, QStringLiteral("Open an 8-bit picture"),
-                &TMainForm::LoadButtonClick);
+    connect(PaletteImage, &TPaletteView::cellMenuRequested, this, &TMainForm::PaletteImageContextPopup);
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), LoadButton,
+                QStringLiteral("Open a 256-colour BMP or PNG picture"), &TMainForm::LoadButtonClick);
     addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton2,
                 QStringLiteral("Save the framed region with its own colours"), &TMainForm::SpeedButton2Click);
     setAcceptDrops(true);
@@ -205,7 +209,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::DrawPalette()
 {
-    PaletteImage->showPalette(PaletteEntries, ColorUsed);
+    PaletteImage->showPalette(PaletteEntries, ColorUsed, writtenPalette());
 }
 
 void TMainForm::SetSelection(int x, int y)
@@ -240,15 +244,17 @@ void TMainForm::LoadFile(const QString& name)
 {
     clearStatus();
     // A failed read throws before anything here has changed.
-    image::Bitmap picture = bmp::loadFromFile(localFileName(name));
-    if (picture.pixelFormat() != image::PixelFormat::pf8bit) {
+    core::LoadedPicture loaded = core::loadPicture(localFileName(name));
+    if (loaded.picture.pixelFormat() != image::PixelFormat::pf8bit) {
         dialogs_.showMessage(NotEightBitMessage);
         return;
     }
-    SourceImage->showPicture(picture);
-    Picture = std::move(picture);
+    SourceImage->showPicture(loaded.picture);
+    Picture = std::move(loaded.picture);
     PictureName = name;
+    PictureFileFormat = loaded.format;
     LastFolder = QFileInfo(name).absolutePath();
+    KeptFirst.reset();
     PaletteEntries = core::paletteTableOf(Picture);
     ColorUsed.fill(0);
     updateScrollExtent();
@@ -267,21 +273,27 @@ void TMainForm::SpeedButton2Click()
         dialogs_.showMessage(NothingToSaveMessage);
         return;
     }
-    const image::Bitmap output = core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries);
-    const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top});
+    const image::Bitmap output =
+        core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries, KeptFirst, Picture.alpha());
+    const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top},
+                                                QString::fromLatin1(core::extensionOf(PictureFileFormat)));
     const QString name =
         dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
     if (name.isEmpty())
         return;
-    bmp::saveToFile(output, localFileName(name));
+    // Written whole or not at all, as PNG when the name ends in ".png"; the
+    // depth is the file's own, which for PNG may be 2 bits.
+    const std::string fileName = localFileName(name);
+    image::AtomicFile file(fileName);
+    const int bits = core::writePicture(file, output, core::formatForName(fileName));
+    file.commit();
     LastFolder = QFileInfo(name).absolutePath();
-    const long long colours = std::ranges::count_if(ColorUsed, [](std::uint8_t flag) { return flag != 0; });
     showStatus(QStringLiteral("Saved %1 (%2 × %3, %4, %5)")
                    .arg(QFileInfo(name).fileName())
                    .arg(output.width())
                    .arg(output.height())
-                   .arg(counted(colours, QStringLiteral("colour")),
-                        counted(output.bitsPerPixel(), QStringLiteral("bit"))));
+                   .arg(counted(writtenPalette().colorCount(), QStringLiteral("colour")),
+                        counted(bits, QStringLiteral("bit"))));
 }
 
 void TMainForm::SaveTilesClick()
@@ -304,9 +316,11 @@ void TMainForm::SaveTilesClick()
     core::SliceJob job(picture, {Tiles.layout.over(picture.width(), picture.height()),
                                  wholePicture ? core::Rect{0, 0, picture.width(), picture.height()} : Frame,
                                  Tiles.skipRepeats,
-                                 {},
+                                 {KeptFirst, std::nullopt, false},
                                  localFileName(folder),
-                                 std::filesystem::path(localFileName(PictureName)).stem().string()});
+                                 std::filesystem::path(localFileName(PictureName)).stem().string(),
+                                 core::DefaultMaxTiles,
+                                 PictureFileFormat});
     if (job.tilesToWrite() == 0) {
         dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
                                  .arg(tileSizeText(Tiles.layout), wholePicture ? "picture" : "frame"));
@@ -361,14 +375,32 @@ void TMainForm::MaskImageClick()
     ColorUsed = analysis.used;
     ColorCount = analysis.colorCount;
     BitDepth = analysis.bitDepth;
-    LabelCount->setText(QString::number(ColorCount));
-    LabelBits->setText(QString::number(BitDepth));
-    fitValueBox(LabelCount);
-    fitValueBox(LabelBits);
+    showWrittenCounts();
     DrawPalette();
     Analysed = true;
     DragMoved = false;
     emit selectionAnalysed();
+}
+
+void TMainForm::PaletteImageContextPopup(int index, QPoint globalPos)
+{
+    QMenu menu;
+    QAction* keep = menu.addAction(KeepFirstCaption);
+    keep->setCheckable(true);
+    keep->setChecked(KeptFirst == index);
+    if (menu.exec(globalPos) == keep)
+        KeepColorFirstClick(index);
+}
+
+void TMainForm::KeepColorFirstClick(int index)
+{
+    clearStatus();
+    KeptFirst = KeptFirst == index ? std::nullopt : std::optional<int>(index);
+    // What "Save Image" would write has changed; before any analysis the
+    // read-outs keep what they show.
+    if (Analysed)
+        showWrittenCounts();
+    DrawPalette();
 }
 
 void TMainForm::SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
@@ -654,6 +686,20 @@ void TMainForm::layoutTopBar()
     ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
     PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
     placeStatus();
+}
+
+core::WrittenPalette TMainForm::writtenPalette() const
+{
+    return core::writtenPalette(ColorUsed, BitDepth, PaletteEntries, Picture.alpha(), KeptFirst);
+}
+
+void TMainForm::showWrittenCounts()
+{
+    const core::WrittenPalette written = writtenPalette();
+    LabelCount->setText(QString::number(written.colorCount()));
+    LabelBits->setText(QString::number(written.bitDepth));
+    fitValueBox(LabelCount);
+    fitValueBox(LabelBits);
 }
 
 void TMainForm::showStatus(const QString& text)

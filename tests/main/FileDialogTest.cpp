@@ -1,7 +1,9 @@
 #include "WindowFixture.h"
 
 #include "main/QtDialogs.h"
+#include "png/PngFile.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <functional>
 
 using palcut::core::Rect;
+using palcut::image::Bitmap;
 using palcut::main::QtDialogs;
 using palcut::main::TMainForm;
 using namespace pictures;
@@ -54,7 +57,8 @@ private slots:
     void saveSuggestsTheFramesPosition_data();
     void saveSuggestsTheFramesPosition();
     void dialogsStartWhereTheLastFileWas();
-    void openDialogOffersBitmapsThenAllFiles();
+    void openDialogOffersPicturesThenAllFiles();
+    void saveDialogShowsTheSuggestion_data();
     void saveDialogShowsTheSuggestion();
 };
 
@@ -70,6 +74,9 @@ void FileDialogTest::saveSuggestsTheFramesPosition_data()
     QTest::newRow("left of and above the picture") << "sheet.bmp" << 1 << Rect{-4, -2, 8, 8} << "sheet_-4_-2.bmp";
     QTest::newRow("dots in the name") << "hero.v2.bmp" << 1 << Rect{0, 0, 3, 3} << "hero.v2_0_0.bmp";
     QTest::newRow("no picture yet") << QString() << 1 << Rect{3, 4, 5, 6} << "untitled_3_4.bmp";
+    // The picture's own format, as its first bytes tell it.
+    QTest::newRow("PNG picture") << "sheet.png" << 1 << Rect{32, 16, 8, 8} << "sheet_32_16.png";
+    QTest::newRow("PNG picture named .bmp") << "odd.bmp" << 1 << Rect{32, 16, 8, 8} << "odd_32_16.png";
 }
 
 void FileDialogTest::saveSuggestsTheFramesPosition()
@@ -82,8 +89,13 @@ void FileDialogTest::saveSuggestsTheFramesPosition()
     WindowFixture f{QSize()};
     QVERIFY(f.ready());
     if (!picture.isEmpty()) {
-        save(eightBit(64, 48, distinctPalette(), patternIndex), f.dir.filePath(picture));
+        const Bitmap sheet = eightBit(64, 48, distinctPalette(), patternIndex);
+        if (suggested.endsWith(".png"))
+            palcut::png::saveToFile(sheet, QFile::encodeName(f.dir.filePath(picture)).toStdString());
+        else
+            save(sheet, f.dir.filePath(picture));
         loadThroughWindow(f.form, f.dir.filePath(picture));
+        QVERIFY(fakeDialogs().errors.isEmpty());
     }
     f.form.SetZoom(zoom, QPoint(0, 0));
     ::frame(f.form, frame);
@@ -132,32 +144,56 @@ void FileDialogTest::dialogsStartWhereTheLastFileWas()
     QCOMPARE(fakeDialogs().saveStarts.last(), f.dir.filePath("started/other_1_2.bmp"));
 }
 
-void FileDialogTest::openDialogOffersBitmapsThenAllFiles()
+void FileDialogTest::openDialogOffersPicturesThenAllFiles()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QtDialogs dialogs("palcut");
     inspectDialog([&] { dialogs.openFileName(dir.path()); },
                   [&](QFileDialog& dialog) {
-                      QCOMPARE(dialog.nameFilters(), (QStringList{"Bitmap Files (*.bmp)", "All files (*)"}));
-                      QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Bitmap Files (*.bmp)"));
+                      QCOMPARE(dialog.nameFilters(), (QStringList{"Pictures (*.bmp *.png)", "Bitmap Files (*.bmp)",
+                                                                  "PNG Files (*.png)", "All files (*)"}));
+                      QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Pictures (*.bmp *.png)"));
                       QCOMPARE(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
                       QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
                   });
 }
 
+void FileDialogTest::saveDialogShowsTheSuggestion_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("BMP") << "sheet_32_16.bmp" << "Bitmap Files (*.bmp)" << "bmp";
+    QTest::newRow("PNG") << "sheet_32_16.png" << "PNG Files (*.png)" << "png";
+}
+
 void FileDialogTest::saveDialogShowsTheSuggestion()
 {
+    QFETCH(QString, suggested);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QtDialogs dialogs("palcut");
-    inspectDialog([&] { dialogs.saveFileName(dir.filePath("sheet_32_16.bmp")); },
+    inspectDialog([&] { dialogs.saveFileName(dir.filePath(suggested)); },
                   [&](QFileDialog& dialog) {
                       QCOMPARE(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
-                      QCOMPARE(dialog.selectedFiles(), QStringList{dir.filePath("sheet_32_16.bmp")});
-                      QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap Files(*.bmp)"});
-                      QCOMPARE(dialog.defaultSuffix(), QStringLiteral("bmp"));
+                      QCOMPARE(dialog.selectedFiles(), QStringList{dir.filePath(suggested)});
+                      QCOMPARE(dialog.nameFilters(), (QStringList{"Bitmap Files (*.bmp)", "PNG Files (*.png)"}));
+                      QCOMPARE(dialog.selectedNameFilter(), filter);
+                      QCOMPARE(dialog.defaultSuffix(), suffix);
                       QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+                      // Choosing the other type in the dialog: the suggestion and a
+                      // name typed without a suffix take its suffix.
+                      auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+                      QVERIFY(types != nullptr);
+                      QTest::keyClick(types, types->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+                      const QString otherSuffix = suffix == "png" ? "bmp" : "png";
+                      QCOMPARE(dialog.defaultSuffix(), otherSuffix);
+                      QCOMPARE(dialog.selectedFiles(), QStringList{dir.filePath("sheet_32_16." + otherSuffix)});
                   });
 }
 

@@ -19,17 +19,6 @@ namespace {
 
 constexpr QRgb Dark = 0xFF3E3E3E;
 
-// The picture most tests load: 64 × 48, column bands of colours 3, 7 and 40 on
-// the left, a 17-colour ramp further right, and two colours below.
-int sheetIndex(int x, int y)
-{
-    if (y >= 40)
-        return x % 2 == 0 ? 10 : 20;
-    if (x < 30)
-        return x < 10 ? 3 : x < 20 ? 7 : 40;
-    return 100 + (x - 30) % 17;
-}
-
 // The colour of the saved table nearest to `color` (squared distance, the
 // lowest index on a tie): what a region pixel outside every used colour gets.
 QRgb nearestTo(QRgb color, const Bitmap& saved)
@@ -179,7 +168,7 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
     Fixture f;
     QVERIFY(f.ready());
     const std::vector<PaletteEntry> palette = distinctPalette(whiteEntry);
-    save(eightBit(64, 48, palette, sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, palette, bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     QVERIFY(fakeDialogs().errors.isEmpty());
 
@@ -215,7 +204,7 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
             const int px = frame.left + x;
             const int py = frame.top + y;
             const bool inside = px < 64 && py < 48;
-            const QRgb expected = inside ? rgbOf(palette[sheetIndex(px, py)]) : qRgb(255, 255, 255);
+            const QRgb expected = inside ? rgbOf(palette[bandsIndex(px, py)]) : qRgb(255, 255, 255);
             const std::uint8_t* row = saved.scanLine(y);
             int index = 0;
             if (bitsPerPixel == 8)
@@ -256,7 +245,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
     save(Bitmap::indexed(4, 3, 3), f.path("four.bmp"));
     writeText(f.path("empty.bmp"), {});
     writeText(f.path("notes.bmp"), "These are notes, not a picture.\n");
-    save(eightBit(64, 48, distinctPalette(), sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     f.frame(Rect{5, 10, 20, 6});
 
@@ -281,7 +270,7 @@ void LoadSaveTest::loadingAgainReanalysesTheFrame()
 {
     Fixture f;
     QVERIFY(f.ready());
-    save(eightBit(64, 48, distinctPalette(), sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     save(eightBit(64, 48, distinctPalette(true), [](int x, int) { return 200 + x % 2; }), f.path("other.bmp"));
 
     // Before any analysis a load runs none.
@@ -327,7 +316,7 @@ void LoadSaveTest::cancelledOrFailedSaveChangesNothing()
 {
     Fixture f;
     QVERIFY(f.ready());
-    save(eightBit(64, 48, distinctPalette(), sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     f.frame(Rect{5, 10, 20, 6});
     const auto used = f.form.ColorUsed;
