@@ -15,14 +15,16 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // The open dialog for "Load Image", showing `startName`: the chosen path, or
-    // an empty string when cancelled. The file need not exist.
-    virtual QString openFileName(const QString& startName) = 0;
+    // The open dialog for "Load Image", opening in `startFolder` (the
+    // platform's choice when empty): the chosen path, or an empty string when
+    // cancelled. The file need not exist.
+    virtual QString openFileName(const QString& startFolder) = 0;
 
-    // The save dialog for "Save Image", showing `startName`: the chosen path
-    // (".bmp" added to a name without a suffix), or an empty string when
-    // cancelled. It asks before an existing file is replaced.
-    virtual QString saveFileName(const QString& startName) = 0;
+    // The save dialog for "Save Image", offering `suggestedName` in its folder:
+    // the chosen path (the chosen type's suffix, ".bmp" or ".png", added to a
+    // name without one), or an empty string when cancelled. It asks before an
+    // existing file is replaced.
+    virtual QString saveFileName(const QString& suggestedName) = 0;
 
     // The folder dialog for "Save Tiles", opening at `startFolder`: the chosen
     // folder, or an empty string when cancelled.

@@ -22,6 +22,9 @@ QString chosenFile(QFileDialog& dialog)
     return dialog.selectedFiles().constFirst();
 }
 
+const QString BitmapFilter = QStringLiteral("Bitmap Files (*.bmp)");
+const QString PngFilter = QStringLiteral("PNG Files (*.png)");
+
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
@@ -66,29 +69,36 @@ private:
 
 QtDialogs::QtDialogs(QString title) : title_(std::move(title)) {}
 
-QString QtDialogs::openFileName(const QString& startName)
+QString QtDialogs::openFileName(const QString& startFolder)
 {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned and fails when it is read.
     dialog.setFileMode(QFileDialog::AnyFile);
-    // One entry that reads "Bitmap Files" and lists *.bmp.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(QStringLiteral("Bitmap Files (*.bmp)"));
-    if (!startName.isEmpty())
-        dialog.selectFile(startName);
+    dialog.setNameFilters({QStringLiteral("Pictures (*.bmp *.png)"), BitmapFilter, PngFilter,
+                           QStringLiteral("All files (*)")});
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
     return chosenFile(dialog);
 }
 
-QString QtDialogs::saveFileName(const QString& startName)
+QString QtDialogs::saveFileName(const QString& suggestedName)
 {
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Bitmap Files(*.bmp)"));
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    if (!startName.isEmpty())
-        dialog.selectFile(startName);
+    dialog.setNameFilters({BitmapFilter, PngFilter});
+    // A name typed without a suffix takes the chosen type's.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == PngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    const QString suggestedFilter =
+        suggestedName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? PngFilter : BitmapFilter;
+    dialog.selectNameFilter(suggestedFilter);
+    followFilter(suggestedFilter);
+    // A name with a folder also opens the dialog there.
+    dialog.selectFile(suggestedName);
     return chosenFile(dialog);
 }
 

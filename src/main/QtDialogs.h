@@ -9,8 +9,8 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QString title);
 
-    QString openFileName(const QString& startName) override;
-    QString saveFileName(const QString& startName) override;
+    QString openFileName(const QString& startFolder) override;
+    QString saveFileName(const QString& suggestedName) override;
     QString tileFolder(const QString& startFolder) override;
     std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) override;
     bool confirm(const QString& text) override;

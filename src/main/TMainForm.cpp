@@ -1,18 +1,24 @@
 #include "main/TMainForm.h"
 
-#include "bmp/BmpFile.h"
 #include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
+#include "core/PictureFile.h"
 #include "core/ReadOuts.h"
 #include "core/Selection.h"
 #include "core/SliceJob.h"
 #include "core/TileSnap.h"
 #include "core/ViewFollow.h"
+#include "image/AtomicFile.h"
+#include "main/SaveName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -29,6 +35,7 @@ const QString TMainForm::NothingToSaveMessage =
     QStringLiteral("There is nothing to save. Select a region first.");
 const QString TMainForm::NoPictureForTilesMessage =
     QStringLiteral("There are no tiles to save. Load a picture first.");
+const QString TMainForm::KeepFirstCaption = QStringLiteral("Keep this colour first");
 
 namespace {
 
@@ -115,6 +122,28 @@ QString tileSizeText(const core::TileLayout& layout)
     return QStringLiteral("%1 × %2").arg(layout.width).arg(layout.height);
 }
 
+// What a drop loads: the first dropped local file that is not a folder.
+QString droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            return url.toLocalFile();
+    return {};
+}
+
+// A shortcut that runs `command` of `form` once per press; its button's tooltip
+// names it.
+void addShortcut(TMainForm* form, QKeySequence keys, QAbstractButton* button, const QString& tip,
+                 void (TMainForm::*command)())
+{
+    auto* shortcut = new QShortcut(keys, form);
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, form, command);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText)));
+}
+
 }  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
@@ -143,12 +172,20 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
     connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
     autoScroll_.setInterval(core::AutoScrollInterval);
+    connect(PaletteImage, &TPaletteView::cellMenuRequested, this, &TMainForm::PaletteImageContextPopup);
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), LoadButton,
+                QStringLiteral("Open a 256-colour BMP or PNG picture"), &TMainForm::LoadButtonClick);
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton2,
+                QStringLiteral("Save the framed region with its own colours"), &TMainForm::SpeedButton2Click);
+    setAcceptDrops(true);
 
     // The pointer read-out follows the pointer without a button held too.
     SourceImage->setMouseTracking(true);
     MaskImage->setMouseTracking(true);
     // Ctrl + the wheel zooms the picture area instead of scrolling it.
     ScrollBox1->viewport()->installEventFilter(this);
+    // The status note keeps to the top bar's right end.
+    Panel1->installEventFilter(this);
 
     // The window keeps the keyboard focus: no child may take it, so every key
     // reaches FormKeyDown and the arrows never scroll the picture area.
@@ -172,7 +209,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::DrawPalette()
 {
-    PaletteImage->showPalette(PaletteEntries, ColorUsed);
+    PaletteImage->showPalette(PaletteEntries, ColorUsed, writtenPalette());
 }
 
 void TMainForm::SetSelection(int x, int y)
@@ -184,6 +221,7 @@ void TMainForm::SetSelection(int x, int y)
 
 void TMainForm::ShowSelectionInfo()
 {
+    clearStatus();
     placeFrame();
     LabelX->setText(QString::number(Frame.left));
     LabelY->setText(QString::number(Frame.top));
@@ -195,24 +233,28 @@ void TMainForm::ShowSelectionInfo()
 
 void TMainForm::LoadButtonClick()
 {
-    const QString name = dialogs_.openFileName(LastOpenName);
+    clearStatus();
+    const QString name = dialogs_.openFileName(LastFolder);
     if (name.isEmpty())
         return;
-    LastOpenName = name;
     LoadFile(name);
 }
 
 void TMainForm::LoadFile(const QString& name)
 {
+    clearStatus();
     // A failed read throws before anything here has changed.
-    image::Bitmap picture = bmp::loadFromFile(localFileName(name));
-    if (picture.pixelFormat() != image::PixelFormat::pf8bit) {
+    core::LoadedPicture loaded = core::loadPicture(localFileName(name));
+    if (loaded.picture.pixelFormat() != image::PixelFormat::pf8bit) {
         dialogs_.showMessage(NotEightBitMessage);
         return;
     }
-    SourceImage->showPicture(picture);
-    Picture = std::move(picture);
+    SourceImage->showPicture(loaded.picture);
+    Picture = std::move(loaded.picture);
     PictureName = name;
+    PictureFileFormat = loaded.format;
+    LastFolder = QFileInfo(name).absolutePath();
+    KeptFirst.reset();
     PaletteEntries = core::paletteTableOf(Picture);
     ColorUsed.fill(0);
     updateScrollExtent();
@@ -226,20 +268,37 @@ void TMainForm::LoadFile(const QString& name)
 
 void TMainForm::SpeedButton2Click()
 {
+    clearStatus();
     if (Region.empty()) {
         dialogs_.showMessage(NothingToSaveMessage);
         return;
     }
-    const image::Bitmap output = core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries);
-    const QString name = dialogs_.saveFileName(LastSaveName);
+    const image::Bitmap output =
+        core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries, KeptFirst, Picture.alpha());
+    const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top},
+                                                QString::fromLatin1(core::extensionOf(PictureFileFormat)));
+    const QString name =
+        dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
     if (name.isEmpty())
         return;
-    LastSaveName = name;
-    bmp::saveToFile(output, localFileName(name));
+    // Written whole or not at all, as PNG when the name ends in ".png"; the
+    // depth is the file's own, which for PNG may be 2 bits.
+    const std::string fileName = localFileName(name);
+    image::AtomicFile file(fileName);
+    const int bits = core::writePicture(file, output, core::formatForName(fileName));
+    file.commit();
+    LastFolder = QFileInfo(name).absolutePath();
+    showStatus(QStringLiteral("Saved %1 (%2 × %3, %4, %5)")
+                   .arg(QFileInfo(name).fileName())
+                   .arg(output.width())
+                   .arg(output.height())
+                   .arg(counted(writtenPalette().colorCount(), QStringLiteral("colour")),
+                        counted(bits, QStringLiteral("bit"))));
 }
 
 void TMainForm::SaveTilesClick()
 {
+    clearStatus();
     if (!core::isWorkPicture(&Picture)) {
         dialogs_.showMessage(NoPictureForTilesMessage);
         return;
@@ -257,9 +316,11 @@ void TMainForm::SaveTilesClick()
     core::SliceJob job(picture, {Tiles.layout.over(picture.width(), picture.height()),
                                  wholePicture ? core::Rect{0, 0, picture.width(), picture.height()} : Frame,
                                  Tiles.skipRepeats,
-                                 {},
+                                 {KeptFirst, std::nullopt, false},
                                  localFileName(folder),
-                                 std::filesystem::path(localFileName(PictureName)).stem().string()});
+                                 std::filesystem::path(localFileName(PictureName)).stem().string(),
+                                 core::DefaultMaxTiles,
+                                 PictureFileFormat});
     if (job.tilesToWrite() == 0) {
         dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
                                  .arg(tileSizeText(Tiles.layout), wholePicture ? "picture" : "frame"));
@@ -288,6 +349,7 @@ void TMainForm::SaveTilesClick()
 
 void TMainForm::TileGridButtonClick()
 {
+    clearStatus();
     core::TileSettings asked = Tiles;
     asked.shown = true;  // confirming the settings shows the grid
     if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked);
@@ -298,12 +360,14 @@ void TMainForm::TileGridButtonClick()
 
 void TMainForm::PixelGridButtonClick(bool on)
 {
+    clearStatus();
     PixelGrid = on;
     SourceImage->setPixelGrid(on);
 }
 
 void TMainForm::MaskImageClick()
 {
+    clearStatus();
     core::Analysis analysis =
         core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
     Region = std::move(analysis.region);
@@ -311,14 +375,32 @@ void TMainForm::MaskImageClick()
     ColorUsed = analysis.used;
     ColorCount = analysis.colorCount;
     BitDepth = analysis.bitDepth;
-    LabelCount->setText(QString::number(ColorCount));
-    LabelBits->setText(QString::number(BitDepth));
-    fitValueBox(LabelCount);
-    fitValueBox(LabelBits);
+    showWrittenCounts();
     DrawPalette();
     Analysed = true;
     DragMoved = false;
     emit selectionAnalysed();
+}
+
+void TMainForm::PaletteImageContextPopup(int index, QPoint globalPos)
+{
+    QMenu menu;
+    QAction* keep = menu.addAction(KeepFirstCaption);
+    keep->setCheckable(true);
+    keep->setChecked(KeptFirst == index);
+    if (menu.exec(globalPos) == keep)
+        KeepColorFirstClick(index);
+}
+
+void TMainForm::KeepColorFirstClick(int index)
+{
+    clearStatus();
+    KeptFirst = KeptFirst == index ? std::nullopt : std::optional<int>(index);
+    // What "Save Image" would write has changed; before any analysis the
+    // read-outs keep what they show.
+    if (Analysed)
+        showWrittenCounts();
+    DrawPalette();
 }
 
 void TMainForm::SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
@@ -399,6 +481,7 @@ void TMainForm::SetZoom(int zoom, QPoint anchor)
     const core::ViewScale to(zoom);
     if (to.zoom() == from.zoom())
         return;
+    clearStatus();
     QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
     QScrollBar* vertical = ScrollBox1->verticalScrollBar();
     const int x = core::scrollKeepingPoint(horizontal->value(), anchor.x(), from, to);
@@ -430,6 +513,8 @@ bool TMainForm::event(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Panel1 && event->type() == QEvent::Resize)
+        placeStatus();
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -448,6 +533,30 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
     FormKeyDown(event->key(), event->modifiers());
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QString name = droppedFile(event->mimeData());
+    if (name.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over, so that the program the file came from is
+    // not kept waiting behind a message box.
+    QMetaObject::invokeMethod(
+        this, [this, name] { LoadFile(name); }, Qt::QueuedConnection);
 }
 
 void TMainForm::placeFrame()
@@ -576,6 +685,51 @@ void TMainForm::layoutTopBar()
     const QString widest = QString::fromStdString(core::zoomReadOut(core::ZoomLevels.back()));
     ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
     PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
+    placeStatus();
+}
+
+core::WrittenPalette TMainForm::writtenPalette() const
+{
+    return core::writtenPalette(ColorUsed, BitDepth, PaletteEntries, Picture.alpha(), KeptFirst);
+}
+
+void TMainForm::showWrittenCounts()
+{
+    const core::WrittenPalette written = writtenPalette();
+    LabelCount->setText(QString::number(written.colorCount()));
+    LabelBits->setText(QString::number(written.bitDepth));
+    fitValueBox(LabelCount);
+    fitValueBox(LabelBits);
+}
+
+void TMainForm::showStatus(const QString& text)
+{
+    StatusLabel->setToolTip(text);
+    placeStatus();
+}
+
+void TMainForm::placeStatus()
+{
+    // At the right end, over the pointer read-out where the bar is too short
+    // for both, but never over the commands and the zoom: there it is
+    // shortened in the middle, and its tooltip holds it whole.
+    const QString text = StatusLabel->toolTip();
+    // The text keeps the label's indent from the bar's end, and as much
+    // again from whatever lies left of it.
+    const int margin = 2 * StatusLabel->indent();
+    const int needed = text.isEmpty() ? 0 : StatusLabel->fontMetrics().horizontalAdvance(text) + margin;
+    const int room = std::max(0, Panel1->width() - (ZoomLabel->geometry().right() + 12));
+    const int width = std::min(needed, room);
+    StatusLabel->setText(needed <= room ? text
+                                        : StatusLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, width - margin));
+    StatusLabel->setGeometry(Panel1->width() - width, 0, width, 20);
+    StatusLabel->raise();
+}
+
+void TMainForm::clearStatus()
+{
+    if (!StatusLabel->toolTip().isEmpty())
+        showStatus({});
 }
 
 }  // namespace palcut::main

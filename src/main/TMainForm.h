@@ -5,9 +5,11 @@
 #include "core/Geometry.h"
 #include "core/PaletteGrid.h"
 #include "core/PaletteTable.h"
+#include "core/PictureFile.h"
 #include "core/Selection.h"
 #include "core/TileLayout.h"
 #include "core/ViewZoom.h"
+#include "core/WrittenPalette.h"
 #include "main/Dialogs.h"
 #include "ui_TMainForm.h"
 
@@ -51,15 +53,21 @@ public:
     core::Rect Frame = core::InitialFrame;
     // The loaded 8-bit picture; empty before the first load.
     image::Bitmap Picture;
-    // The file the picture was loaded from: its base name names the tiles.
+    // The file the picture was loaded from: its base name names the tiles,
+    // and its format (told by its first bytes) is theirs too.
     QString PictureName;
+    core::PictureFormat PictureFileFormat = core::PictureFormat::Bmp;
+    // The palette index whose colour the saved files hold at entry 0, whether
+    // or not the frame uses it ("Keep this colour first"); none by default,
+    // and none again once another picture is loaded.
+    std::optional<int> KeptFirst;
     // The region the last analysis copied, shown in SelectImage and saved.
     core::Region Region;
     // A region has been analysed since start-up.
     bool Analysed = false;
-    // The names the open and save dialogs confirmed last, and the tiles' folder.
-    QString LastOpenName;
-    QString LastSaveName;
+    // The folder of the file opened or saved last in this run: the open and
+    // save dialogs start there. And the folder "Save Tiles" chose last.
+    QString LastFolder;
     QString LastTileFolder;
     // Each picture pixel shows as Zoom × Zoom pixels of the picture area.
     int Zoom = 1;
@@ -72,6 +80,7 @@ public:
     static const QString NotEightBitMessage;
     static const QString NothingToSaveMessage;
     static const QString NoPictureForTilesMessage;
+    static const QString KeepFirstCaption;
 
     // Repaints the palette grid from PaletteEntries and ColorUsed.
     void DrawPalette();
@@ -80,18 +89,23 @@ public:
     void SetSelection(int x, int y);
     // Places the frame control from Frame, refreshes the read-outs and the border.
     void ShowSelectionInfo();
-    // Reads an 8-bit picture file and makes it the current picture, as "Load
-    // Image" does once its dialog has given the name.
+    // Reads a 256-colour picture file, BMP or PNG as its first bytes tell,
+    // and makes it the current picture, as "Load Image" does once its dialog
+    // has given the name; also for a file named on the command line or
+    // dropped on the window.
     void LoadFile(const QString& name);
     // Zooms the picture area, keeping the picture point under `anchor` (a
     // position in the visible area) where it is.
     void SetZoom(int zoom, QPoint anchor);
 
 public slots:
-    // "Load Image": reads an 8-bit BMP file and makes it the current picture.
+    // "Load Image" (also Ctrl + O): reads a 256-colour picture and makes it
+    // the current picture.
     void LoadButtonClick();
-    // "Save Image": writes the region at the depth its colours need, with a
-    // colour table that begins with exactly those colours.
+    // "Save Image" (also Ctrl + S): writes the region at the depth its colours
+    // need, with a colour table that begins with exactly those colours (the
+    // kept-first one in front), as PNG when the name ends in ".png" and as
+    // BMP otherwise, and says so in the top bar.
     void SpeedButton2Click();
     // "Save Tiles…": writes every whole tile of the tile grid inside the frame
     // (the whole picture when the frame is empty) into a folder, each as
@@ -104,6 +118,11 @@ public slots:
     // The analysis of the region under the frame: the cut-out, the used
     // colours, their count and the bit depth, and the grid's marks.
     void MaskImageClick();
+    // A palette cell's menu: "Keep this colour first", checked on the kept cell.
+    void PaletteImageContextPopup(int index, QPoint globalPos);
+    // "Keep this colour first" on the cell of `index`: keeps its colour at
+    // entry 0 of what is saved, or, on the cell already kept, no colour.
+    void KeepColorFirstClick(int index);
 
     // The rubber band: a press on the picture anchors a new frame, moves span
     // it, and the release of the same button settles it and runs the analysis.
@@ -130,6 +149,11 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A file dropped on the window loads as "Load Image" loads it; anything
+    // else dropped is not taken.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     core::ViewScale viewScale() const { return core::ViewScale(Zoom); }
@@ -151,6 +175,17 @@ private:
     // Value boxes keep their right edge and widen to show their whole number.
     void fitValueBox(QLabel* box);
     void layoutTopBar();
+    // What "Save Image" writes for the analysed frame, and its count and
+    // bit depth shown in the read-outs.
+    core::WrittenPalette writtenPalette() const;
+    void showWrittenCounts();
+    // The top bar's note of what the last command did, at its right end, and
+    // whole in its tooltip; it stays until the next action (see clearStatus).
+    void showStatus(const QString& text);
+    void placeStatus();
+    // Called by every action: a command, a drop, a change of the frame or
+    // the zoom. Pointing, scrolling and cancelled drags are none.
+    void clearStatus();
 
     Dialogs& dialogs_;
     QHash<QLabel*, QRect> designedBoxes_;

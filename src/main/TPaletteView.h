@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PaletteTable.h"
+#include "core/WrittenPalette.h"
 
 #include <QImage>
 #include <QWidget>
@@ -8,26 +9,34 @@
 namespace palcut::main {
 
 // The 16 × 16 palette grid, a 256 × 256 24-bit image shown unscaled. Each cell's
-// tooltip tells its index, its colour and, when the selection uses it, the
-// entry it becomes in the saved file.
+// tooltip tells its index, its colour and the entry it becomes in the saved
+// file when that file holds it. A right click on a cell asks for its menu.
 class TPaletteView : public QWidget {
     Q_OBJECT
 
 public:
     explicit TPaletteView(QWidget* parent = nullptr);
 
-    // Repaints every cell from the table and the used-colour flags.
-    void showPalette(const core::PaletteTable& table, const core::ColorFlags& used);
+    // Repaints every cell from the table and the used-colour flags, and rings
+    // the kept-first cell of `written`, if any: a black line along the cell's
+    // edge and a white one inside it, clear of the used-colour circle.
+    void showPalette(const core::PaletteTable& table, const core::ColorFlags& used,
+                     const core::WrittenPalette& written);
     const QImage& image() const { return image_; }
+
+signals:
+    // The menu of the cell of `index`, to show at `globalPos`.
+    void cellMenuRequested(int index, QPoint globalPos);
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QImage image_;
     core::PaletteTable table_{};
-    core::ColorFlags used_{};
+    core::WrittenPalette written_;
 };
 
 }  // namespace palcut::main

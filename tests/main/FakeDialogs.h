@@ -16,8 +16,8 @@ public:
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<bool> confirmAnswers;  // none left: No
-    QStringList openStarts;   // the name each open dialog started with
-    QStringList saveStarts;
+    QStringList openStarts;   // the folder each open dialog started in
+    QStringList saveStarts;   // the name each save dialog suggested
     QStringList folderStarts;
     QList<palcut::core::TileSettings> tileStarts;
     QStringList questions;
@@ -27,14 +27,14 @@ public:
     QList<long long> progressTotals;
     long long cancelAt = -1;
 
-    QString openFileName(const QString& startName) override
+    QString openFileName(const QString& startFolder) override
     {
-        openStarts << startName;
+        openStarts << startFolder;
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     }
-    QString saveFileName(const QString& startName) override
+    QString saveFileName(const QString& suggestedName) override
     {
-        saveStarts << startName;
+        saveStarts << suggestedName;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
     QString tileFolder(const QString& startFolder) override

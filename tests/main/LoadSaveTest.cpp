@@ -19,17 +19,6 @@ namespace {
 
 constexpr QRgb Dark = 0xFF3E3E3E;
 
-// The picture most tests load: 64 × 48, column bands of colours 3, 7 and 40 on
-// the left, a 17-colour ramp further right, and two colours below.
-int sheetIndex(int x, int y)
-{
-    if (y >= 40)
-        return x % 2 == 0 ? 10 : 20;
-    if (x < 30)
-        return x < 10 ? 3 : x < 20 ? 7 : 40;
-    return 100 + (x - 30) % 17;
-}
-
 // The colour of the saved table nearest to `color` (squared distance, the
 // lowest index on a tie): what a region pixel outside every used colour gets.
 QRgb nearestTo(QRgb color, const Bitmap& saved)
@@ -121,7 +110,7 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
     QCOMPARE(grid.pixel(3 * 16 + 7, 7), rgbOf(distinctPalette()[3]));
 
     // A second file with a 16-colour table: the rest of the table turns black,
-    // and the dialog starts with the name confirmed last.
+    // and the dialog starts in the folder of the picture opened last.
     const QString second = f.path("sixteen.bmp");
     {
         QFile file(second);
@@ -141,7 +130,7 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
     }
     loadThroughWindow(f.form, second);
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(fakeDialogs().openStarts.last(), f.path("sheet.bmp"));
+    QCOMPARE(fakeDialogs().openStarts.last(), f.dir.path());
     for (int i = 0; i < 256; ++i)
         QCOMPARE(f.form.PaletteEntries[i], i < 16 ? sixteen[i] : PaletteEntry{});
     QCOMPARE(f.grid().pixel(255, 255), qRgb(0, 0, 0));
@@ -179,7 +168,7 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
     Fixture f;
     QVERIFY(f.ready());
     const std::vector<PaletteEntry> palette = distinctPalette(whiteEntry);
-    save(eightBit(64, 48, palette, sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, palette, bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     QVERIFY(fakeDialogs().errors.isEmpty());
 
@@ -198,7 +187,7 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
     const QString out = f.path("sprite.bmp");
     saveThroughWindow(f.form, out);
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(fakeDialogs().saveStarts, QStringList{QString()});
+    QCOMPARE(fakeDialogs().saveStarts, QStringList{f.path(QString("sheet_%1_%2.bmp").arg(frame.left).arg(frame.top))});
 
     const Bitmap saved = load(out);
     QCOMPARE(saved.bitsPerPixel(), bitsPerPixel);
@@ -215,7 +204,7 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
             const int px = frame.left + x;
             const int py = frame.top + y;
             const bool inside = px < 64 && py < 48;
-            const QRgb expected = inside ? rgbOf(palette[sheetIndex(px, py)]) : qRgb(255, 255, 255);
+            const QRgb expected = inside ? rgbOf(palette[bandsIndex(px, py)]) : qRgb(255, 255, 255);
             const std::uint8_t* row = saved.scanLine(y);
             int index = 0;
             if (bitsPerPixel == 8)
@@ -256,7 +245,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
     save(Bitmap::indexed(4, 3, 3), f.path("four.bmp"));
     writeText(f.path("empty.bmp"), {});
     writeText(f.path("notes.bmp"), "These are notes, not a picture.\n");
-    save(eightBit(64, 48, distinctPalette(), sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     f.frame(Rect{5, 10, 20, 6});
 
@@ -281,7 +270,7 @@ void LoadSaveTest::loadingAgainReanalysesTheFrame()
 {
     Fixture f;
     QVERIFY(f.ready());
-    save(eightBit(64, 48, distinctPalette(), sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     save(eightBit(64, 48, distinctPalette(true), [](int x, int) { return 200 + x % 2; }), f.path("other.bmp"));
 
     // Before any analysis a load runs none.
@@ -327,7 +316,7 @@ void LoadSaveTest::cancelledOrFailedSaveChangesNothing()
 {
     Fixture f;
     QVERIFY(f.ready());
-    save(eightBit(64, 48, distinctPalette(), sheetIndex), f.path("sheet.bmp"));
+    save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     f.frame(Rect{5, 10, 20, 6});
     const auto used = f.form.ColorUsed;
@@ -345,9 +334,9 @@ void LoadSaveTest::cancelledOrFailedSaveChangesNothing()
     QCOMPARE(f.form.BitDepth, 2);
     QCOMPARE(f.form.SelectImage->image(), region);
 
-    // The next save starts with the name confirmed last.
+    // A failed save leaves the dialog's folder where it was.
     saveThroughWindow(f.form, f.path("sprite.bmp"));
-    QCOMPARE(fakeDialogs().saveStarts.last(), nowhere);
+    QCOMPARE(fakeDialogs().saveStarts.last(), f.path("sheet_5_10.bmp"));
     QCOMPARE(load(f.path("sprite.bmp")).bitsPerPixel(), 4);
 }
 

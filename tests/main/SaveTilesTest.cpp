@@ -1,12 +1,14 @@
 #include "TestPictures.h"
 
 #include "core/TileLayout.h"
+#include "png/PngFile.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 using palcut::core::Rect;
+using palcut::image::Bitmap;
 using palcut::core::TileLayout;
 using palcut::core::TileSettings;
 using palcut::main::TMainForm;
@@ -46,15 +48,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
 struct Fixture {
     QTemporaryDir dir;
     TMainForm form{fakeDialogs()};
+    QString picture;  // the sheet's file
 
-    explicit Fixture(bool load = true)
+    // The sheet saved as `name`, as PNG when it ends in ".png"; none when empty.
+    explicit Fixture(const QString& name = "sheet.bmp") : picture(dir.filePath(name))
     {
         fakeDialogs().clear();
         form.show();
-        if (!load)
+        if (name.isEmpty())
             return;
-        save(eightBit(70, 40, distinctPalette(), sheetIndex), path("sheet.bmp"));
-        loadThroughWindow(form, path("sheet.bmp"));
+        const Bitmap sheet = eightBit(70, 40, distinctPalette(), sheetIndex);
+        if (name.endsWith(".png"))
+            palcut::png::saveToFile(sheet, QFile::encodeName(picture).toStdString());
+        else
+            save(sheet, picture);
+        loadThroughWindow(form, picture);
     }
     bool ready() { return dir.isValid() && QTest::qWaitForWindowExposed(&form) && fakeDialogs().errors.isEmpty(); }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -69,14 +77,17 @@ struct Fixture {
         fakeDialogs().folderAnswers << folder;
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.SaveTilesButton));
     }
-    // palcut-cli slice of the same picture with the same grid.
-    bool slice(const TileLayout& layout, bool unique, const QString& folder)
+    // palcut-cli slice of the same picture with the same grid, the colour of
+    // index `first` kept first unless it is negative.
+    bool slice(const TileLayout& layout, bool unique, const QString& folder, int first = -1)
     {
-        QStringList args{"slice", path("sheet.bmp"), "--tile", QString("%1x%2").arg(layout.width).arg(layout.height),
+        QStringList args{"slice", picture, "--tile", QString("%1x%2").arg(layout.width).arg(layout.height),
                          "--offset", QString("%1,%2").arg(layout.offset.x).arg(layout.offset.y), "--spacing",
                          QString("%1,%2").arg(layout.spacing.x).arg(layout.spacing.y), "-o", folder};
         if (unique)
             args << "--unique";
+        if (first >= 0)
+            args << "--first" << QString::number(first);
         QProcess cli;
         cli.start(PALCUT_CLI_PATH, args);
         return cli.waitForFinished(30000) && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0;
@@ -99,27 +110,42 @@ private slots:
 
 void SaveTilesTest::sameBytesAsSlice_data()
 {
+    QTest::addColumn<QString>("picture");
     QTest::addColumn<TileLayout>("layout");
     QTest::addColumn<bool>("unique");
     QTest::addColumn<Rect>("frame");
+    QTest::addColumn<int>("first");  // the colour kept first; -1: none
     QTest::addColumn<int>("tiles");
 
-    QTest::newRow("the whole picture") << TileLayout{} << false << Rect{} << 8;
-    QTest::newRow("repeats left out") << TileLayout{} << true << Rect{} << 5;
-    QTest::newRow("offset and spacing") << TileLayout{10, 7, {3, 2}, {1, 2}} << false << Rect{} << 24;
-    QTest::newRow("whole tiles inside the frame") << TileLayout{} << false << Rect{10, 5, 40, 30} << 2;
-    QTest::newRow("a frame past the picture") << TileLayout{} << false << Rect{40, -10, 100, 100} << 2;
+    QTest::newRow("the whole picture") << "sheet.bmp" << TileLayout{} << false << Rect{} << -1 << 8;
+    QTest::newRow("repeats left out") << "sheet.bmp" << TileLayout{} << true << Rect{} << -1 << 5;
+    QTest::newRow("offset and spacing") << "sheet.bmp" << TileLayout{10, 7, {3, 2}, {1, 2}} << false << Rect{} << -1
+                                        << 24;
+    QTest::newRow("whole tiles inside the frame") << "sheet.bmp" << TileLayout{} << false << Rect{10, 5, 40, 30} << -1
+                                                  << 2;
+    QTest::newRow("a frame past the picture") << "sheet.bmp" << TileLayout{} << false << Rect{40, -10, 100, 100}
+                                              << -1 << 2;
+    // Index 0 is used by some tiles only; 250 by none.
+    QTest::newRow("kept first, used here and there") << "sheet.bmp" << TileLayout{} << false << Rect{} << 0 << 8;
+    QTest::newRow("kept first, used nowhere") << "sheet.bmp" << TileLayout{} << true << Rect{} << 250 << 5;
+    // Tiles of a PNG picture are PNG files, as slice writes them by default.
+    QTest::newRow("PNG picture") << "sheet.png" << TileLayout{} << false << Rect{} << -1 << 8;
+    QTest::newRow("PNG picture, kept first") << "sheet.png" << TileLayout{} << false << Rect{} << 12 << 8;
 }
 
 void SaveTilesTest::sameBytesAsSlice()
 {
+    QFETCH(QString, picture);
     QFETCH(TileLayout, layout);
     QFETCH(bool, unique);
     QFETCH(Rect, frame);
+    QFETCH(int, first);
     QFETCH(int, tiles);
 
-    Fixture f;
+    Fixture f(picture);
     QVERIFY(f.ready());
+    if (first >= 0)
+        f.form.KeepColorFirstClick(first);
     f.setTiles({layout, false, unique});
     f.form.Frame = frame;
     f.form.ShowSelectionInfo();
@@ -132,10 +158,13 @@ void SaveTilesTest::sameBytesAsSlice()
         summary += QString(" Left out %1 repeated tiles.").arg(8 - tiles);
     QCOMPARE(fakeDialogs().messages, QStringList{summary});
 
-    QVERIFY(f.slice(layout, unique, f.path("cli")));
+    QVERIFY(f.slice(layout, unique, f.path("cli"), first));
     const auto saved = filesIn(f.path("window"));
     const auto sliced = filesIn(f.path("cli"));
     QCOMPARE(saved.size(), tiles);
+    const QString suffix = picture.endsWith(".png") ? ".png" : ".bmp";
+    for (const QString& name : saved.keys())
+        QVERIFY2(name.endsWith(suffix), qPrintable(name));
     for (auto file = saved.begin(); file != saved.end(); ++file) {
         QVERIFY2(sliced.contains(file.key()), qPrintable(file.key()));
         QVERIFY2(sliced.value(file.key()) == file.value(), qPrintable(file.key()));
@@ -144,7 +173,7 @@ void SaveTilesTest::sameBytesAsSlice()
         QCOMPARE(saved.keys(), sliced.keys());
     // The first folder dialog opened where the picture is, the next one
     // opens where this one chose.
-    QCOMPARE(fakeDialogs().folderStarts.first(), QFileInfo(f.path("sheet.bmp")).absolutePath());
+    QCOMPARE(fakeDialogs().folderStarts.first(), QFileInfo(f.picture).absolutePath());
     f.saveTiles(QString());
     QCOMPARE(fakeDialogs().folderStarts.last(), f.path("window"));
 }
@@ -209,7 +238,7 @@ void SaveTilesTest::failedRunLeavesNothing()
 
 void SaveTilesTest::nothingToSave()
 {
-    Fixture empty(false);
+    Fixture empty{QString()};
     QVERIFY(empty.ready());
     empty.saveTiles(empty.path("tiles"));
     QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NoPictureForTilesMessage});

@@ -42,6 +42,25 @@ inline Bitmap eightBit(int width, int height, const std::vector<PaletteEntry>& p
     return picture;
 }
 
+// The sheet many tests frame: 64 × 48, column bands of indices 3, 7 and 40 on
+// the left, a 17-colour ramp further right, and indices 10 and 20 below.
+inline int bandsIndex(int x, int y)
+{
+    if (y >= 40)
+        return x % 2 == 0 ? 10 : 20;
+    if (x < 30)
+        return x < 10 ? 3 : x < 20 ? 7 : 40;
+    return 100 + (x - 30) % 17;
+}
+
+// The index of pixel (x, y) of a 1-, 4- or 8-bit bitmap.
+inline int indexAt(const Bitmap& b, int x, int y)
+{
+    const int bits = b.bitsPerPixel();
+    const std::uint8_t byte = b.scanLine(y)[x * bits / 8];
+    return (byte >> (8 - bits - x * bits % 8)) & ((1 << bits) - 1);
+}
+
 inline void save(const Bitmap& picture, const QString& path)
 {
     palcut::bmp::saveToFile(picture, QFile::encodeName(path).toStdString());

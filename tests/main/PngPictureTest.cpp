@@ -1,0 +1,247 @@
+#include "WindowFixture.h"
+
+#include "png/PngFile.h"
+
+#include <QDir>
+#include <QtEndian>
+
+using palcut::core::Rect;
+using palcut::image::Bitmap;
+using palcut::image::PaletteEntry;
+using palcut::main::TMainForm;
+using namespace pictures;
+
+Q_DECLARE_METATYPE(Rect)
+
+namespace {
+
+const QString Suite = QStringLiteral(PALCUT_TEST_DATA "/pngsuite/");
+
+std::string local(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+Bitmap loadPng(const QString& path)
+{
+    return palcut::png::loadFromFile(local(path));
+}
+
+// 40 × 24: column bands of indices 0 (transparent), 3, 7 and 40 on the
+// left, two colours below, and a ramp of 20 further right.
+int sheetIndex(int x, int y)
+{
+    if (y >= 20)
+        return x % 2 == 0 ? 10 : 20;
+    if (x < 20)
+        return x / 5 == 0 ? 0 : x / 5 == 1 ? 3 : x / 5 == 2 ? 7 : 40;
+    return 100 + x - 20;
+}
+
+Bitmap transparentSheet()
+{
+    Bitmap sheet = eightBit(40, 24, distinctPalette(), sheetIndex);
+    std::vector<std::uint8_t> alpha(256, 0xFF);
+    alpha[0] = 0;
+    alpha[7] = 0x80;
+    sheet.setAlpha(alpha);
+    return sheet;
+}
+
+}  // namespace
+
+class PngPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadsByItsSignature_data();
+    void loadsByItsSignature();
+    void refusesAsForBmp_data();
+    void refusesAsForBmp();
+    void savedPngHoldsWhatTheBmpHolds_data();
+    void savedPngHoldsWhatTheBmpHolds();
+};
+
+void PngPictureTest::loadsByItsSignature_data()
+{
+    QTest::addColumn<QString>("file");  // of PngSuite
+    QTest::addColumn<QString>("as");    // the name it is loaded under
+
+    QTest::newRow("8 bits") << "basn3p08.png" << "sheet.png";
+    QTest::newRow("named .bmp") << "basn3p04.png" << "picture.bmp";
+    QTest::newRow("no suffix") << "basn3p02.png" << "picture";
+    QTest::newRow("1 bit, interlaced") << "basi3p01.png" << "sheet.png";
+    QTest::newRow("with tRNS") << "tbbn3p08.png" << "sheet.png";
+}
+
+void PngPictureTest::loadsByItsSignature()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, as);
+
+    WindowFixture f;
+    QVERIFY(f.ready());
+    const QString path = f.dir.filePath(as);
+    QVERIFY(QFile::copy(Suite + file, path));
+    const Bitmap expected = loadPng(path);
+
+    loadThroughWindow(f.form, path);
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    QVERIFY(fakeDialogs().messages.isEmpty());
+    QCOMPARE(f.form.PictureName, path);
+    QCOMPARE(f.form.Picture.width(), expected.width());
+    QCOMPARE(f.form.Picture.height(), expected.height());
+    QCOMPARE(f.form.Picture.alpha(), expected.alpha());
+    for (int i = 0; i < 256; ++i)
+        QCOMPARE(f.form.PaletteEntries[i], expected.palette()[i]);
+    const QImage shown = f.form.SourceImage->grab().toImage();
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            QCOMPARE(int(f.form.Picture.scanLine(y)[x]), int(expected.scanLine(y)[x]));
+            QCOMPARE(shown.pixel(x, y), rgbOf(expected.palette()[expected.scanLine(y)[x]]));
+        }
+    // The save dialog suggests the picture's own format.
+    f.band({0, 0}, {3, 3});
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.SpeedButton2));
+    QVERIFY(fakeDialogs().saveStarts.last().endsWith("_0_0.png"));
+}
+
+void PngPictureTest::refusesAsForBmp_data()
+{
+    QTest::addColumn<QString>("file");     // of PngSuite, or a made one
+    QTest::addColumn<QString>("message");  // a plain message box
+    QTest::addColumn<QString>("error");    // the error box: its text, or the start of it
+
+    QTest::newRow("RGB") << "basn2c08.png" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("16-bit grey") << "basn0g16.png" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("RGB with alpha") << "basn6a08.png" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("bad header checksum") << "xhdn0g08.png" << QString() << "PNG image is not valid: ";
+    QTest::newRow("bad image data checksum") << "xcsn0g01.png" << QString() << "PNG image is not valid: ";
+    QTest::newRow("no image data") << "xdtn0g01.png" << QString() << "PNG image is not valid: ";
+    QTest::newRow("palette file cut short") << "cut" << QString() << "PNG image is not valid: ";
+    // Told by the first bytes, not the name: BMP's own answers.
+    QTest::newRow("bad signature") << "xs1n0g01.png" << QString() << "Bitmap image is not valid.";
+    QTest::newRow("empty file named .png") << "empty" << TMainForm::NotEightBitMessage << QString();
+}
+
+void PngPictureTest::refusesAsForBmp()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+
+    WindowFixture f;
+    QVERIFY(f.ready());
+    const QString path = f.dir.filePath("picture.png");
+    if (file == "cut") {
+        QFile whole(Suite + "basn3p08.png");
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        writeText(path, whole.readAll().left(int(whole.size() / 2)));
+    } else if (file == "empty") {
+        writeText(path, {});
+    } else {
+        QVERIFY(QFile::copy(Suite + file, path));
+    }
+    f.band({4, 6}, {11, 9});
+    const auto entries = f.form.PaletteEntries;
+    const auto used = f.form.ColorUsed;
+    const QImage picture = f.form.SourceImage->grab().toImage();
+    fakeDialogs().clear();
+
+    loadThroughWindow(f.form, path);
+    QCOMPARE(fakeDialogs().messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(fakeDialogs().errors.size(), error.isEmpty() ? 0 : 1);
+    // The codec's message names the fault after its prefix.
+    if (error.endsWith('.'))
+        QCOMPARE(fakeDialogs().errors.first(), error);
+    else if (!error.isEmpty())
+        QVERIFY2(fakeDialogs().errors.first().startsWith(error) && fakeDialogs().errors.first().size() > error.size() + 3,
+                 qPrintable(fakeDialogs().errors.first()));
+    QCOMPARE(f.form.PictureName, f.dir.filePath("sheet.bmp"));
+    QCOMPARE(f.form.PaletteEntries, entries);
+    QCOMPARE(f.form.ColorUsed, used);
+    QCOMPARE(f.form.SourceImage->grab().toImage(), picture);
+}
+
+void PngPictureTest::savedPngHoldsWhatTheBmpHolds_data()
+{
+    QTest::addColumn<Rect>("frame");
+    QTest::addColumn<int>("keptFirst");  // -1: none
+    QTest::addColumn<QList<int>>("written");  // the source indices of the written entries
+    QTest::addColumn<int>("pngBits");
+
+    QTest::newRow("one colour") << Rect{5, 0, 5, 20} << -1 << QList<int>{3} << 1;
+    QTest::newRow("two colours") << Rect{20, 20, 6, 4} << -1 << QList<int>{10, 20} << 1;
+    QTest::newRow("three colours: 2 bits") << Rect{5, 2, 12, 5} << -1 << QList<int>{3, 7, 40} << 2;
+    QTest::newRow("transparent and half-transparent") << Rect{0, 0, 20, 20} << -1 << QList<int>{0, 3, 7, 40} << 2;
+    QTest::newRow("a ramp: 8 bits") << Rect{18, 0, 22, 10} << -1
+                                    << QList<int>{40, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+                                                  112, 113, 114, 115, 116, 117, 118, 119}
+                                    << 8;
+    QTest::newRow("kept first, used") << Rect{5, 2, 12, 5} << 40 << QList<int>{40, 3, 7} << 2;
+    QTest::newRow("kept first, not used") << Rect{5, 2, 12, 5} << 0 << QList<int>{0, 3, 7, 40} << 2;
+}
+
+// The PNG holds the pixel indices and the colours of the BMP written for the
+// same frame, its palette ends after the highest index, its depth is the
+// smallest that holds it, and the entries keep their opacity.
+void PngPictureTest::savedPngHoldsWhatTheBmpHolds()
+{
+    QFETCH(Rect, frame);
+    QFETCH(int, keptFirst);
+    QFETCH(QList<int>, written);
+    QFETCH(int, pngBits);
+
+    WindowFixture f(QSize{});
+    QVERIFY(f.ready());
+    const Bitmap sheet = transparentSheet();
+    palcut::png::saveToFile(sheet, local(f.dir.filePath("sheet.png")));
+    loadThroughWindow(f.form, f.dir.filePath("sheet.png"));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    if (keptFirst >= 0)
+        f.form.KeepColorFirstClick(keptFirst);
+    f.form.Frame = frame;
+    f.form.ShowSelectionInfo();
+    f.form.MaskImageClick();
+
+    saveThroughWindow(f.form, f.dir.filePath("cut.bmp"));
+    saveThroughWindow(f.form, f.dir.filePath("cut.png"));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    QCOMPARE(f.form.StatusLabel->text(), QString("Saved cut.png (%1 × %2, %3 colour%4, %5 bit%6)")
+                                             .arg(frame.width)
+                                             .arg(frame.height)
+                                             .arg(written.size())
+                                             .arg(written.size() == 1 ? "" : "s")
+                                             .arg(pngBits)
+                                             .arg(pngBits == 1 ? "" : "s"));
+    const Bitmap bmp = load(f.dir.filePath("cut.bmp"));
+    const Bitmap png = loadPng(f.dir.filePath("cut.png"));
+    QCOMPARE(png.width(), frame.width);
+    QCOMPARE(png.height(), frame.height);
+    int highest = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const int index = indexAt(bmp, x, y);
+            QCOMPARE(int(png.scanLine(y)[x]), index);
+            QCOMPARE(rgbOf(png.palette()[index]), rgbOf(sheet.palette()[sheetIndex(frame.left + x, frame.top + y)]));
+            highest = std::max(highest, index);
+        }
+    for (int k = 0; k < written.size(); ++k) {
+        QCOMPARE(rgbOf(png.palette()[k]), rgbOf(sheet.palette()[written[k]]));
+        QCOMPARE(rgbOf(bmp.palette()[k]), rgbOf(sheet.palette()[written[k]]));
+        QCOMPARE(palcut::core::opacityOf(png.alpha(), k), sheet.alpha()[written[k]]);
+    }
+    // The file's palette stops after the highest entry a pixel uses, and its
+    // depth is the least that holds that entry.
+    QFile file(f.dir.filePath("cut.png"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(int(std::uint8_t(bytes.at(24))), pngBits);  // the header's bit depth
+    const qsizetype plte = bytes.indexOf("PLTE");
+    QVERIFY(plte > 0);
+    const int entries = int(qFromBigEndian<quint32>(bytes.constData() + plte - 4)) / 3;
+    QCOMPARE(entries, highest + 1);
+}
+
+PALCUT_WINDOW_TEST_MAIN(PngPictureTest)
+#include "PngPictureTest.moc"
