@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,8 +202,10 @@ TEST(PngReader, OtherColourTypesGiveAPictureWithoutPixels) {
 
 TEST(PngReader, MetadataChunksAreReadUpToTheirLimit) {
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
-    Chunk text{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0}};
-    text.data.resize(text.data.size() + 4096, 'a');
+    // A keyword, its terminating 0, then 4096 bytes of text.
+    const char keyword[] = "Comment";
+    Chunk text{"tEXt", std::vector<std::uint8_t>(sizeof keyword + 4096, 'a')};
+    std::copy(std::begin(keyword), std::end(keyword), text.data.begin());
     chunks.insert(chunks.begin() + 1, text);
     EXPECT_EQ(decode(fileOf(chunks)).pixelFormat(), PixelFormat::pf8bit);
 
