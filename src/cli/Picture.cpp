@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "bmp/BmpFile.h"
+#include "bmp/BmpReader.h"
 
 #include <iostream>
 
@@ -27,6 +28,21 @@ void warnAboutDamage(const image::ReadNotes& notes, int height, const std::strin
     if (notes.missingRows > 0)
         std::cerr << "palcut-cli: warning: " << fileName << ": the pixel data ends early: " << notes.missingRows
                   << " of " << height << " rows are missing and read as index 0\n";
+}
+
+// Options that refuse anything but an 8-bit picture and note what a damaged
+// file lacked.
+image::ReadOptions eightBitOptions(const std::string& fileName, image::ReadNotes& notes,
+                                   const std::function<void(const image::PictureHeader&)>& onHeader)
+{
+    image::ReadOptions options;
+    options.notes = &notes;
+    options.checkHeader = [&fileName, onHeader](const image::PictureHeader& header) {
+        if (onHeader)
+            onHeader(header);
+        requireEightBit(header, fileName);
+    };
+    return options;
 }
 
 }  // namespace
@@ -60,16 +76,17 @@ image::Bitmap loadEightBitPicture(const std::string& fileName,
                                   const std::function<void(const image::PictureHeader&)>& onHeader)
 {
     image::ReadNotes notes;
-    image::ReadOptions options;
-    options.notes = &notes;
-    options.checkHeader = [&](const image::PictureHeader& header) {
-        if (onHeader)
-            onHeader(header);
-        requireEightBit(header, fileName);
-    };
-    image::Bitmap picture = bmp::loadFromFile(fileName, options);
+    image::Bitmap picture = bmp::loadFromFile(fileName, eightBitOptions(fileName, notes, onHeader));
     warnAboutDamage(notes, picture.height(), fileName);
     return picture;
+}
+
+core::PicturePart readEightBitFramePart(const std::string& fileName, core::Rect frame)
+{
+    image::ReadNotes notes;
+    const bmp::BmpReader reader = bmp::BmpReader::open(fileName, eightBitOptions(fileName, notes, {}));
+    warnAboutDamage(notes, reader.header().height, fileName);
+    return core::readFramePart(reader, frame);
 }
 
 }  // namespace palcut::cli

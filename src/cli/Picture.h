@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PicturePart.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -18,5 +19,9 @@ std::string describeFormat(image::PixelFormat format);
 // warning on stderr.
 image::Bitmap loadEightBitPicture(const std::string& fileName,
                                   const std::function<void(const image::PictureHeader&)>& onHeader = {});
+
+// The part of an 8-bit BMP picture that `frame` covers, read from the file
+// without the rest of its pixels; refused and warned about as above.
+core::PicturePart readEightBitFramePart(const std::string& fileName, core::Rect frame);
 
 }  // namespace palcut::cli

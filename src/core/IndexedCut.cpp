@@ -1,10 +1,10 @@
 #include "IndexedCut.h"
 
 #include "ColorAnalysis.h"
-#include "FrameOverlap.h"
 #include "PackedRow.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace palcut::core {
@@ -16,11 +16,47 @@ constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
 }  // namespace
 
 IndexedCut::IndexedCut(const image::Bitmap& picture)
-    : picture_(picture), table_(paletteTableOf(picture))
+    : IndexedCut(picture, {0, 0}, picture.width(), picture.height())
 {
+}
+
+IndexedCut::IndexedCut(const PicturePart& part)
+    : IndexedCut(part.pixels, {part.area.left, part.area.top}, part.pictureWidth, part.pictureHeight)
+{
+}
+
+IndexedCut::IndexedCut(const image::Bitmap& pixels, Point origin, int pictureWidth, int pictureHeight)
+    : pixels_(pixels), origin_(origin), table_(paletteTableOf(pixels))
+{
+    if (pixels.pixelFormat() == image::PixelFormat::pf8bit) {
+        pictureWidth_ = pictureWidth;
+        pictureHeight_ = pictureHeight;
+    }
     const FirstMatch match(table_);
     firstEntries_ = match.entriesOf(table_);
     whiteEntry_ = match.entryOf(WhiteEntry);
+}
+
+FrameOverlap IndexedCut::overlapOf(Rect frame) const
+{
+    const FrameOverlap inside = core::overlapOf(pictureWidth_, pictureHeight_, frame);
+    if (inside.empty())
+        return inside;
+    // In picture coordinates, 64-bit: the frame may lie anywhere.
+    const long long left = static_cast<long long>(frame.left) + inside.x0 - origin_.x;
+    const long long top = static_cast<long long>(frame.top) + inside.y0 - origin_.y;
+    if (left < 0 || top < 0 || left + (inside.x1 - inside.x0) > pixels_.width() ||
+        top + (inside.y1 - inside.y0) > pixels_.height())
+        throw std::invalid_argument("the frame reaches pixels of the picture outside the part at hand");
+    return inside;
+}
+
+const std::uint8_t* IndexedCut::pixelsOf(Rect frame, const FrameOverlap& inside, int y) const
+{
+    // Inside the overlap these are coordinates in the part.
+    const int row = int(static_cast<long long>(frame.top) + y - origin_.y);
+    const int column = int(static_cast<long long>(frame.left) + inside.x0 - origin_.x);
+    return pixels_.scanLine(row) + column;
 }
 
 UsedColors IndexedCut::analyse(Rect frame) const
@@ -30,13 +66,13 @@ UsedColors IndexedCut::analyse(Rect frame) const
         colours.bitDepth = bitDepthFor(0);
         return colours;
     }
-    const FrameOverlap inside = overlapOf(&picture_, frame);
+    const FrameOverlap inside = overlapOf(frame);
     std::array<std::uint8_t, PaletteSize> present{};
     const int width = inside.x1 - inside.x0;
     int seen = 0;
     long long sinceCounted = 0;
     for (int y = inside.y0; y < inside.y1 && seen < PaletteSize; ++y) {
-        const std::uint8_t* row = picture_.scanLine(frame.top + y) + (frame.left + inside.x0);
+        const std::uint8_t* row = pixelsOf(frame, inside, y);
         for (int x = 0; x < width; ++x)
             present[row[x]] = 1;
         // Once every index has turned up, the rest of the frame cannot add
@@ -106,7 +142,7 @@ void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& i
                       image::Bitmap& out) const
 {
     const int bitsPerPixel = out.bitsPerPixel();
-    const FrameOverlap inside = overlapOf(&picture_, frame);
+    const FrameOverlap inside = overlapOf(frame);
     const std::uint8_t white =
         inside.covers(frame) ? 0 : std::uint8_t(nearestEntry(WhiteEntry, out.palette()));
 
@@ -117,7 +153,7 @@ void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& i
             std::fill_n(row, frame.width, white);
         } else {
             std::fill(row, row + inside.x0, white);
-            const std::uint8_t* source = picture_.scanLine(frame.top + y) + (frame.left + inside.x0);
+            const std::uint8_t* source = pixelsOf(frame, inside, y);
             for (int x = inside.x0; x < inside.x1; ++x)
                 row[x] = indexOf[source[x - inside.x0]];
             std::fill(row + inside.x1, row + frame.width, white);
