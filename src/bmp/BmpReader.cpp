@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -52,6 +53,9 @@ constexpr std::size_t kMaxColors = 256;
 // scratch buffer, while those bytes are fewer than this: copying a few pages
 // costs less than another call into the system.
 constexpr std::size_t kSkippedBytesPerCall = 8 << 10;
+// A caller told of rows as they arrive gets them in bands of about this many
+// bytes, which the processor's second-level cache holds.
+constexpr std::size_t kBandBytes = 256 << 10;
 
 std::uint16_t u16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -292,18 +296,28 @@ struct Piece {
 // Reads pieces given in ascending file order, few calls for many pieces:
 // pieces that meet in the file and in memory become one, and the bytes
 // between nearby ones are read into `skipped` instead of starting a new call.
-void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, std::span<std::uint8_t> skipped) {
+// A call reads at most `callBytes` unless a single piece is larger; after
+// each, `done` is told how many pieces have been read.
+void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, std::span<std::uint8_t> skipped,
+                std::size_t callBytes, const std::function<void(std::size_t)>& done) {
     std::vector<iovec> gathered;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
-    const auto flush = [&] {
+    const auto flush = [&](std::size_t next) {
         if (!gathered.empty()) {
             source.readAt(start, gathered);
             gathered.clear();
+            if (done) {
+                done(next);
+            }
         }
     };
-    for (const Piece& piece : pieces) {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& piece = pieces[k];
         const std::uint64_t gap = piece.offset - end;
+        if (!gathered.empty() && end - start + gap + piece.size > callBytes) {
+            flush(k);
+        }
         if (!gathered.empty() && gap == 0 &&
             static_cast<std::uint8_t*>(gathered.back().iov_base) + gathered.back().iov_len == piece.out) {
             gathered.back().iov_len += piece.size;
@@ -311,7 +325,7 @@ void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, 
             continue;
         }
         if (gathered.empty() || gap > skipped.size() || gathered.size() + 2 > IOV_MAX) {
-            flush();
+            flush(k);
             start = piece.offset;
         } else if (gap > 0) {
             gathered.push_back({skipped.data(), static_cast<std::size_t>(gap)});
@@ -319,7 +333,7 @@ void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, 
         gathered.push_back({piece.out, piece.size});
         end = piece.offset + piece.size;
     }
-    flush();
+    flush(pieces.size());
 }
 
 }  // namespace
@@ -474,7 +488,7 @@ Bitmap BmpReader::readAll() const {
     return readArea(0, 0, header_.width, header_.height);
 }
 
-Bitmap BmpReader::readArea(int left, int top, int width, int height) const {
+Bitmap BmpReader::readArea(int left, int top, int width, int height, const RowsRead& onRows) const {
     if (header_.format == PixelFormat::pfDevice) {
         throw std::invalid_argument("the picture has no pixels to read");
     }
@@ -508,7 +522,25 @@ Bitmap BmpReader::readArea(int left, int top, int width, int height) const {
                           static_cast<std::size_t>(std::min<std::uint64_t>(rowBytes, pixelBytes_ - start))});
     }
     std::vector<std::uint8_t> skipped(stride_ - rowBytes <= kSkippedBytesPerCall ? stride_ - rowBytes : 0);
-    readPieces(*source_, pieces, skipped);
+    if (!onRows) {
+        readPieces(*source_, pieces, skipped, SIZE_MAX, {});
+        return area;
+    }
+    // Piece k is stored row k of the area; from the top that is row k, or
+    // height - 1 - k in a bottom-up file.
+    const auto tell = [&](std::size_t first, std::size_t to) {
+        if (to > first) {
+            const int count = static_cast<int>(to - first);
+            onRows(area, bottomUp_ ? height - static_cast<int>(to) : static_cast<int>(first), count);
+        }
+    };
+    std::size_t told = 0;
+    readPieces(*source_, pieces, skipped, kBandBytes, [&](std::size_t read) {
+        tell(told, read);
+        told = read;
+    });
+    // The rows the file does not reach are 0 from the start.
+    tell(told, static_cast<std::size_t>(height));
     return area;
 }
 

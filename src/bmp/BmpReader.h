@@ -4,6 +4,7 @@
 #include "image/ReadOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,13 +41,18 @@ public:
     // empty file, one without pixels for a compressed one.
     image::Bitmap readAll() const;
 
+    // Told as an area's rows arrive, while they are likely still in the
+    // processor's cache: rows first to first + count - 1 of `area` (from its
+    // top) hold their final pixels. Each row is told of once, in no set order.
+    using RowsRead = std::function<void(const image::Bitmap& area, int first, int count)>;
+
     // The picture's columns left to left + width - 1 of rows top to top +
     // height - 1, which must lie inside it, as a picture of their own with the
     // whole picture's format and palette: every pixel the one readAll() would
     // give there. Below 8 bits per pixel only whole rows can be asked for.
     // Throws std::invalid_argument for an area it cannot give, EReadError when
     // the system fails to read.
-    image::Bitmap readArea(int left, int top, int width, int height) const;
+    image::Bitmap readArea(int left, int top, int width, int height, const RowsRead& onRows = {}) const;
 
     class Source;
 

@@ -1,10 +1,14 @@
 #include "IndexedCut.h"
 
 #include "ColorAnalysis.h"
+#include "IndexPresence.h"
 #include "PackedRow.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace palcut::core {
@@ -12,6 +16,82 @@ namespace palcut::core {
 namespace {
 
 constexpr PaletteEntry WhiteEntry{255, 255, 255, 0};
+
+// Large frames written at 4 bits map two pixels at once, straight to their
+// packed byte, through a table of every pair of indices: making the table
+// takes as many stores as a frame of this many pixels saves.
+constexpr long long PairTablePixels = 1 << 16;
+
+// out[x] = indexOf[pixels[x]]. Eight pixels are gathered in a word and
+// stored at once: stores of single bytes might change the table, as far as
+// the compiler knows, which would have it load every entry again.
+void mapRow(const std::uint8_t* pixels, int count, const std::array<std::uint8_t, PaletteSize>& indexOf,
+            std::uint8_t* out)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t in;
+        std::memcpy(&in, pixels + x, sizeof in);
+        const auto at = [&](int k) { return std::uint64_t(indexOf[(in >> (8 * k)) & 0xFF]) << (8 * k); };
+        const std::uint64_t mapped = at(0) | at(1) | at(2) | at(3) | at(4) | at(5) | at(6) | at(7);
+        std::memcpy(out + x, &mapped, sizeof mapped);
+    }
+    for (; x < count; ++x)
+        out[x] = indexOf[pixels[x]];
+}
+
+// Frames of this many pixels are worked on in two halves at once.
+constexpr long long ParallelPixels = 1 << 20;
+
+// work(first, last) over rows [first, last) of [begin, end), in two halves at
+// once when `pixels` is large enough, the second half on a thread of its own.
+template <typename Work>
+void overRows(int begin, int end, long long pixels, Work&& work)
+{
+    if (pixels < ParallelPixels || end - begin < 2) {
+        work(begin, end);
+        return;
+    }
+    const int middle = begin + (end - begin) / 2;
+    std::thread second([&] { work(middle, end); });
+    work(begin, middle);
+    second.join();
+}
+
+class PairTable {
+public:
+    explicit PairTable(const std::array<std::uint8_t, PaletteSize>& indexOf) : packed_(PaletteSize * PaletteSize)
+    {
+        for (int left = 0; left < PaletteSize; ++left) {
+            for (int right = 0; right < PaletteSize; ++right) {
+                const std::uint8_t pixels[2] = {std::uint8_t(left), std::uint8_t(right)};
+                packed_[keyOf(pixels)] = std::uint8_t(indexOf[std::size_t(left)] << 4 | indexOf[std::size_t(right)]);
+            }
+        }
+        lastOf_ = indexOf;
+    }
+
+    // A row of `width` picture pixels as 4-bit pixels, into `out` (zeroed).
+    void pack(const std::uint8_t* pixels, int width, std::uint8_t* out) const
+    {
+        const int pairs = width / 2;
+        for (int k = 0; k < pairs; ++k)
+            out[k] = packed_[keyOf(pixels + 2 * k)];
+        if (width % 2 != 0)
+            out[pairs] = std::uint8_t(lastOf_[pixels[width - 1]] << 4);
+    }
+
+private:
+    static std::uint16_t keyOf(const std::uint8_t* pixels)
+    {
+        std::uint16_t key;
+        std::memcpy(&key, pixels, sizeof key);
+        return key;
+    }
+
+    std::vector<std::uint8_t> packed_;
+    std::array<std::uint8_t, PaletteSize> lastOf_{};
+};
 
 }  // namespace
 
@@ -23,6 +103,8 @@ IndexedCut::IndexedCut(const image::Bitmap& picture)
 IndexedCut::IndexedCut(const PicturePart& part)
     : IndexedCut(part.pixels, {part.area.left, part.area.top}, part.pictureWidth, part.pictureHeight)
 {
+    if (part.indices)
+        partIndices_ = &*part.indices;
 }
 
 IndexedCut::IndexedCut(const image::Bitmap& pixels, Point origin, int pictureWidth, int pictureHeight)
@@ -67,31 +149,30 @@ UsedColors IndexedCut::analyse(Rect frame) const
         return colours;
     }
     const FrameOverlap inside = overlapOf(frame);
-    std::array<std::uint8_t, PaletteSize> present{};
+    // Once every index has turned up, the rest of the frame cannot add one.
     const int width = inside.x1 - inside.x0;
-    int seen = 0;
-    long long sinceCounted = 0;
-    for (int y = inside.y0; y < inside.y1 && seen < PaletteSize; ++y) {
-        const std::uint8_t* row = pixelsOf(frame, inside, y);
-        for (int x = 0; x < width; ++x)
-            present[row[x]] = 1;
-        // Once every index has turned up, the rest of the frame cannot add
-        // one. Counted once per PaletteSize pixels, so that narrow rows do
-        // not pay for the whole table each.
-        sinceCounted += width;
-        if (sinceCounted >= PaletteSize) {
-            seen = int(std::count(present.begin(), present.end(), std::uint8_t(1)));
-            sinceCounted = 0;
-        }
-    }
-    for (std::size_t i = 0; i < PaletteSize; ++i)
-        if (present[i] != 0)
-            colours.used[std::size_t(firstEntries_[i])] = 1;
+    IndexPresence halves[2];
+    // A frame over the whole part has the part's indices.
+    const bool wholePart = partIndices_ != nullptr && !inside.empty() &&
+                           frame.left + inside.x0 == origin_.x && frame.top + inside.y0 == origin_.y &&
+                           width == pixels_.width() && inside.y1 - inside.y0 == pixels_.height();
+    if (wholePart)
+        halves[0] = *partIndices_;
+    else
+        overRows(inside.y0, inside.y1, (long long)width * (inside.y1 - inside.y0), [&](int first, int last) {
+            IndexPresence& present = halves[first == inside.y0 ? 0 : 1];
+            for (int y = first; y < last && !present.all(); ++y)
+                present.add(pixelsOf(frame, inside, y), width);
+        });
+    halves[0].add(halves[1]);
+    const auto use = [&colours](int entry) {
+        std::uint8_t& flag = colours.used[std::size_t(entry)];
+        colours.colorCount += flag == 0 ? 1 : 0;
+        flag = 1;
+    };
+    halves[0].forEach([&](int index) { use(firstEntries_[std::size_t(index)]); });
     if (!inside.covers(frame) && whiteEntry_ != NoEntry)
-        colours.used[std::size_t(whiteEntry_)] = 1;
-
-    colours.colorCount = int(std::count_if(colours.used.begin(), colours.used.end(),
-                                           [](std::uint8_t f) { return f != 0; }));
+        use(whiteEntry_);
     colours.bitDepth = bitDepthFor(colours.colorCount);
     return colours;
 }
@@ -146,21 +227,29 @@ void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& i
     const std::uint8_t white =
         inside.covers(frame) ? 0 : std::uint8_t(nearestEntry(WhiteEntry, out.palette()));
 
-    std::vector<std::uint8_t> indices(bitsPerPixel == 8 ? 0 : std::size_t(frame.width));
-    for (int y = 0; y < frame.height; ++y) {
-        std::uint8_t* row = bitsPerPixel == 8 ? out.scanLine(y) : indices.data();
-        if (y < inside.y0 || y >= inside.y1 || inside.empty()) {
-            std::fill_n(row, frame.width, white);
-        } else {
-            std::fill(row, row + inside.x0, white);
-            const std::uint8_t* source = pixelsOf(frame, inside, y);
-            for (int x = inside.x0; x < inside.x1; ++x)
-                row[x] = indexOf[source[x - inside.x0]];
-            std::fill(row + inside.x1, row + frame.width, white);
+    std::optional<PairTable> pairs;
+    if (bitsPerPixel == 4 && (long long)(inside.x1 - inside.x0) * (inside.y1 - inside.y0) >= PairTablePixels)
+        pairs.emplace(indexOf);
+    out.scanLine(0);  // the bitmap's own pixels from now on: the halves write them at once
+    overRows(0, frame.height, (long long)frame.width * frame.height, [&](int first, int last) {
+        std::vector<std::uint8_t> indices(bitsPerPixel == 8 ? 0 : std::size_t(frame.width));
+        for (int y = first; y < last; ++y) {
+            if (pairs && y >= inside.y0 && y < inside.y1 && inside.x0 == 0 && inside.x1 == frame.width) {
+                pairs->pack(pixelsOf(frame, inside, y), frame.width, out.scanLine(y));
+                continue;
+            }
+            std::uint8_t* row = bitsPerPixel == 8 ? out.scanLine(y) : indices.data();
+            if (y < inside.y0 || y >= inside.y1 || inside.empty()) {
+                std::fill_n(row, frame.width, white);
+            } else {
+                std::fill(row, row + inside.x0, white);
+                mapRow(pixelsOf(frame, inside, y), inside.x1 - inside.x0, indexOf, row + inside.x0);
+                std::fill(row + inside.x1, row + frame.width, white);
+            }
+            if (bitsPerPixel != 8)
+                packRow(indices.data(), frame.width, bitsPerPixel, out.scanLine(y));
         }
-        if (bitsPerPixel != 8)
-            packRow(indices.data(), frame.width, bitsPerPixel, out.scanLine(y));
-    }
+    });
 }
 
 }  // namespace palcut::core

@@ -76,6 +76,8 @@ private:
 
     const image::Bitmap& pixels_;
     Point origin_;  // of pixels_ in the picture
+    // The indices of all of pixels_, when the part noted them as it was read.
+    const IndexPresence* partIndices_ = nullptr;
     // The whole picture's size; 0 x 0 when it is not a picture to work on.
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;

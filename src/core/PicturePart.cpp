@@ -4,16 +4,8 @@
 #include "bmp/BmpReader.h"
 
 #include <stdexcept>
-#include <utility>
 
 namespace palcut::core {
-
-PicturePart wholePicture(image::Bitmap picture)
-{
-    const int width = picture.width();
-    const int height = picture.height();
-    return {std::move(picture), {0, 0, width, height}, width, height};
-}
 
 PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame)
 {
@@ -32,7 +24,13 @@ PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame)
         return part;
     }
     part.area = {frame.left + inside.x0, frame.top + inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0};
-    part.pixels = reader.readArea(part.area.left, part.area.top, part.area.width, part.area.height);
+    IndexPresence indices;
+    part.pixels = reader.readArea(part.area.left, part.area.top, part.area.width, part.area.height,
+                                  [&indices](const image::Bitmap& rows, int first, int count) {
+                                      for (int y = first; y < first + count && !indices.all(); ++y)
+                                          indices.add(rows.scanLine(y), rows.width());
+                                  });
+    part.indices = indices;
     return part;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Geometry.h"
+#include "IndexPresence.h"
 #include "image/Bitmap.h"
+
+#include <optional>
 
 namespace palcut::bmp {
 class BmpReader;
@@ -20,10 +23,10 @@ struct PicturePart {
     Rect area;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    // The indices the part's pixels hold, when they were noted as the rows
+    // were read: looking again at a large part would cost as much as reading it.
+    std::optional<IndexPresence> indices;
 };
-
-// The whole picture as a part of itself.
-PicturePart wholePicture(image::Bitmap picture);
 
 // The part of the 8-bit picture `reader` has open that `frame` covers, read
 // from the file now.

@@ -3,7 +3,6 @@
 #include "TileDeduplicator.h"
 
 #include "bmp/BmpFile.h"
-#include "image/AtomicFile.h"
 #include "image/FileErrors.h"
 #include "image/FileKind.h"
 
@@ -90,14 +89,31 @@ void SliceJob::checkExisting()
             ::fstatat(folder, name(tile).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         exists_[std::size_t(tile)] = true;
-        if (existing_++ == 0)
+        if (existing_++ == 0) {
             firstExisting_ = path(tile);
-        if (!S_ISREG(info.st_mode) && firstUnreplaceable_.empty()) {
+            modes_.assign(std::size_t(count()), 0);
+        }
+        modes_[std::size_t(tile)] = std::uint16_t(info.st_mode & 07777);
+        if (!firstUnreplaceable_.empty())
+            continue;
+        if (!S_ISREG(info.st_mode)) {
             firstUnreplaceable_ = path(tile);
-            unreplaceableKind_ = image::describeKind(info.st_mode);
+            unreplaceableReason_ = "it is " + image::describeKind(info.st_mode);
+        } else if (::faccessat(folder, name(tile).c_str(), W_OK, 0) != 0) {
+            // A file that may not be written is not replaced either, though its folder would allow it.
+            firstUnreplaceable_ = path(tile);
+            unreplaceableError_ = errno;
+            unreplaceableReason_ = image::systemReason(errno);
         }
     }
     ::close(folder);
+}
+
+image::AtomicFile::Found SliceJob::found(long long tile) const
+{
+    if (!exists_[std::size_t(tile)])
+        return {};
+    return {true, mode_t(modes_[std::size_t(tile)])};
 }
 
 Rect SliceJob::rect(long long tile) const
@@ -122,7 +138,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
     if (existing_ > 0 && !replace)
         throw OutputError(firstExisting_ + " already exists");
     if (!firstUnreplaceable_.empty())
-        throw image::EFCreateError(firstUnreplaceable_, "it is " + unreplaceableKind_);
+        throw image::EFCreateError(firstUnreplaceable_, unreplaceableReason_, unreplaceableError_);
     if (tilesToWrite() == 0)
         return true;
     const image::Folder folder = image::Folder::create(request_.folder);
@@ -134,12 +150,10 @@ bool SliceJob::write(bool replace, const Progress& progress)
                 continue;
             const Rect r = rect(tile);
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
-            const image::Bitmap bitmap = render(cutter_, r, plan);
-            image::AtomicFile file(folder, name(tile),
-                                   {exists_[std::size_t(tile)] ? image::AtomicFile::Existing::Replace
-                                                               : image::AtomicFile::Existing::Refuse,
-                                    false});
-            bmp::write(file, bitmap);
+            // A tile is small: its bytes go out in one write.
+            const std::vector<std::uint8_t> bytes = bmp::encode(render(cutter_, r, plan));
+            image::AtomicFile file(folder, name(tile), found(tile));
+            file.write(bytes);
             file.commit();
             done = tile + 1;
             // One sync for all the tiles, before the run can be reported done.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <utility>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -159,6 +160,40 @@ TEST_F(ReadArea, EveryAreaHoldsThePixelsOfTheWholePicture) {
                 if (HasFatalFailure()) {
                     return;
                 }
+            }
+        }
+    }
+}
+
+// Rows told of as they arrive already hold their final pixels, and every row
+// of the area is told of once, those the file does not reach too.
+TEST_F(ReadArea, RowsAreToldOfOnceWithTheirPixels) {
+    // 1000 x 700 at 8 bits: many bands of about 256 KiB.
+    const BmpSpec bottomUp{.width = 1000, .height = 700, .table = table(256), .pixels = pixelBytes(1000, 700)};
+    BmpSpec topDown = bottomUp;
+    topDown.height = -700;
+    for (const auto& [name, spec] : {std::pair{"bottom-up", bottomUp}, std::pair{"top-down", topDown}}) {
+        std::vector<std::uint8_t> bytes = bmpBytes(spec);
+        bytes.resize(bytes.size() - 1000 * 250);  // the last 250 stored rows are missing
+        for (const Area area : {Area{0, 0, 1000, 700}, Area{10, 20, 300, 650}}) {
+            SCOPED_TRACE(testing::Message() << name << ", area " << area.left << "," << area.top << " " << area.width
+                                            << "x" << area.height);
+            const BmpReader reader = BmpReader::over(bytes);
+            std::vector<std::vector<std::uint8_t>> told(static_cast<std::size_t>(area.height));
+            int calls = 0;
+            const Bitmap read = reader.readArea(
+                area.left, area.top, area.width, area.height, [&](const Bitmap& rows, int first, int count) {
+                    ++calls;
+                    for (int y = first; y < first + count; ++y) {
+                        ASSERT_TRUE(told[static_cast<std::size_t>(y)].empty()) << "row " << y << " told of twice";
+                        told[static_cast<std::size_t>(y)].assign(rows.scanLine(y), rows.scanLine(y) + rows.width());
+                    }
+                });
+            EXPECT_GE(calls, 3);  // two bands of the rows there are, then the missing ones
+            for (int y = 0; y < area.height; ++y) {
+                ASSERT_EQ(told[static_cast<std::size_t>(y)],
+                          std::vector<std::uint8_t>(read.scanLine(y), read.scanLine(y) + read.width()))
+                    << "row " << y;
             }
         }
     }
