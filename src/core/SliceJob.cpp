@@ -33,6 +33,13 @@ std::pair<int, int> tilesInside(long long areaStart, long long areaEnd, int offs
     return {int(first), int(last - first + 1)};
 }
 
+// A file of our own that its owner bits let us write: no need to ask the
+// system, which would say the same.
+bool ownAndWritable(const struct stat& info, uid_t self)
+{
+    return info.st_uid == self && (info.st_mode & S_IWUSR) != 0;
+}
+
 }  // namespace
 
 TooManyTiles::TooManyTiles(long long tiles, long long limit)
@@ -83,6 +90,7 @@ void SliceJob::checkExisting()
     const int folder = ::open(request_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;  // nothing exists in a folder that does not; write() says why it cannot make it
+    const uid_t self = ::geteuid();
     for (long long tile = 0; tile < count(); ++tile) {
         struct stat info {};
         if (repeat_[std::size_t(tile)] ||
@@ -99,7 +107,7 @@ void SliceJob::checkExisting()
         if (!S_ISREG(info.st_mode)) {
             firstUnreplaceable_ = path(tile);
             unreplaceableReason_ = "it is " + image::describeKind(info.st_mode);
-        } else if (::faccessat(folder, name(tile).c_str(), W_OK, 0) != 0) {
+        } else if (!ownAndWritable(info, self) && ::faccessat(folder, name(tile).c_str(), W_OK, 0) != 0) {
             // A file that may not be written is not replaced either, though its folder would allow it.
             firstUnreplaceable_ = path(tile);
             unreplaceableError_ = errno;

@@ -15,6 +15,26 @@ namespace palcut::image {
 
 namespace {
 
+// The permission bits a new file gets (0666 less the umask), read without
+// changing the umask, which another thread might be relying on; 07777 when
+// the system does not say.
+mode_t creationMode()
+{
+    static const mode_t mode = [] {
+        std::FILE* status = std::fopen("/proc/self/status", "re");
+        if (status == nullptr)
+            return mode_t(07777);
+        char line[256];
+        unsigned umask = 07777;
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &umask) == 1)
+                break;
+        std::fclose(status);
+        return umask == 07777 ? mode_t(07777) : mode_t(0666 & ~umask);
+    }();
+    return mode;
+}
+
 // The folder part and the name part of a path.
 std::pair<std::string, std::string> splitPath(const std::string& path)
 {
@@ -80,7 +100,7 @@ AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Found foun
       name_(name)
 {
     createTemporary();
-    if (found.exists)
+    if (found.exists && (found.mode & 0777) != creationMode())
         ::fchmod(fd_, found.mode & 0777);
 }
 
