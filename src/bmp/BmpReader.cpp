@@ -171,13 +171,23 @@ private:
     int fd_;
 };
 
-// Reads front to back from the start of a source.
+// Reads front to back from the start of a source. The headers and the colour
+// table of nearly every file lie in its first 2 KiB, which are read in one call.
 class Cursor {
 public:
     explicit Cursor(const BmpReader::Source& source) : source_(source) {}
 
     bool read(std::uint8_t* out, std::size_t count) {
-        const std::size_t got = source_.readAt(position_, out, count);
+        if (!headRead_) {
+            headSize_ = source_.readAt(0, head_.data(), head_.size());
+            headRead_ = true;
+        }
+        std::size_t got = count;
+        if (position_ + count <= headSize_) {
+            std::memcpy(out, head_.data() + position_, count);
+        } else {
+            got = source_.readAt(position_, out, count);
+        }
         position_ += got;
         return got == count;
     }
@@ -189,6 +199,9 @@ public:
 private:
     const BmpReader::Source& source_;
     std::uint64_t position_ = 0;
+    std::array<std::uint8_t, 2048> head_{};
+    std::size_t headSize_ = 0;
+    bool headRead_ = false;
 };
 
 // The fields of the info header that reading interprets; a core header and the

@@ -9,7 +9,7 @@
 
 namespace palcut::core {
 
-void IndexPresence::add(const std::uint8_t* pixels, int count)
+void IndexPresence::addRow(const std::uint8_t* pixels, int count)
 {
 #if defined(PALCUT_SSSE3)
     static const bool ssse3 = __builtin_cpu_supports("ssse3");

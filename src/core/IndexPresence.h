@@ -13,7 +13,16 @@ namespace palcut::core {
 // elsewhere.
 class IndexPresence {
 public:
-    void add(const std::uint8_t* pixels, int count);
+    void add(const std::uint8_t* pixels, int count)
+    {
+        // Short rows (narrow frames) are looked at here, without a call.
+        if (count < 16) {
+            for (int x = 0; x < count; ++x)
+                mark(pixels[x]);
+            return;
+        }
+        addRow(pixels, count);
+    }
     // The indices of another set too.
     void add(const IndexPresence& other);
 
@@ -40,6 +49,7 @@ private:
             ++seen_;
         }
     }
+    void addRow(const std::uint8_t* pixels, int count);
     void addEach(const std::uint8_t* pixels, int count);
     void addSixteenAtATime(const std::uint8_t* pixels, int count);
 
