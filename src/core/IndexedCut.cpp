@@ -5,6 +5,7 @@
 #include "PackedRow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -60,37 +61,38 @@ void overRows(int begin, int end, long long pixels, Work&& work)
 
 class PairTable {
 public:
-    explicit PairTable(const std::array<std::uint8_t, PaletteSize>& indexOf) : packed_(PaletteSize * PaletteSize)
+    explicit PairTable(const std::array<std::uint8_t, PaletteSize>& indexOf)
+        : packed_(PaletteSize * PaletteSize), indexOf_(indexOf)
     {
-        for (int left = 0; left < PaletteSize; ++left) {
-            for (int right = 0; right < PaletteSize; ++right) {
-                const std::uint8_t pixels[2] = {std::uint8_t(left), std::uint8_t(right)};
-                packed_[keyOf(pixels)] = std::uint8_t(indexOf[std::size_t(left)] << 4 | indexOf[std::size_t(right)]);
-            }
-        }
-        lastOf_ = indexOf;
+        for (int right = 0; right < PaletteSize; ++right)
+            for (int left = 0; left < PaletteSize; ++left)
+                packed_[std::size_t(left | right << 8)] =
+                    std::uint8_t(indexOf[std::size_t(left)] << 4 | indexOf[std::size_t(right)]);
     }
 
     // A row of `width` picture pixels as 4-bit pixels, into `out` (zeroed).
     void pack(const std::uint8_t* pixels, int width, std::uint8_t* out) const
     {
-        const int pairs = width / 2;
-        for (int k = 0; k < pairs; ++k)
-            out[k] = packed_[keyOf(pixels + 2 * k)];
-        if (width % 2 != 0)
-            out[pairs] = std::uint8_t(lastOf_[pixels[width - 1]] << 4);
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight pixels a word: pair k is the word's 16 bits from bit 16k on.
+            for (; x + 8 <= width; x += 8) {
+                std::uint64_t in;
+                std::memcpy(&in, pixels + x, sizeof in);
+                const auto at = [&](int k) { return std::uint32_t(packed_[(in >> (16 * k)) & 0xFFFF]) << (8 * k); };
+                const std::uint32_t four = at(0) | at(1) | at(2) | at(3);
+                std::memcpy(out + x / 2, &four, sizeof four);
+            }
+        }
+        for (; x + 2 <= width; x += 2)
+            out[x / 2] = packed_[std::size_t(pixels[x] | pixels[x + 1] << 8)];
+        if (x < width)
+            out[x / 2] = std::uint8_t(indexOf_[pixels[x]] << 4);
     }
 
 private:
-    static std::uint16_t keyOf(const std::uint8_t* pixels)
-    {
-        std::uint16_t key;
-        std::memcpy(&key, pixels, sizeof key);
-        return key;
-    }
-
-    std::vector<std::uint8_t> packed_;
-    std::array<std::uint8_t, PaletteSize> lastOf_{};
+    std::vector<std::uint8_t> packed_;  // entry left | right << 8
+    std::array<std::uint8_t, PaletteSize> indexOf_;
 };
 
 }  // namespace
