@@ -11,6 +11,8 @@
 
 #include "image/Bitmap.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -24,6 +26,12 @@ struct SheetKind {
     int colours = 0;
     std::string name() const { return colours == 0 ? "random" : std::to_string(colours) + " colours"; }
 };
+
+// A benchmark's runs over the sheets: its argument is SheetKind::colours.
+inline void overSheets(benchmark::internal::Benchmark* runs)
+{
+    runs->ArgName("colours")->Arg(16)->Arg(64)->Arg(0);
+}
 
 inline std::vector<image::PaletteEntry> distinctPalette(std::mt19937& random)
 {

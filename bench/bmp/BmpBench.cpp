@@ -116,7 +116,7 @@ void BM_LoadFromFile8192(benchmark::State& state) {
         });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
-BENCHMARK(BM_LoadFromFile8192)->ArgName("colours")->Arg(16)->Arg(64)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadFromFile8192)->Apply(palcut::bench::overSheets)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A 16 x 16 frame's rows of a 16384 x 16384 file, header checked; baseline:
 // open, the headers and the colour table read, then each of the frame's rows

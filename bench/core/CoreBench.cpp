@@ -127,24 +127,14 @@ void BM_AnalyseRegion4096Over8192(benchmark::State& state)
 {
     analyseAgainstMemcpy(state, false);
 }
-BENCHMARK(BM_AnalyseRegion4096Over8192)
-    ->ArgName("colours")
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_AnalyseRegion4096Over8192)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
 void BM_AnalyseRegion4096Over8192FreshMemory(benchmark::State& state)
 {
     analyseAgainstMemcpy(state, true);
 }
-BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)
-    ->ArgName("colours")
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
 // "Save Image" without the disk: the 8-bit output bitmap of a 4096 × 4096

@@ -136,12 +136,7 @@ void BM_CutFrame4096Of8192FromFile(benchmark::State& state)
     state.counters["baseline_ms"] = 1e3 * baselineSeconds / double(state.iterations());
     state.counters["ratio"] = cutSeconds / baselineSeconds;
 }
-BENCHMARK(BM_CutFrame4096Of8192FromFile)
-    ->ArgName("colours")
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CutFrame4096Of8192FromFile)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
 }  // namespace

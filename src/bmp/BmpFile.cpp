@@ -1,5 +1,6 @@
 #include "BmpFile.h"
 
+#include "BmpLayout.h"
 #include "BmpReader.h"
 
 #include "image/AtomicFile.h"
@@ -19,9 +20,7 @@ using image::ReadOptions;
 
 namespace {
 
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;
+using namespace layout;
 
 void put16(std::uint8_t*& out, std::uint32_t value) {
     *out++ = static_cast<std::uint8_t>(value);

@@ -1,6 +1,7 @@
 #include "BmpReader.h"
 
 #include "BmpFile.h"
+#include "BmpLayout.h"
 
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
@@ -34,14 +35,8 @@ using image::ReadOptions;
 
 namespace {
 
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
-constexpr std::uint32_t kBitFields = 3;
+using namespace layout;
 
-constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kCoreHeaderSize = 12;
-constexpr std::uint32_t kInfoHeaderSize = 40;
 // Headers of 16 to 39 bytes are the short forms of the OS/2 2.x header.
 constexpr std::uint32_t kSmallestInfoHeader = 16;
 // Only this much of a larger header is kept: the rest is never looked at.
