@@ -228,13 +228,17 @@ void AtomicFile::place()
 void AtomicFile::replaceByExchange(TemporaryName& temporary)
 {
     const int folder = folder_->fd();
-    if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_EXCHANGE) != 0) {
+    // A name that vanishes and comes back meanwhile costs another round.
+    for (int round = 0; ::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_EXCHANGE) != 0; ++round) {
         if (errno == ENOENT) {
             // Gone meanwhile: the file takes the free name.
-            if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_NOREPLACE) != 0)
-                throw EFCreateError(fileName_, systemReason(errno), errno);
-            temporary.release();
-            return;
+            if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_NOREPLACE) == 0) {
+                temporary.release();
+                return;
+            }
+            if (errno == EEXIST && round < 3)
+                continue;
+            throw EFCreateError(fileName_, systemReason(errno), errno);
         }
         // A file system that cannot swap names: look, then rename over.
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
