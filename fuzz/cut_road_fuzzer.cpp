@@ -5,16 +5,19 @@
 // have the colour of the picture pixel under it, and outside the picture
 // white (or, where the written palette has no white, its entry nearest white).
 // Without a chosen depth or the whole palette kept, the bytes must be those of
-// the window's own path, the colour kept first included. Anything
+// the window's own path, the colour kept first included; with any choice,
+// those of a cut from the frame's rows alone, read on their own. Anything
 // else (a crash, a sanitizer report, an unexpected exception) is a finding.
 
 #include "bmp/BmpFile.h"
+#include "bmp/BmpReader.h"
 #include "core/ColorAnalysis.h"
 #include "core/ColorMatch.h"
 #include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
+#include "core/PicturePart.h"
 #include "image/FileErrors.h"
 
 #include <cstdint>
@@ -94,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::vector<std::uint8_t> bytes = bmp::encode(core::render(cutter, frame, plan));
+    const core::PicturePart part = core::readFramePart(bmp::BmpReader::over({data, size - TailSize}), frame);
+    const core::IndexedCut partCutter(part);
+    const core::UsedColors partColours = partCutter.analyse(frame);
+    require(partColours.used == colours.used && partColours.colorCount == colours.colorCount);
+    require(bmp::encode(core::render(partCutter, frame, plan)) == bytes);
     const Bitmap written = bmp::decode(bytes);
     require(written.width() == frame.width && written.height() == frame.height);
     require(written.bitsPerPixel() == plan.bitsPerPixel);

@@ -1,14 +1,22 @@
-// Reading and writing large 8-bit pictures. Reading is measured against the
-// cost of just getting the same file's bytes into fresh memory with read(), in
-// the same run, so the ratio of the two holds on a noisy machine.
+// Reading and writing large 8-bit pictures. Each reading benchmark times its
+// baseline right before it in every iteration, so that both see the same load,
+// and reports the ratio as the counter "ratio". The baseline is the least the
+// same work takes: the same bytes read into the same kind of memory the
+// reader uses (mapped on its own, 2 MiB-aligned, taken as it is touched).
+
+#include "../Sheets.h"
 
 #include "bmp/BmpFile.h"
+#include "bmp/BmpReader.h"
+#include "image/LargeBlock.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <memory>
+#include <map>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,80 +25,141 @@ namespace {
 namespace fs = std::filesystem;
 using palcut::image::Bitmap;
 
-Bitmap patterned(int width, int height) {
-    Bitmap bitmap = Bitmap::indexed(8, width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = bitmap.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            row[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+// The sheets as files in a scratch folder, made on first use and removed at exit.
+class SheetFiles {
+public:
+    SheetFiles() : folder_(fs::temp_directory_path() / ("palcut-bmp-bench-" + std::to_string(::getpid()))) {
+        fs::create_directories(folder_);
+    }
+    ~SheetFiles() { fs::remove_all(folder_); }
+
+    std::string path(palcut::bench::SheetKind kind, int side) {
+        const std::string name = "sheet" + std::to_string(kind.colours) + "_" + std::to_string(side) + ".bmp";
+        auto [at, made] = paths_.try_emplace(name);
+        if (made) {
+            at->second = (folder_ / name).string();
+            palcut::bmp::saveToFile(palcut::bench::sheet(kind, side), at->second);
         }
+        return at->second;
     }
-    return bitmap;
-}
 
-// A scratch folder holding the 8192 x 8192 file, made once and removed at exit.
-struct Files {
-    Files() : folder(fs::temp_directory_path() / ("palcut-bmp-bench-" + std::to_string(::getpid()))) {
-        fs::create_directories(folder);
-        palcut::bmp::saveToFile(patterned(8192, 8192), big());
-    }
-    ~Files() { fs::remove_all(folder); }
+    std::string written() const { return (folder_ / "written.bmp").string(); }
 
-    std::string big() const { return (folder / "big.bmp").string(); }
-    std::string written() const { return (folder / "written.bmp").string(); }
-
-    fs::path folder;
+private:
+    fs::path folder_;
+    std::map<std::string, std::string> paths_;
 };
 
-const Files& files() {
-    static const Files instance;
+SheetFiles& files() {
+    static SheetFiles instance;
     return instance;
 }
 
-void BM_LoadFromFile8192(benchmark::State& state) {
-    const std::string path = files().big();
-    for (auto _ : state) {
-        Bitmap bitmap = palcut::bmp::loadFromFile(path);
-        benchmark::DoNotOptimize(bitmap.scanLine(0));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The baseline: open, size, fresh memory, read() until the end, close.
-void BM_PlainRead8192(benchmark::State& state) {
-    const std::string path = files().big();
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        ::fstat(fd, &info);
-        const auto size = static_cast<std::size_t>(info.st_size);
-        std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::read(fd, bytes.get() + done, size - done);
-            if (got <= 0) {
-                state.SkipWithError("read failed");
-                break;
-            }
-            done += static_cast<std::size_t>(got);
+// A plain read of `count` bytes at `offset` into `out`.
+void readExactly(int fd, std::uint8_t* out, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, out, count, offset);
+        if (got <= 0) {
+            throw std::runtime_error("read failed");
         }
-        ::close(fd);
-        benchmark::DoNotOptimize(bytes.get());
+        out += got, count -= static_cast<std::size_t>(got), offset += got;
     }
+}
+
+// Times `work` and `baseline` alternately; the ratio of the two is a counter.
+template <typename Work, typename Baseline>
+void againstBaseline(benchmark::State& state, Work&& work, Baseline&& baseline) {
+    double workSeconds = 0;
+    double baselineSeconds = 0;
+    for (auto _ : state) {
+        const auto baselineStart = Clock::now();
+        baseline();
+        baselineSeconds += secondsSince(baselineStart);
+        const auto start = Clock::now();
+        work();
+        const double seconds = secondsSince(start);
+        workSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["baseline_ms"] = 1e3 * baselineSeconds / static_cast<double>(state.iterations());
+    state.counters["ratio"] = workSeconds / baselineSeconds;
+}
+
+// The whole 8192 x 8192 file; baseline: open, size, the whole file read into
+// memory of the loader's kind, close.
+void BM_LoadFromFile8192(benchmark::State& state) {
+    const palcut::bench::SheetKind kind{static_cast<int>(state.range(0))};
+    state.SetLabel(kind.name());
+    const std::string path = files().path(kind, 8192);
+    againstBaseline(
+        state,
+        [&] {
+            const Bitmap bitmap = palcut::bmp::loadFromFile(path);
+            benchmark::DoNotOptimize(bitmap.scanLine(0));
+        },
+        [&] {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info {};
+            ::fstat(fd, &info);
+            const auto size = static_cast<std::size_t>(info.st_size);
+            const palcut::image::LargeBlock bytes =
+                palcut::image::allocateLargeBlock(size, palcut::image::FirstTouch::OnUse);
+            readExactly(fd, bytes.get(), size, 0);
+            ::close(fd);
+            benchmark::DoNotOptimize(bytes.get());
+        });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
+BENCHMARK(BM_LoadFromFile8192)->Apply(palcut::bench::overSheets)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A 16 x 16 frame's rows of a 16384 x 16384 file, header checked; baseline:
+// open, the headers and the colour table read, then each of the frame's rows
+// with a call of its own, close.
+void BM_ReadFrame16Of16384(benchmark::State& state) {
+    const palcut::bench::SheetKind kind{static_cast<int>(state.range(0))};
+    state.SetLabel(kind.name());
+    constexpr int Side = 16384;
+    constexpr int Left = 8000, Top = 8000, Size = 16;
+    const std::string path = files().path(kind, Side);
+    againstBaseline(
+        state,
+        [&] {
+            const Bitmap frame = palcut::bmp::BmpReader::open(path).readArea(Left, Top, Size, Size);
+            benchmark::DoNotOptimize(frame.scanLine(0));
+        },
+        [&] {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            std::uint8_t header[54 + 1024];
+            readExactly(fd, header, sizeof header, 0);
+            const std::uint32_t offBits = header[10] | header[11] << 8 | header[12] << 16 |
+                                          static_cast<std::uint32_t>(header[13]) << 24;
+            const palcut::image::LargeBlock rows = palcut::image::allocateLargeBlock(Size * Size);
+            for (int k = 0; k < Size; ++k) {
+                const auto stored = static_cast<off_t>(Side - Top - Size + k);
+                readExactly(fd, rows.get() + k * Size, Size, static_cast<off_t>(offBits) + stored * Side + Left);
+            }
+            ::close(fd);
+            benchmark::DoNotOptimize(rows.get());
+        });
+}
+BENCHMARK(BM_ReadFrame16Of16384)->ArgName("colours")->Arg(16)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_SaveToFile4096(benchmark::State& state) {
-    const Bitmap bitmap = patterned(4096, 4096);
+    const palcut::bench::SheetKind kind{static_cast<int>(state.range(0))};
+    state.SetLabel(kind.name());
+    const Bitmap bitmap = palcut::bench::sheet(kind, 4096);
     const std::string path = files().written();
     for (auto _ : state) {
         palcut::bmp::saveToFile(bitmap, path);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
-
-BENCHMARK(BM_PlainRead8192)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadFromFile8192)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveToFile4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveToFile4096)->ArgName("colours")->Arg(16)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,15 +1,34 @@
 #!/usr/bin/python3
-"""Times whole runs of palcut-cli against the same jobs done with Pillow.
+"""Times whole runs of palcut-cli against the least a program must do for the
+same job (plain C programs, built with the benchmarks) and against Pillow.
 
-Jobs: `cut` of a 4096 x 4096 frame from an 8192 x 8192 BMP sheet written as
-BMP, the same from an 8192 x 8192 PNG sheet written as PNG (twice: a sheet of
-sprites in 48 colours, as artists draw them, and random indices; each also
-against Pillow at palcut-cli's zlib level), and `slice`
-of a 4096 x 4096 BMP sheet into 16 x 16 tiles. The sheets are made in a
-temporary folder. Runs of the two programs alternate so that both see the same
-machine load; the medians and their ratio are reported.
+Jobs (--only picks some):
+  small-cut  cut 16 x 16 from a 16384 x 16384 sheet; baseline: plain_cut reading
+             just the frame's rows and writing the same output file. Peak
+             resident memory of both is reported too.
+  large-cut  cut 4096 x 4096 from an 8192 x 8192 sheet; baseline: plain_cut
+             reading the frame's rows (one call a row, or the rows' whole span in
+             one call: the faster counts) and writing an output file of the same
+             size, as durably; and Pillow.
+  slice      slice a 4096 x 4096 sheet into 16 x 16 tiles; baseline: plain_tiles
+             creating, writing and closing as many files of the same sizes, then
+             syncing once; and Pillow.
+  force      slice --force over the tiles of an earlier slice, against a fresh
+             slice and against plain_tiles --replace (write a temporary, rename
+             it over the old file).
+  png-cut    cut 4096 x 4096 from an 8192 x 8192 PNG sheet, written as PNG,
+             against Pillow at its default zlib level and at palcut-cli's
+             level 2 (which shows how much of the lead that choice alone makes).
 
-    /usr/bin/python3 run_bench.py --cli build/src/cli/palcut-cli [--repeats 5] [--only cut|png|slice]
+Each job runs on sheets of random indices over 256 colours and on sprite sheets
+of 16 and 64 colours spread over the palette (--sheets picks some). Runs of the
+programs compared alternate, so that they see the same machine load; the
+medians and their ratio are reported. Outputs go to a temporary folder on the
+disk unless --out names another (tmpfs leaves the disk out).
+
+    /usr/bin/python3 run_bench.py --cli build/src/cli/palcut-cli \\
+        --plain-cut build/bench/cli/palcut_plain_cut --plain-tiles build/bench/cli/palcut_plain_tiles \\
+        [--repeats 5] [--only small-cut large-cut slice force png-cut] [--sheets random 16 64] [--out DIR]
 
 Pillow is Debian's python3-pil, which belongs to the system's python3.
 """
@@ -18,6 +37,7 @@ import os
 import random
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -27,61 +47,101 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PILLOW = [sys.executable, os.path.join(HERE, "pillow_cut.py")]
+TARGETS = {"small-cut": 1.5, "large-cut": 1.3, "slice": 1.5, "force": 1.5}
+JOBS = list(TARGETS) + ["png-cut"]
+# How many times faster than Pillow palcut-cli cuts a PNG sheet, at least.
+PNG_GOAL = 2.0
 
 
-def make_sheet(path, side, seed, format="BMP"):
-    """Random indices over a random palette."""
+def sprite_sheet(side, colours, seed):
+    """16 x 16 sprites of a background and a round blob of a few colours each,
+    from `colours` entries spread over a palette of 256 distinct colours."""
     rng = random.Random(seed)
-    picture = Image.frombytes("P", (side, side), rng.randbytes(side * side))
-    picture.putpalette(list(rng.randbytes(768)))
+    entries = rng.sample(range(256), colours)
+    sprites = []
+    for _ in range(97):
+        own = rng.sample(entries, min(colours, rng.randint(3, 6)))
+        cx, cy, r = rng.randint(4, 11), rng.randint(4, 11), rng.randint(3, 8)
+        rows = []
+        for y in range(16):
+            row = bytearray(16)
+            for x in range(16):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                row[x] = own[0] if d > r * r else own[1 + d * (len(own) - 1) // (r * r + 1)]
+            rows.append(bytes(row))
+        sprites.append(rows)
+    lines = []
+    for _ in range(side // 16):
+        chosen = [sprites[rng.randrange(len(sprites))] for _ in range(side // 16)]
+        lines.extend(b"".join(s[y] for s in chosen) for y in range(16))
+    return b"".join(lines)
+
+
+def make_sheet(path, side, colours, seed=1, format="BMP"):
+    rng = random.Random(seed)
+    if colours == 0:
+        pixels = b"".join(rng.randbytes(side) for _ in range(side))
+    else:
+        pixels = sprite_sheet(side, colours, seed)
+    picture = Image.frombytes("P", (side, side), pixels)
+    palette = []
+    for i in range(256):
+        palette += [i, rng.randrange(256), rng.randrange(256)]
+    picture.putpalette(palette)
     picture.save(path, format=format)
 
 
-def make_sprite_sheet(path, side, seed, colours=48, cell=32, kinds=96):
-    """A sheet of sprites as artists draw them: `kinds` different 32 x 32
-    sprites, each a few blobs of 3 to 8 of the sheet's colours on the
-    background (index 0), placed cell by cell with some cells left empty."""
-    rng = random.Random(seed)
-    sprites = []
-    for _ in range(kinds):
-        own = rng.sample(range(1, colours), rng.randint(3, 8))
-        pixels = bytearray(cell * cell)
-        for _ in range(rng.randint(4, 9)):
-            cx, cy = rng.randrange(4, cell - 4), rng.randrange(4, cell - 4)
-            radius = rng.randint(3, 10)
-            colour = rng.choice(own)
-            for y in range(max(0, cy - radius), min(cell, cy + radius)):
-                for x in range(max(0, cx - radius), min(cell, cx + radius)):
-                    if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
-                        pixels[y * cell + x] = colour
-        for x in range(cell):  # an outline row, as many sprites have
-            if pixels[(cell // 2) * cell + x]:
-                pixels[(cell // 2 - 1) * cell + x] = own[0]
-        sprites.append(Image.frombytes("P", (cell, cell), bytes(pixels)))
-    sheet = Image.new("P", (side, side), 0)
-    for y in range(0, side, cell):
-        for x in range(0, side, cell):
-            if rng.random() < 0.85:
-                sheet.paste(rng.choice(sprites), (x, y))
-    palette = list(rng.randbytes(3 * colours))
-    sheet.putpalette(palette + [0] * (768 - len(palette)))
-    sheet.save(path, format="PNG")
+def remove(path):
+    if os.path.isdir(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
 
 
-def timed(command, cleanup):
-    cleanup()
+def timed(command, prepare):
+    prepare()
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     return time.perf_counter() - start
 
 
-def remove(path):
-    def cleanup():
-        if os.path.isdir(path):
-            shutil.rmtree(path)
-        elif os.path.exists(path):
-            os.remove(path)
-    return cleanup
+def peak_memory_kib(command, prepare):
+    """The peak resident memory of a run, from GNU time (which is small itself)."""
+    prepare()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, check=True,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+def compare(title, runs, repeats, target=None, memory=False):
+    """runs: (label, command, prepare, counts as baseline); the first is palcut-cli."""
+    times = {label: [] for label, _, _, _ in runs}
+    for _ in range(repeats):
+        for label, command, prepare, _ in runs:
+            times[label].append(timed(command, prepare))
+    print(f"{title}:")
+    medians = {label: statistics.median(t) for label, t in times.items()}
+    for label, command, prepare, _ in runs:
+        extra = f"   peak memory {peak_memory_kib(command, prepare) / 1024:6.1f} MiB" if memory else ""
+        print(f"  {label:28} median {medians[label] * 1000:9.1f} ms   runs: " +
+              " ".join(f"{t * 1000:.0f}" for t in times[label]) + extra)
+    ours = medians[runs[0][0]]
+    baselines = [label for label, _, _, counts in runs if counts]
+    if baselines:
+        best = min(baselines, key=lambda label: medians[label])
+        ratio = ours / medians[best]
+        verdict = "" if target is None else f"   target at most {target}x: {'met' if ratio <= target else 'NOT met'}"
+        print(f"  palcut-cli / {best} = {ratio:.2f}x{verdict}")
+    for label, _, _, counts in runs:
+        if label.startswith("Pillow"):
+            print(f"  Pillow / palcut-cli = {medians[label] / ours:.2f}x")
+    return medians
+
+
+def output_bits(path):
+    with open(path, "rb") as f:
+        header = f.read(30)
+    return struct.unpack_from("<H", header, 28)[0]
 
 
 def same_pixels(a, b):
@@ -89,81 +149,119 @@ def same_pixels(a, b):
         return first.size == second.size and first.convert("RGB").tobytes() == second.convert("RGB").tobytes()
 
 
-def run_job(name, palcut, pillow, palcut_out, pillow_out, repeats, check):
-    times = {"palcut-cli": [], "Pillow": []}
-    for _ in range(repeats):
-        times["palcut-cli"].append(timed(palcut, remove(palcut_out)))
-        times["Pillow"].append(timed(pillow, remove(pillow_out)))
-    ours = statistics.median(times["palcut-cli"])
-    theirs = statistics.median(times["Pillow"])
-    print(f"{name}:")
-    print(f"  palcut-cli median {ours * 1000:9.1f} ms   runs: " +
-          " ".join(f"{t * 1000:.0f}" for t in times["palcut-cli"]))
-    print(f"  Pillow     median {theirs * 1000:9.1f} ms   runs: " +
-          " ".join(f"{t * 1000:.0f}" for t in times["Pillow"]))
-    print(f"  Pillow / palcut-cli = {theirs / ours:.2f}x   same pixels: {check()}")
-    return theirs / ours
+def tile_list(folder, path):
+    with open(path, "w") as out:
+        for name in sorted(os.listdir(folder)):
+            out.write(f"{name} {os.path.getsize(os.path.join(folder, name))}\n")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cli", required=True, help="path of the palcut-cli executable")
+    parser.add_argument("--plain-cut", required=True, help="path of palcut_plain_cut")
+    parser.add_argument("--plain-tiles", required=True, help="path of palcut_plain_tiles")
     parser.add_argument("--repeats", type=int, default=5)
-    parser.add_argument("--only", choices=["cut", "png", "slice"], help="run just this job")
+    parser.add_argument("--only", nargs="+", choices=JOBS, default=JOBS)
+    parser.add_argument("--sheets", nargs="+", choices=["random", "16", "64"], default=["16", "64", "random"])
+    parser.add_argument("--out", help="folder for the outputs (default: the temporary folder)")
     args = parser.parse_args()
+    cli, plain_cut, plain_tiles = args.cli, args.plain_cut, args.plain_tiles
 
     with tempfile.TemporaryDirectory(prefix="palcut-bench-") as work:
-        ratios = []
-        if args.only in (None, "cut"):
-            big = os.path.join(work, "big.bmp")
-            make_sheet(big, 8192, 1)
-            cut_ours, cut_theirs = os.path.join(work, "cut-palcut.bmp"), os.path.join(work, "cut-pillow.bmp")
-            ratios.append(run_job(
-                "cut 4096x4096 from 8192x8192",
-                [args.cli, "cut", big, "2048", "2048", "4096", "4096", "-o", cut_ours],
-                PILLOW + ["cut", big, "2048", "2048", "4096", "4096", cut_theirs],
-                cut_ours, cut_theirs, args.repeats,
-                lambda: same_pixels(cut_ours, cut_theirs)))
+        out_dir = tempfile.mkdtemp(prefix="palcut-bench-out-", dir=args.out) if args.out else work
+        try:
+            for sheet in args.sheets:
+                colours = 0 if sheet == "random" else int(sheet)
+                name = "random" if colours == 0 else f"{colours} colours"
 
-        if args.only in (None, "png"):
-            for kind, make in (("sprites, 48 colours", make_sprite_sheet),
-                               ("random indices", lambda path, side, seed: make_sheet(path, side, seed, "PNG"))):
-                big = os.path.join(work, "big.png")
-                make(big, 8192, 3)
-                print(f"PNG sheet of {kind}: {os.path.getsize(big) / 1e6:.1f} MB")
-                ours, theirs = os.path.join(work, "cut-palcut.png"), os.path.join(work, "cut-pillow.png")
-                ratios.append(run_job(
-                    f"cut 4096x4096 from 8192x8192 PNG ({kind}), written as PNG",
-                    [args.cli, "cut", big, "2048", "2048", "4096", "4096", "-o", ours],
-                    PILLOW + ["cut", big, "2048", "2048", "4096", "4096", theirs],
-                    ours, theirs, args.repeats,
-                    lambda: same_pixels(ours, theirs)))
-                print(f"  file sizes: palcut-cli {os.path.getsize(ours) / 1e6:.2f} MB, "
-                      f"Pillow {os.path.getsize(theirs) / 1e6:.2f} MB")
-                # palcut-cli deflates at zlib's level 2 (and stores noise); Pillow
-                # at level 2 too shows how much of the lead that choice alone makes.
-                run_job(f"  the same, Pillow also at zlib level 2",
-                        [args.cli, "cut", big, "2048", "2048", "4096", "4096", "-o", ours],
-                        PILLOW + ["cut", big, "2048", "2048", "4096", "4096", theirs, "2"],
-                        ours, theirs, args.repeats,
-                        lambda: same_pixels(ours, theirs))
+                def sheet_file(side, format="BMP"):
+                    path = os.path.join(work, f"sheet{colours}_{side}.{format.lower()}")
+                    if not os.path.exists(path):
+                        make_sheet(path, side, colours, format=format)
+                    return path
 
-        if args.only in (None, "slice"):
-            sheet = os.path.join(work, "sheet.bmp")
-            make_sheet(sheet, 4096, 2)
-            tiles_ours, tiles_theirs = os.path.join(work, "tiles-palcut"), os.path.join(work, "tiles-pillow")
-            probe = ["sheet_000_000.bmp", "sheet_137_201.bmp", "sheet_255_255.bmp"]
-            ratios.append(run_job(
-                "slice 4096x4096 into 16x16 tiles",
-                [args.cli, "slice", sheet, "--tile", "16x16", "-o", tiles_ours],
-                PILLOW + ["slice", sheet, "16", "16", tiles_theirs],
-                tiles_ours, tiles_theirs, args.repeats,
-                lambda: len(os.listdir(tiles_ours)) == len(os.listdir(tiles_theirs)) and all(
-                    same_pixels(os.path.join(tiles_ours, p), os.path.join(tiles_theirs, p)) for p in probe)))
+                ours, plain = os.path.join(out_dir, "ours.bmp"), os.path.join(out_dir, "plain.bmp")
+                if "small-cut" in args.only:
+                    big = sheet_file(16384)
+                    frame = ["8000", "8000", "16", "16"]
+                    timed([cli, "cut", big, *frame, "-o", ours], lambda: remove(ours))
+                    bits = str(output_bits(ours))
+                    compare(f"cut 16x16 from 16384x16384, {name}", [
+                        ("palcut-cli", [cli, "cut", big, *frame, "-o", ours], lambda: remove(ours), False),
+                        ("plain C, a call a row", [plain_cut, big, *frame, bits, plain, "rows"], lambda: remove(plain), True),
+                        ("plain C, the rows' span", [plain_cut, big, *frame, bits, plain, "span"], lambda: remove(plain), True),
+                    ], args.repeats, TARGETS["small-cut"], memory=True)
+                    os.remove(big)
 
-    goal = 2.0
-    print(f"goal: at least {goal:.0f}x faster than Pillow on {'every job' if args.only is None else args.only}: "
-          f"{'met' if min(ratios) >= goal else 'NOT met'}")
+                if "large-cut" in args.only:
+                    big = sheet_file(8192)
+                    frame = ["2048", "2048", "4096", "4096"]
+                    pillow_out = os.path.join(out_dir, "pillow.bmp")
+                    timed([cli, "cut", big, *frame, "-o", ours], lambda: remove(ours))
+                    bits = str(output_bits(ours))
+                    compare(f"cut 4096x4096 from 8192x8192, {name} ({bits} bits out)", [
+                        ("palcut-cli", [cli, "cut", big, *frame, "-o", ours], lambda: remove(ours), False),
+                        ("plain C, a call a row", [plain_cut, big, *frame, bits, plain, "rows"], lambda: remove(plain), True),
+                        ("plain C, the rows' span", [plain_cut, big, *frame, bits, plain, "span"], lambda: remove(plain), True),
+                        ("Pillow", PILLOW + ["cut", big, *frame, pillow_out], lambda: remove(pillow_out), False),
+                    ], args.repeats, TARGETS["large-cut"], memory=True)
+                    print(f"  same pixels as Pillow: {same_pixels(ours, pillow_out)}")
+
+                if "slice" in args.only or "force" in args.only:
+                    small = sheet_file(4096)
+                    tiles, plain_dir = os.path.join(out_dir, "tiles"), os.path.join(out_dir, "plain")
+                    listing = os.path.join(work, "tiles.txt")
+                    timed([cli, "slice", small, "--tile", "16x16", "-o", tiles], lambda: remove(tiles))
+                    tile_list(tiles, listing)
+                    stem = os.path.splitext(os.path.basename(small))[0]
+                    if "slice" in args.only:
+                        pillow_dir = os.path.join(out_dir, "pillow")
+                        compare(f"slice 4096x4096 into 16x16 tiles, {name}", [
+                            ("palcut-cli", [cli, "slice", small, "--tile", "16x16", "-o", tiles], lambda: remove(tiles), False),
+                            ("plain C create/write/close", [plain_tiles, listing, plain_dir], lambda: remove(plain_dir), True),
+                            ("Pillow", PILLOW + ["slice", small, "16", "16", pillow_dir], lambda: remove(pillow_dir), False),
+                        ], args.repeats, TARGETS["slice"])
+                        probe = [f"{stem}_000_000.bmp", f"{stem}_137_201.bmp", f"{stem}_255_255.bmp"]
+                        print("  same pixels as Pillow: " + str(all(
+                            same_pixels(os.path.join(tiles, p), os.path.join(pillow_dir, p)) for p in probe)))
+                        remove(pillow_dir)
+                    if "force" in args.only:
+                        def fresh():
+                            remove(tiles)
+
+                        def existing():
+                            if not os.path.isdir(tiles):
+                                timed([cli, "slice", small, "--tile", "16x16", "-o", tiles], lambda: None)
+
+                        def plain_existing():
+                            if not os.path.isdir(plain_dir):
+                                timed([plain_tiles, listing, plain_dir], lambda: None)
+                        compare(f"slice --force over existing tiles, {name}", [
+                            ("palcut-cli --force", [cli, "slice", small, "--tile", "16x16", "-o", tiles, "--force"], existing, False),
+                            ("palcut-cli, fresh", [cli, "slice", small, "--tile", "16x16", "-o", tiles], fresh, True),
+                            ("plain C, rename over", [plain_tiles, listing, plain_dir, "--replace"], plain_existing, False),
+                        ], args.repeats, TARGETS["force"])
+                    remove(tiles)
+                    remove(plain_dir)
+
+                if "png-cut" in args.only:
+                    big = sheet_file(8192, "PNG")
+                    frame = ["2048", "2048", "4096", "4096"]
+                    png_ours, pillow_out = os.path.join(out_dir, "ours.png"), os.path.join(out_dir, "pillow.png")
+                    medians = compare(f"cut 4096x4096 from 8192x8192 PNG ({os.path.getsize(big) / 1e6:.1f} MB), "
+                                      f"{name}, written as PNG", [
+                        ("palcut-cli", [cli, "cut", big, *frame, "-o", png_ours], lambda: remove(png_ours), False),
+                        ("Pillow", PILLOW + ["cut", big, *frame, pillow_out], lambda: remove(pillow_out), False),
+                        ("Pillow at zlib level 2", PILLOW + ["cut", big, *frame, pillow_out, "2"],
+                         lambda: remove(pillow_out), False),
+                    ], args.repeats)
+                    ratio = medians["Pillow"] / medians["palcut-cli"]
+                    print(f"  goal at least {PNG_GOAL:.0f}x faster than Pillow: {'met' if ratio >= PNG_GOAL else 'NOT met'}")
+                    print(f"  same pixels as Pillow: {same_pixels(png_ours, pillow_out)}; file sizes: palcut-cli "
+                          f"{os.path.getsize(png_ours) / 1e6:.2f} MB, Pillow {os.path.getsize(pillow_out) / 1e6:.2f} MB")
+        finally:
+            if args.out:
+                shutil.rmtree(out_dir, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,5 @@
+#include "../Sheets.h"
+
 #include "image/Bitmap.h"
 #include "bmp/BmpFile.h"
 #include "core/ColorAnalysis.h"
@@ -10,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -45,6 +48,18 @@ const image::Bitmap& bigPicture()
     return picture;
 }
 
+// The random picture above, or a sprite sheet of that many colours.
+const image::Bitmap& sheetOf(int colours)
+{
+    if (colours == 0)
+        return bigPicture();
+    static std::map<int, image::Bitmap> sheets;
+    auto [at, made] = sheets.try_emplace(colours);
+    if (made)
+        at->second = bench::sheet({colours}, PictureSide);
+    return at->second;
+}
+
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start)
@@ -77,7 +92,8 @@ BENCHMARK(BM_MemcpyRegionBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the process and pays for the system's page faults.
 void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
 {
-    const image::Bitmap& picture = bigPicture();
+    const image::Bitmap& picture = sheetOf(int(state.range(0)));
+    state.SetLabel(bench::SheetKind{int(state.range(0))}.name());
     const core::PaletteTable table = core::paletteTableOf(picture);
     std::vector<std::uint8_t> from(RegionBytes, 1);
     std::vector<std::uint8_t> to(RegionBytes, 2);
@@ -111,13 +127,15 @@ void BM_AnalyseRegion4096Over8192(benchmark::State& state)
 {
     analyseAgainstMemcpy(state, false);
 }
-BENCHMARK(BM_AnalyseRegion4096Over8192)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AnalyseRegion4096Over8192)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_AnalyseRegion4096Over8192FreshMemory(benchmark::State& state)
 {
     analyseAgainstMemcpy(state, true);
 }
-BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // "Save Image" without the disk: the 8-bit output bitmap of a 4096 × 4096
 // region and its file bytes.

@@ -41,7 +41,8 @@ void cut(const CutArgs& args)
     image::AtomicFile file(args.output, {args.force ? image::AtomicFile::Existing::Replace
                                                     : image::AtomicFile::Existing::Refuse,
                                          true});
-    const image::Bitmap picture = loadEightBitPicture(args.input).picture;
+    // Only the frame's pixels are read: a small frame of a large sheet costs its own rows.
+    const core::PicturePart picture = readEightBitFramePart(args.input, args.frame);
     const core::IndexedCut cutter(picture);
     const core::UsedColors colours = cutter.analyse(args.frame);
     const core::OutputPlan plan = core::planOutput(colours, cutter.firstEntries(), args.choice);

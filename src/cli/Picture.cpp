@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include "Failure.h"
+#include "bmp/BmpReader.h"
 #include "png/PngError.h"
 
 #include <iostream>
@@ -28,6 +29,21 @@ void warnAboutDamage(const image::ReadNotes& notes, int height, const std::strin
     if (notes.missingRows > 0)
         std::cerr << "palcut-cli: warning: " << fileName << ": the pixel data ends early: " << notes.missingRows
                   << " of " << height << " rows are missing and read as index 0\n";
+}
+
+// Options that refuse anything but an 8-bit picture and note what a damaged
+// file lacked.
+image::ReadOptions eightBitOptions(const std::string& fileName, image::ReadNotes& notes,
+                                   const std::function<void(const image::PictureHeader&)>& onHeader)
+{
+    image::ReadOptions options;
+    options.notes = &notes;
+    options.checkHeader = [&fileName, onHeader](const image::PictureHeader& header) {
+        if (onHeader)
+            onHeader(header);
+        requireEightBit(header, fileName);
+    };
+    return options;
 }
 
 }  // namespace
@@ -67,22 +83,34 @@ core::LoadedPicture loadEightBitPicture(
 {
     const core::PictureFormat format = core::formatOfFile(fileName);
     image::ReadNotes notes;
-    image::ReadOptions options;
-    options.notes = &notes;
-    options.checkHeader = [&](const image::PictureHeader& header) {
+    const auto withFormat = [&](const image::PictureHeader& header) {
         if (onHeader)
             onHeader(format, header);
-        requireEightBit(header, fileName);
     };
     image::Bitmap picture;
     try {
-        picture = core::readPicture(fileName, format, options);
+        picture = core::readPicture(fileName, format, eightBitOptions(fileName, notes, withFormat));
     } catch (const png::EInvalidPng& damaged) {
         // The PNG reader's message names the fault but not the file.
         throw Failure(fileName + ": " + damaged.what());
     }
     warnAboutDamage(notes, picture.height(), fileName);
     return {std::move(picture), format};
+}
+
+core::PicturePart readEightBitFramePart(const std::string& fileName, core::Rect frame)
+{
+    // A PNG file's rows come only through its one compressed stream: it is read whole.
+    if (core::formatOfFile(fileName) == core::PictureFormat::Png) {
+        image::Bitmap picture = loadEightBitPicture(fileName).picture;
+        const int width = picture.width();
+        const int height = picture.height();
+        return {std::move(picture), {0, 0, width, height}, width, height, std::nullopt};
+    }
+    image::ReadNotes notes;
+    const bmp::BmpReader reader = bmp::BmpReader::open(fileName, eightBitOptions(fileName, notes, {}));
+    warnAboutDamage(notes, reader.header().height, fileName);
+    return core::readFramePart(reader, frame);
 }
 
 }  // namespace palcut::cli

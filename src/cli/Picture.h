@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PictureFile.h"
+#include "core/PicturePart.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -22,5 +23,10 @@ std::string describeLayout(const image::PictureHeader& header);
 core::LoadedPicture loadEightBitPicture(
     const std::string& fileName,
     const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader = {});
+
+// The part of an 8-bit picture that `frame` covers: of a BMP file, read
+// without the rest of its pixels; of a PNG file, the whole picture. Refused
+// and warned about as above.
+core::PicturePart readEightBitFramePart(const std::string& fileName, core::Rect frame);
 
 }  // namespace palcut::cli

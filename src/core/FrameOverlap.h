@@ -25,4 +25,7 @@ struct FrameOverlap {
 // picture to work on.
 FrameOverlap overlapOf(const image::Bitmap* picture, Rect frame);
 
+// Where a frame meets a picture of that size.
+FrameOverlap overlapOf(int pictureWidth, int pictureHeight, Rect frame);
+
 }  // namespace palcut::core

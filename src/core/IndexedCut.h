@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ColorMatch.h"
+#include "FrameOverlap.h"
 #include "Geometry.h"
 #include "PaletteTable.h"
+#include "PicturePart.h"
 #include "image/Bitmap.h"
 
 #include <span>
@@ -30,6 +32,14 @@ public:
     // in analyseRegion.
     explicit IndexedCut(const image::Bitmap& picture);
 
+    // Cuts frames of a picture of which only `part` is at hand, kept by
+    // reference: any frame whose pixels on the picture all lie in the part,
+    // such as the frame it was read for. Frames are in the whole picture's
+    // coordinates; one reaching other pixels of it throws
+    // std::invalid_argument.
+    explicit IndexedCut(const PicturePart& part);
+    IndexedCut(PicturePart&&) = delete;
+
     // The picture's table (its palette completed with black).
     const PaletteTable& table() const { return table_; }
 
@@ -52,13 +62,26 @@ public:
     image::Bitmap renderKeepingIndices(Rect frame) const;
 
 private:
+    IndexedCut(const image::Bitmap& pixels, Point origin, int pictureWidth, int pictureHeight);
+
+    // Where the frame meets the picture; throws when that is not all in the part.
+    FrameOverlap overlapOf(Rect frame) const;
+    // Row y of the frame from column inside.x0 on, for a row inside the picture.
+    const std::uint8_t* pixelsOf(Rect frame, const FrameOverlap& inside, int y) const;
+
     // Writes the frame into `out` (made at the frame's size) with each picture
     // index mapped through `indexOf`, and pixels outside the picture the index
     // of white in out's palette.
     void fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
               image::Bitmap& out) const;
 
-    const image::Bitmap& picture_;
+    const image::Bitmap& pixels_;
+    Point origin_;  // of pixels_ in the picture
+    // The indices of all of pixels_, when the part noted them as it was read.
+    const IndexPresence* partIndices_ = nullptr;
+    // The whole picture's size; 0 x 0 when it is not a picture to work on.
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
     PaletteTable table_{};
     FirstEntryMap firstEntries_{};
     int whiteEntry_ = NoEntry;

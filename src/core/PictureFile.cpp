@@ -87,6 +87,11 @@ int writePicture(image::AtomicFile& file, const image::Bitmap& bitmap, PictureFo
     return bitmap.empty() ? 0 : bitmap.bitsPerPixel();
 }
 
+std::vector<std::uint8_t> encodePicture(const image::Bitmap& bitmap, PictureFormat format)
+{
+    return format == PictureFormat::Png ? png::encode(bitmap) : bmp::encode(bitmap);
+}
+
 void savePicture(const image::Bitmap& bitmap, const std::string& fileName)
 {
     image::AtomicFile file(fileName);

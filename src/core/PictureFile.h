@@ -4,7 +4,9 @@
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace palcut::core {
 
@@ -47,6 +49,10 @@ PictureFormat formatForName(const std::string& fileName);
 // holds the highest index used), 0 when the bitmap has no pixels and nothing
 // was written.
 int writePicture(image::AtomicFile& file, const image::Bitmap& bitmap, PictureFormat format);
+
+// The bytes writePicture writes, for pictures small enough to go out in one
+// write.
+std::vector<std::uint8_t> encodePicture(const image::Bitmap& bitmap, PictureFormat format);
 
 // Writes the bitmap in the format its name asks for (formatForName), whole or
 // not at all: an existing regular file is replaced only once the new one is

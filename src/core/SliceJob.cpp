@@ -2,7 +2,6 @@
 
 #include "TileDeduplicator.h"
 
-#include "image/AtomicFile.h"
 #include "image/FileErrors.h"
 #include "image/FileKind.h"
 
@@ -31,6 +30,13 @@ std::pair<int, int> tilesInside(long long areaStart, long long areaEnd, int offs
     if (last < first)
         return {0, 0};
     return {int(first), int(last - first + 1)};
+}
+
+// A file of our own that its owner bits let us write: no need to ask the
+// system, which would say the same.
+bool ownAndWritable(const struct stat& info, uid_t self)
+{
+    return info.st_uid == self && (info.st_mode & S_IWUSR) != 0;
 }
 
 }  // namespace
@@ -84,20 +90,38 @@ void SliceJob::checkExisting()
     const int folder = ::open(request_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;  // nothing exists in a folder that does not; write() says why it cannot make it
+    const uid_t self = ::geteuid();
     for (long long tile = 0; tile < count(); ++tile) {
         struct stat info {};
         if (repeat_[std::size_t(tile)] ||
             ::fstatat(folder, name(tile).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         exists_[std::size_t(tile)] = true;
-        if (existing_++ == 0)
+        if (existing_++ == 0) {
             firstExisting_ = path(tile);
-        if (!S_ISREG(info.st_mode) && firstUnreplaceable_.empty()) {
+            modes_.assign(std::size_t(count()), 0);
+        }
+        modes_[std::size_t(tile)] = std::uint16_t(info.st_mode & 07777);
+        if (!firstUnreplaceable_.empty())
+            continue;
+        if (!S_ISREG(info.st_mode)) {
             firstUnreplaceable_ = path(tile);
-            unreplaceableKind_ = image::describeKind(info.st_mode);
+            unreplaceableReason_ = "it is " + image::describeKind(info.st_mode);
+        } else if (!ownAndWritable(info, self) && ::faccessat(folder, name(tile).c_str(), W_OK, 0) != 0) {
+            // A file that may not be written is not replaced either, though its folder would allow it.
+            firstUnreplaceable_ = path(tile);
+            unreplaceableError_ = errno;
+            unreplaceableReason_ = image::systemReason(errno);
         }
     }
     ::close(folder);
+}
+
+image::AtomicFile::Found SliceJob::found(long long tile) const
+{
+    if (!exists_[std::size_t(tile)])
+        return {};
+    return {true, mode_t(modes_[std::size_t(tile)])};
 }
 
 Rect SliceJob::rect(long long tile) const
@@ -122,7 +146,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
     if (existing_ > 0 && !replace)
         throw OutputError(firstExisting_ + " already exists");
     if (!firstUnreplaceable_.empty())
-        throw image::EFCreateError(firstUnreplaceable_, "it is " + unreplaceableKind_);
+        throw image::EFCreateError(firstUnreplaceable_, unreplaceableReason_, unreplaceableError_);
     if (tilesToWrite() == 0)
         return true;
     const image::Folder folder = image::Folder::create(request_.folder);
@@ -134,12 +158,10 @@ bool SliceJob::write(bool replace, const Progress& progress)
                 continue;
             const Rect r = rect(tile);
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
-            const image::Bitmap bitmap = render(cutter_, r, plan);
-            image::AtomicFile file(folder, name(tile),
-                                   {exists_[std::size_t(tile)] ? image::AtomicFile::Existing::Replace
-                                                               : image::AtomicFile::Existing::Refuse,
-                                    false});
-            writePicture(file, bitmap, request_.format);
+            // A tile is small: its bytes go out in one write.
+            const std::vector<std::uint8_t> bytes = encodePicture(render(cutter_, r, plan), request_.format);
+            image::AtomicFile file(folder, name(tile), found(tile));
+            file.write(bytes);
             file.commit();
             done = tile + 1;
             // One sync for all the tiles, before the run can be reported done.

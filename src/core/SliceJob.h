@@ -5,9 +5,11 @@
 #include "OutputPlan.h"
 #include "PictureFile.h"
 #include "TileGrid.h"
+#include "image/AtomicFile.h"
 #include "image/Bitmap.h"
 #include "image/Folder.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,9 +54,11 @@ private:
 //
 // Tiles are written inside the folder by name: a symbolic link under a
 // tile's name is refused, never followed, and so is anything else that is
-// not a regular file. A tile whose name was free is created only while it
-// still is. The tiles are synced to disk together, once, before the last
-// progress report.
+// not a regular file, or a file that may not be written. The names are
+// looked at once, while planning; writing then trusts what was found, yet a
+// tile whose name was free is created only while it still is, and one that
+// replaces a file replaces only a regular file. The tiles are synced to disk
+// together, once, before the last progress report.
 class SliceJob {
 public:
     // Throws TooManyTiles before any planning when the area holds more than
@@ -91,6 +95,7 @@ private:
     std::string name(long long tile) const;
     std::string path(long long tile) const;
     void checkExisting();
+    image::AtomicFile::Found found(long long tile) const;
     void removeCreated(const image::Folder& folder, long long writtenUpTo) const;
 
     const image::Bitmap& picture_;
@@ -102,12 +107,15 @@ private:
     int columns_ = 0;
     std::vector<bool> repeat_;
     std::vector<bool> exists_;
+    // The permission bits of each existing tile's file; empty when none exists.
+    std::vector<std::uint16_t> modes_;
     long long repeats_ = 0;
     long long existing_ = 0;
     std::string firstExisting_;
-    // The first existing entry that is not a regular file, and what it is.
+    // The first existing entry that may not be replaced, and why.
     std::string firstUnreplaceable_;
-    std::string unreplaceableKind_;
+    std::string unreplaceableReason_;
+    int unreplaceableError_ = 0;
 };
 
 }  // namespace palcut::core

@@ -15,6 +15,26 @@ namespace palcut::image {
 
 namespace {
 
+// The permission bits a new file gets (0666 less the umask), read without
+// changing the umask, which another thread might be relying on; 07777 when
+// the system does not say.
+mode_t creationMode()
+{
+    static const mode_t mode = [] {
+        std::FILE* status = std::fopen("/proc/self/status", "re");
+        if (status == nullptr)
+            return mode_t(07777);
+        char line[256];
+        unsigned umask = 07777;
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &umask) == 1)
+                break;
+        std::fclose(status);
+        return umask == 07777 ? mode_t(07777) : mode_t(0666 & ~umask);
+    }();
+    return mode;
+}
+
 // The folder part and the name part of a path.
 std::pair<std::string, std::string> splitPath(const std::string& path)
 {
@@ -73,6 +93,17 @@ AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Options op
         ::fchmod(fd_, *mode);
 }
 
+AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Found found)
+    : fileName_(folder.pathOf(name)),
+      options_{found.exists ? Existing::Replace : Existing::Refuse, false},
+      folder_(&folder),
+      name_(name)
+{
+    createTemporary();
+    if (found.exists && (found.mode & 0777) != creationMode())
+        ::fchmod(fd_, found.mode & 0777);
+}
+
 AtomicFile::~AtomicFile()
 {
     if (fd_ >= 0)
@@ -106,7 +137,7 @@ std::optional<mode_t> AtomicFile::checkTarget()
 
 void AtomicFile::createTemporary()
 {
-    removeStaleTemporaries(folder_->fd());
+    folder_->sweepStaleTemporaries();
     fd_ = ::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0)
         return;
@@ -184,18 +215,56 @@ void AtomicFile::place()
         named_ = TemporaryName();
         return;
     }
-    // What lies under the name may have changed since it was checked.
-    checkTarget();
     if (named_) {
-        placeByRename(named_.name());
-        named_.release();
+        replaceByExchange(named_);
         return;
     }
     TemporaryName link = TemporaryName::link(folder, fd_);
     if (!link)
         throw EFCreateError(fileName_, systemReason(errno), errno);
-    placeByRename(link.name());
-    link.release();
+    replaceByExchange(link);
+}
+
+void AtomicFile::replaceByExchange(TemporaryName& temporary)
+{
+    const int folder = folder_->fd();
+    // A name that vanishes and comes back meanwhile costs another round.
+    for (int round = 0; ::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_EXCHANGE) != 0; ++round) {
+        if (errno == ENOENT) {
+            // Gone meanwhile: the file takes the free name.
+            if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_NOREPLACE) == 0) {
+                temporary.release();
+                return;
+            }
+            if (errno == EEXIST && round < 3)
+                continue;
+            throw EFCreateError(fileName_, systemReason(errno), errno);
+        }
+        // A file system that cannot swap names: look, then rename over.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            throw EFCreateError(fileName_, systemReason(errno), errno);
+        checkTarget();
+        placeByRename(temporary.name());
+        temporary.release();
+        return;
+    }
+    // The temporary's name now holds what the target's held.
+    struct stat info {};
+    if (::fstatat(folder, temporary.name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Only another process's sweep removes a temporary, and only a regular file.
+        temporary.release();
+        return;
+    }
+    if (S_ISREG(info.st_mode)) {
+        temporary.remove();
+        return;
+    }
+    if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_EXCHANGE) != 0) {
+        // What the temporary's name holds is not ours to remove.
+        temporary.release();
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    }
+    throw EFCreateError(fileName_, "it is " + describeKind(info.st_mode));
 }
 
 void AtomicFile::placeByRename(const char* temporary)

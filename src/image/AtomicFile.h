@@ -21,8 +21,11 @@ namespace palcut::image {
 //
 // Only a regular file is ever replaced: a folder, device, FIFO, socket or a
 // symbolic link leading nowhere or to one of those is refused with a reason
-// that names it. The replacement keeps the permission bits of the file it
-// replaces, but never its set-user-ID and set-group-ID bits.
+// that names it, also when it takes the target's name while the file is being
+// written (the replacement swaps the two names and looks at what it swapped
+// out, swapping back when that was no regular file). The replacement keeps
+// the permission bits of the file it replaces, but never its set-user-ID and
+// set-group-ID bits.
 class AtomicFile {
 public:
     // What happens to a regular file that exists under the target's name.
@@ -50,6 +53,19 @@ public:
     // The target `name` (a plain name) in an open folder, which must outlive
     // this object. A symbolic link under that name is refused, never followed.
     AtomicFile(const Folder& folder, const std::string& name, Options options);
+
+    // What a caller found under a name when it looked: nothing (the file is
+    // then created only while the name is still free), or a regular file it
+    // may write, with its permission bits (replaced as above).
+    struct Found {
+        bool exists = false;
+        mode_t mode = 0;
+    };
+    // The target `name` in an open folder as the caller found it, for a
+    // caller that checks many names before it writes any: nothing is looked
+    // up before writing, and nothing synced on commit (the caller syncs the
+    // folder once, with Folder::sync(), before it reports success).
+    AtomicFile(const Folder& folder, const std::string& name, Found found);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     // Removes the temporary unless it was committed.
@@ -69,6 +85,9 @@ private:
     std::optional<mode_t> checkTarget();
     void createTemporary();
     void place();
+    // Swaps the file under `temporary` with the target and removes what it
+    // swapped out, unless that was no regular file: then swaps back and throws.
+    void replaceByExchange(TemporaryName& temporary);
     void placeByRename(const char* temporary);
 
     std::string fileName_;  // as the caller named it, for messages

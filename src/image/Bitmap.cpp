@@ -75,7 +75,11 @@ std::vector<PaletteEntry> Bitmap::defaultColorTable(int bitsPerPixel) {
     switch (bitsPerPixel) {
     case 1: return {kStandardColors[0], kStandardColors[15]};
     case 4: return {std::begin(kStandardColors), std::end(kStandardColors)};
-    case 8: return halftoneTable();
+    case 8: {
+        // Every 8-bit bitmap made starts with it: made once.
+        static const std::vector<PaletteEntry> halftone = halftoneTable();
+        return halftone;
+    }
     default: return {};
     }
 }

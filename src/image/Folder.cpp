@@ -2,6 +2,7 @@
 
 #include "FileErrors.h"
 #include "FileKind.h"
+#include "TemporaryName.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,7 +47,8 @@ Folder::Folder(int fd, std::string path, std::vector<std::string> created)
 }
 
 Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), created_(std::move(other.created_))
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), created_(std::move(other.created_)),
+      swept_(other.swept_)
 {
 }
 
@@ -105,6 +107,13 @@ void Folder::sync() const
 {
     if (::syncfs(fd_) != 0 || ::fsync(fd_) != 0)
         throw EWriteError(path_ + ": " + systemReason(errno), errno);
+}
+
+void Folder::sweepStaleTemporaries() const
+{
+    if (!swept_)
+        removeStaleTemporaries(fd_);
+    swept_ = true;
 }
 
 }  // namespace palcut::image

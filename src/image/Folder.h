@@ -35,12 +35,18 @@ public:
     // for many files written without their own. Throws EWriteError.
     void sync() const;
 
+    // Removes the temporaries that dead processes left in the folder (see
+    // removeStaleTemporaries), the first time it is called: a writer of many
+    // files asks before each.
+    void sweepStaleTemporaries() const;
+
 private:
     Folder(int fd, std::string path, std::vector<std::string> created);
 
     int fd_;
     std::string path_;
     std::vector<std::string> created_;  // outermost first
+    mutable bool swept_ = false;
 };
 
 }  // namespace palcut::image

@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <set>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -53,19 +52,35 @@ void freeSlot(int slot)
     slots[slot].taken.store(false);
 }
 
+// Random bytes for names, drawn from the kernel a few hundred at a time: a
+// slice makes a name for every tile it replaces.
+void randomBytes(unsigned char* out, std::size_t count)
+{
+    static std::mutex mutex;
+    static unsigned char pool[256];
+    static std::size_t used = sizeof pool;
+    const std::lock_guard lock(mutex);
+    if (used + count > sizeof pool) {
+        if (::getrandom(pool, sizeof pool, 0) != static_cast<ssize_t>(sizeof pool)) {
+            // Only the kernel's refusal brings us here; the clock is unique
+            // enough when names are also created exclusively.
+            auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+            for (unsigned char& byte : pool) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                byte = static_cast<unsigned char>(seed >> 56);
+            }
+        }
+        used = 0;
+    }
+    std::memcpy(out, pool + used, count);
+    used += count;
+}
+
 void chooseName(char* name)
 {
     static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[RandomChars];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        // Only the kernel's refusal brings us here; the clock is unique enough
-        // when names are also created exclusively.
-        auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-        for (unsigned char& byte : random) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            byte = static_cast<unsigned char>(seed >> 56);
-        }
-    }
+    randomBytes(random, sizeof random);
     std::memcpy(name, Prefix.data(), Prefix.size());
     for (std::size_t i = 0; i < RandomChars; ++i)
         name[Prefix.size() + i] = Alphabet[random[i] % (sizeof Alphabet - 1)];
@@ -113,13 +128,22 @@ void withdraw(int slot)
 
 int linkOpenFile(int fd, int folder, const char* name)
 {
+    // The descriptor itself is linked where the kernel lets the file's opener
+    // do so; older kernels want a privilege for it and say ENOENT (or EPERM)
+    // without one. The path through /proc works for anyone, but looking it
+    // up costs more, so it is used only once the other way has failed.
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+    }
     const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, procPath.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    // Without /proc only AT_EMPTY_PATH is left, which needs privilege.
-    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-        return ::linkat(fd, "", folder, name, AT_EMPTY_PATH);
-    return -1;
+    if (::linkat(AT_FDCWD, procPath.c_str(), folder, name, AT_SYMLINK_FOLLOW) != 0)
+        return -1;
+    byDescriptor.store(false, std::memory_order_relaxed);
+    return 0;
 }
 
 TemporaryName::TemporaryName(TemporaryName&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
@@ -213,16 +237,6 @@ void removeTemporariesNow() noexcept
 
 void removeStaleTemporaries(int folder)
 {
-    struct stat self {};
-    if (::fstat(folder, &self) != 0)
-        return;
-    static std::mutex mutex;
-    static std::set<std::pair<dev_t, ino_t>> visited;
-    {
-        const std::lock_guard lock(mutex);
-        if (!visited.insert({self.st_dev, self.st_ino}).second)
-            return;
-    }
     // A description of its own: reading entries moves its offset.
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)

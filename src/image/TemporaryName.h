@@ -36,9 +36,12 @@ public:
     // The name has been renamed away: nothing is left to remove.
     void release() noexcept;
 
+    // Removes the name now, with whatever it holds unless that is linked
+    // elsewhere too.
+    void remove() noexcept;
+
 private:
     explicit TemporaryName(int slot) : slot_(slot) {}
-    void remove() noexcept;
 
     int slot_ = -1;
 };
@@ -52,8 +55,9 @@ int linkOpenFile(int fd, int folder, const char* name);
 void removeTemporariesNow() noexcept;
 
 // Removes the temporaries in the folder whose process is gone (their lock is
-// free). Looks at each folder once per process: a process leaves nothing
-// behind on its own unless killed, so once is enough to tidy up after others.
+// free). A process leaves nothing behind on its own unless killed, so looking
+// once before writing into a folder is enough to tidy up after others (see
+// Folder::sweepStaleTemporaries).
 void removeStaleTemporaries(int folder);
 
 }  // namespace palcut::image

@@ -392,6 +392,38 @@ TEST(Decode, PixelOffsetCutsAColorTableShort) {
     EXPECT_EQ(row(cut, 1), (std::vector<int>{4, 5, 6}));
 }
 
+// Some writers put 54 in bfOffBits whatever their colour table: an offset
+// inside a table that the file holds whole, with the pixels after it, is
+// ignored, and the pixels follow the table.
+TEST(Decode, PixelOffsetInsideAWholeTableIsIgnored) {
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+    };
+    BmpSpec core{.headerSize = 12, .width = 3, .height = 2, .table = tripleTable(256), .pixels = kBottomUpRows};
+    core.offBits = 26;
+    const auto withOffset = [](BmpSpec spec, std::uint32_t offBits) {
+        spec.offBits = offBits;
+        return spec;
+    };
+    const Case cases[] = {
+        {"at the table's start", withOffset(eightBit(), 54)},
+        {"inside an entry", withOffset(eightBit(), 54 + 401)},
+        {"at the last entry", withOffset(eightBit(), 54 + 1020)},
+        {"core header", core},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap bitmap = decode(bmpBytes(c.spec));
+        ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(bitmap.palette()[i], (PaletteEntry{static_cast<std::uint8_t>(i), 100, 200, 0})) << i;
+        }
+        EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6}));
+    }
+}
+
 TEST(Decode, PixelOffsetOutsideTheFileIsIgnored) {
     for (const std::uint32_t offBits : {0u, 20u, 53u, 100000u, 0xFFFFFFFFu}) {
         BmpSpec spec = eightBit();

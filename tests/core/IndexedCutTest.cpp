@@ -12,6 +12,7 @@
 #include <array>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,39 @@ TEST(IndexedCut, RandomFramesMatchTheRegionPath)
                 return;
         }
     }
+}
+
+// Large frames take other roads: two pixels at once through a table of pairs
+// at 4 bits, and two halves of rows at once past a million pixels. Frames over
+// the whole picture, inside it and reaching past each edge, at every depth.
+TEST(IndexedCut, LargeFramesMatchTheRegionPath)
+{
+    std::mt19937 rng(77);
+    std::set<int> depths;
+    for (const int indexCount : {2, 12, 40}) {
+        SCOPED_TRACE(std::to_string(indexCount) + " indices");
+        // Distinct colours, white among them: the frame's indices are its colours.
+        std::vector<PaletteEntry> palette(PaletteSize);
+        for (int i = 0; i < PaletteSize; ++i)
+            palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(rng()), 7, 0};
+        palette[200] = WhiteEntry;
+        std::vector<std::uint8_t> indices(static_cast<std::size_t>(indexCount));
+        for (std::uint8_t& index : indices)
+            index = std::uint8_t(rng());
+        Bitmap picture = Bitmap::indexed(8, 1201, 1000);
+        picture.setPalette(palette);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.scanLine(y)[x] = indices[rng() % indices.size()];
+        for (const Rect frame : {Rect{0, 0, 1201, 1000}, Rect{3, 2, 1101, 997}, Rect{-5, 100, 1210, 300},
+                                 Rect{1, -7, 301, 300}, Rect{0, 500, 1201, 600}}) {
+            expectSameAsRegionPath(picture, frame);
+            if (HasFatalFailure())
+                return;
+            depths.insert(outputBitsPerPixel(IndexedCut(picture).analyse(frame).bitDepth));
+        }
+    }
+    EXPECT_EQ(depths, (std::set<int>{1, 4, 8}));
 }
 
 // A written palette other than the compact one (reordered, with an unused

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace palcut::core {
@@ -129,6 +130,45 @@ TEST_F(SliceJobTest, ExistingFilesAreCountedAndReplacedOnlyWhenAsked)
     ASSERT_TRUE(job.write(true));
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
     EXPECT_GT(fs::file_size(folder / "s_0_1.bmp"), 3u);
+}
+
+TEST_F(SliceJobTest, ReplacedTilesKeepThePermissionBitsOfTheFilesTheyReplace)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    fs::create_directory(folder);
+    std::ofstream(folder / "s_0_1.bmp") << "old";
+    fs::permissions(folder / "s_0_1.bmp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    SliceJob job(sheet, {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+    ASSERT_TRUE(job.write(true));
+    EXPECT_EQ(fs::status(folder / "s_0_1.bmp").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Analysis a = analyseRegion(&sheet, paletteTableOf(sheet), {6, 0, 6, 4});
+    std::ifstream in(folder / "s_0_1.bmp", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes, bmp::encode(outputBitmap(a.region, a.used, a.bitDepth, paletteTableOf(sheet))));
+}
+
+// Whether a file may be written is known from planning: no tile is written
+// before the refusal.
+TEST_F(SliceJobTest, AFileThatMayNotBeWrittenIsRefusedBeforeAnyTileIsWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any file";
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    fs::create_directory(folder);
+    std::ofstream(folder / "s_1_0.bmp") << "old";
+    fs::permissions(folder / "s_1_0.bmp", fs::perms::owner_read);
+    SliceJob job(sheet, {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+    try {
+        job.write(true);
+        FAIL() << "a file that may not be written was replaced";
+    } catch (const image::EFCreateError& e) {
+        EXPECT_STREQ(e.what(), ("Cannot create file " + (folder / "s_1_0.bmp").string()).c_str());
+        EXPECT_EQ(e.reason(), "Permission denied");
+    }
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"s_1_0.bmp"});
 }
 
 TEST_F(SliceJobTest, CancellingRemovesEveryFolderItMadeButNoneThatWasThere)

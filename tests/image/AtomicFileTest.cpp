@@ -15,8 +15,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -105,6 +108,78 @@ TEST_F(AtomicFileTest, InsideAFolderALinkIsRefusedAndARegularFileReplacedOnlyWhe
     EXPECT_EQ(contents(root_ / "tiles" / "old.bmp"), "new");
     EXPECT_EQ(contents(root_ / "outside"), "outside");
     EXPECT_EQ(names(root_ / "tiles"), (std::vector<std::string>{"link.bmp", "old.bmp"}));
+}
+
+// What lies under a name may change while the file is written: a replacement
+// swaps itself in, looks at what it swapped out, and swaps back what is no
+// regular file. Found by the caller or looked at by the file itself, alike.
+TEST_F(AtomicFileTest, AReplacementTakesOnlyARegularFilesPlaceThoughTheNameChangesMeanwhile)
+{
+    std::ofstream(root_ / "outside") << "outside";
+    const Folder folder = Folder::create((root_ / "tiles").string());
+    const fs::path target = root_ / "tiles" / "t.bmp";
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        fs::file_type kind;
+        std::string reason;
+    };
+    const Change changes[] = {
+        {"a link", [&] { fs::create_symlink(root_ / "outside", target); }, fs::file_type::symlink,
+         "it is a symbolic link"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, fs::file_type::fifo, "it is a FIFO"},
+        {"a folder", [&] { fs::create_directory(target); }, fs::file_type::directory, "it is a folder"},
+    };
+    for (const bool found : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + (found ? ", found by the caller" : ", looked at by the file"));
+            std::ofstream(target) << "old";
+            std::optional<AtomicFile> file;
+            if (found)
+                file.emplace(folder, "t.bmp", AtomicFile::Found{true, 0644});
+            else
+                file.emplace(target.string(), AtomicFile::Options{AtomicFile::Existing::Replace, false});
+            write(*file, "new");
+            fs::remove(target);
+            change.make();
+            try {
+                file->commit();
+                FAIL() << "replaced";
+            } catch (const EFCreateError& e) {
+                EXPECT_EQ(e.reason(), change.reason);
+            }
+            file.reset();
+            EXPECT_EQ(fs::symlink_status(target).type(), change.kind);
+            EXPECT_EQ(names(root_ / "tiles"), std::vector<std::string>{"t.bmp"});
+            EXPECT_EQ(contents(root_ / "outside"), "outside");
+            fs::remove(target);
+        }
+    }
+}
+
+TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
+{
+    const Folder folder = Folder::create((root_ / "tiles").string());
+    std::ofstream(root_ / "tiles" / "old.bmp") << "old";
+    AtomicFile replacing(folder, "old.bmp", AtomicFile::Found{true, 0640});
+    write(replacing, "new");
+    replacing.commit();
+    EXPECT_EQ(contents(root_ / "tiles" / "old.bmp"), "new");
+    EXPECT_EQ(fs::status(root_ / "tiles" / "old.bmp").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // Found free, taken meanwhile: refused, and the other file kept.
+    AtomicFile fresh(folder, "new.bmp", AtomicFile::Found{});
+    write(fresh, "mine");
+    std::ofstream(root_ / "tiles" / "new.bmp") << "theirs";
+    try {
+        fresh.commit();
+        FAIL() << "the name taken meanwhile was replaced";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.error(), EEXIST);
+    }
+    EXPECT_EQ(contents(root_ / "tiles" / "new.bmp"), "theirs");
+    EXPECT_EQ(names(root_ / "tiles"), (std::vector<std::string>{"new.bmp", "old.bmp"}));
 }
 
 TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)

@@ -1,0 +1,555 @@
+#include "BmpReader.h"
+
+#include "BmpFile.h"
+#include "BmpLayout.h"
+
+#include "image/BitmapBuilder.h"
+#include "image/FileErrors.h"
+#include "image/FileKind.h"
+#include "image/Limits.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <utility>
+
+namespace palcut::bmp {
+
+using image::Bitmap;
+using image::BitmapBuilder;
+using image::EFOpenError;
+using image::EInvalidGraphic;
+using image::EReadError;
+using image::PaletteEntry;
+using image::PixelFormat;
+using image::ReadOptions;
+
+namespace {
+
+using namespace layout;
+
+// Headers of 16 to 39 bytes are the short forms of the OS/2 2.x header.
+constexpr std::uint32_t kSmallestInfoHeader = 16;
+// Only this much of a larger header is kept: the rest is never looked at.
+constexpr std::uint32_t kKeptHeaderSize = 124;
+constexpr std::uint32_t kMaskBytes = 12;
+constexpr std::size_t kMaxColors = 256;
+
+// Rows of an area are read in one call, the bytes between them going to a
+// scratch buffer, while those bytes are fewer than this: copying a few pages
+// costs less than another call into the system.
+constexpr std::size_t kSkippedBytesPerCall = 8 << 10;
+// A caller told of rows as they arrive gets them in bands of about this many
+// bytes, which the processor's second-level cache holds.
+constexpr std::size_t kBandBytes = 256 << 10;
+
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::int32_t i32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(u32(p));
+}
+
+}  // namespace
+
+// Where the reader takes its bytes from, by offset.
+class BmpReader::Source {
+public:
+    Source(std::string name, std::uint64_t size) : name_(std::move(name)), size_(size) {}
+    virtual ~Source() = default;
+
+    std::uint64_t size() const { return size_; }
+
+    // Fills the pieces in order from the bytes at `offset` on; returns how many
+    // bytes came before the end.
+    virtual std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const = 0;
+
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
+        const iovec piece{out, count};
+        return readAt(offset, std::span(&piece, 1));
+    }
+
+    // A reason for a message, naming the file when there is one.
+    std::string reason(const std::string& why) const {
+        if (name_.empty()) {
+            return why;
+        }
+        return why.empty() ? name_ : name_ + ": " + why;
+    }
+
+private:
+    std::string name_;
+    std::uint64_t size_;
+};
+
+namespace {
+
+class MemorySource final : public BmpReader::Source {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : Source({}, bytes.size()), bytes_(bytes) {}
+
+    std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override {
+        std::size_t done = 0;
+        for (const iovec& piece : pieces) {
+            if (offset >= bytes_.size()) {
+                break;
+            }
+            const std::size_t n = std::min<std::uint64_t>(piece.iov_len, bytes_.size() - offset);
+            std::memcpy(piece.iov_base, bytes_.data() + offset, n);
+            offset += n;
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// Unbuffered on purpose: the headers are a few small reads, and the pixels go
+// from the file straight into the picture's memory.
+class FileSource final : public BmpReader::Source {
+public:
+    FileSource(int fd, const std::string& fileName, std::uint64_t size) : Source(fileName, size), fd_(fd) {}
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override { ::close(fd_); }
+
+    std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override {
+        std::array<iovec, IOV_MAX> left;
+        std::size_t count = std::min<std::size_t>(pieces.size(), left.size());
+        std::copy_n(pieces.begin(), count, left.begin());
+        iovec* next = left.data();
+        std::size_t done = 0;
+        while (count > 0) {
+            const ssize_t got = ::preadv(fd_, next, static_cast<int>(count), static_cast<off_t>(offset + done));
+            if (got == 0) {
+                break;
+            }
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw EReadError(reason(image::systemReason(errno)), errno);
+            }
+            done += static_cast<std::size_t>(got);
+            auto rest = static_cast<std::size_t>(got);
+            while (count > 0 && rest >= next->iov_len) {
+                rest -= next->iov_len;
+                ++next;
+                --count;
+            }
+            if (count > 0) {
+                next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + rest;
+                next->iov_len -= rest;
+            }
+        }
+        return done;
+    }
+
+private:
+    int fd_;
+};
+
+// Reads front to back from the start of a source. The headers and the colour
+// table of nearly every file lie in its first 2 KiB, which are read in one call.
+class Cursor {
+public:
+    explicit Cursor(const BmpReader::Source& source) : source_(source) {}
+
+    bool read(std::uint8_t* out, std::size_t count) {
+        if (!headRead_) {
+            headSize_ = source_.readAt(0, head_.data(), head_.size());
+            headRead_ = true;
+        }
+        std::size_t got = count;
+        if (position_ + count <= headSize_) {
+            std::memcpy(out, head_.data() + position_, count);
+        } else {
+            got = source_.readAt(position_, out, count);
+        }
+        position_ += got;
+        return got == count;
+    }
+
+    void skip(std::uint64_t count) { position_ += count; }
+
+    std::string reason(const std::string& why) const { return source_.reason(why); }
+
+private:
+    const BmpReader::Source& source_;
+    std::uint64_t position_ = 0;
+    std::array<std::uint8_t, 2048> head_{};
+    std::size_t headSize_ = 0;
+    bool headRead_ = false;
+};
+
+// The fields of the info header that reading interprets; a core header and the
+// short OS/2 2.x headers are widened to this, their missing fields 0.
+struct InfoHeader {
+    std::uint32_t size = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint16_t planes = 0;
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t sizeImage = 0;
+    std::uint32_t clrUsed = 0;
+    std::uint32_t greenMask = 0;
+};
+
+InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize) {
+    std::array<std::uint8_t, kKeptHeaderSize> raw{};
+    if (!in.read(raw.data(), 4)) {
+        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+    }
+    InfoHeader header;
+    header.size = u32(raw.data());
+    const bool core = header.size == kCoreHeaderSize;
+    if (!core && header.size < kSmallestInfoHeader) {
+        throw EInvalidGraphic(in.reason("no BMP header has the size " + std::to_string(header.size)));
+    }
+    if (kFileHeaderSize + std::uint64_t{header.size} > fileSize) {
+        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+    }
+    const std::uint32_t kept = std::min(header.size, kKeptHeaderSize);
+    if (!in.read(raw.data() + 4, kept - 4)) {
+        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+    }
+    in.skip(header.size - kept);
+
+    if (core) {
+        header.width = u16(raw.data() + 4);
+        header.height = u16(raw.data() + 6);
+        header.planes = u16(raw.data() + 8);
+        header.bitCount = u16(raw.data() + 10);
+        return header;
+    }
+    header.width = i32(raw.data() + 4);
+    header.height = i32(raw.data() + 8);
+    header.planes = u16(raw.data() + 12);
+    header.bitCount = u16(raw.data() + 14);
+    header.compression = u32(raw.data() + 16);
+    header.sizeImage = u32(raw.data() + 20);
+    header.clrUsed = u32(raw.data() + 32);
+    // Headers of 52 bytes and more hold the red, green and blue masks themselves.
+    if (header.size >= kInfoHeaderSize + kMaskBytes) {
+        header.greenMask = u32(raw.data() + 44);
+    }
+    return header;
+}
+
+std::uint32_t defaultColorCount(std::uint16_t bitCount) {
+    switch (bitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+PixelFormat pixelFormatOf(const InfoHeader& header, const Cursor& in) {
+    if (header.compression == kRgb) {
+        switch (header.bitCount) {
+        case 1: return PixelFormat::pf1bit;
+        case 4: return PixelFormat::pf4bit;
+        case 8: return PixelFormat::pf8bit;
+        case 16: return PixelFormat::pf15bit;
+        case 24: return PixelFormat::pf24bit;
+        case 32: return PixelFormat::pf32bit;
+        default: break;
+        }
+    } else if (header.compression == kBitFields) {
+        if (header.bitCount == 16) {
+            return header.greenMask == 0x07E0 ? PixelFormat::pf16bit : PixelFormat::pfCustom;
+        }
+        if (header.bitCount == 32) {
+            return PixelFormat::pfCustom;
+        }
+    } else if (header.compression == kRle8 || header.compression == kRle4) {
+        return PixelFormat::pfDevice;
+    }
+    throw EInvalidGraphic(in.reason(std::to_string(header.bitCount) + " bits per pixel with compression " +
+                                    std::to_string(header.compression) + " is no picture format"));
+}
+
+// The rows whose pixel bytes lie wholly within the first `taken` bytes of the store.
+std::int64_t completeRows(std::uint64_t taken, std::size_t stride, std::int32_t width, int bitsPerPixel) {
+    const std::uint64_t pixelBytes = (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
+    return taken < pixelBytes ? 0 : static_cast<std::int64_t>((taken - pixelBytes) / stride + 1);
+}
+
+// A stretch of the file and where it goes.
+struct Piece {
+    std::uint64_t offset;
+    std::uint8_t* out;
+    std::size_t size;
+};
+
+// Reads pieces given in ascending file order, few calls for many pieces:
+// pieces that meet in the file and in memory become one, and the bytes
+// between nearby ones are read into `skipped` instead of starting a new call.
+// A call reads at most `callBytes` unless a single piece is larger; after
+// each, `done` is told how many pieces have been read.
+void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, std::span<std::uint8_t> skipped,
+                std::size_t callBytes, const std::function<void(std::size_t)>& done) {
+    std::vector<iovec> gathered;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    const auto flush = [&](std::size_t next) {
+        if (!gathered.empty()) {
+            source.readAt(start, gathered);
+            gathered.clear();
+            if (done) {
+                done(next);
+            }
+        }
+    };
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& piece = pieces[k];
+        const std::uint64_t gap = piece.offset - end;
+        if (!gathered.empty() && end - start + gap + piece.size > callBytes) {
+            flush(k);
+        }
+        if (!gathered.empty() && gap == 0 &&
+            static_cast<std::uint8_t*>(gathered.back().iov_base) + gathered.back().iov_len == piece.out) {
+            gathered.back().iov_len += piece.size;
+            end += piece.size;
+            continue;
+        }
+        if (gathered.empty() || gap > skipped.size() || gathered.size() + 2 > IOV_MAX) {
+            flush(k);
+            start = piece.offset;
+        } else if (gap > 0) {
+            gathered.push_back({skipped.data(), static_cast<std::size_t>(gap)});
+        }
+        gathered.push_back({piece.out, piece.size});
+        end = piece.offset + piece.size;
+    }
+    flush(pieces.size());
+}
+
+}  // namespace
+
+BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options) : source_(std::move(source)) {
+    const std::uint64_t fileSize = source_->size();
+    if (fileSize == 0) {
+        if (options.checkHeader) {
+            options.checkHeader(header_);
+        }
+        return;
+    }
+    Cursor in(*source_);
+    std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
+    if (!in.read(fileHeader.data(), fileHeader.size())) {
+        throw EReadError(in.reason("the file ends inside its header"));
+    }
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') {
+        throw EInvalidGraphic(in.reason("not a BMP file: it does not begin with \"BM\""));
+    }
+    const std::uint32_t offBits = u32(fileHeader.data() + 10);
+
+    InfoHeader header = readInfoHeader(in, fileSize);
+    const bool core = header.size == kCoreHeaderSize;
+    if (header.planes != 1) {
+        throw EInvalidGraphic(in.reason("biPlanes is " + std::to_string(header.planes) + ", not 1"));
+    }
+    // Every size is checked before any pixel memory is taken.
+    const std::int64_t rows = std::abs(std::int64_t{header.height});
+    if (header.width <= 0 || rows == 0) {
+        throw EInvalidGraphic(in.reason("a picture of " + std::to_string(header.width) + " x " +
+                                        std::to_string(header.height) + " pixels has none"));
+    }
+    if (header.width * rows > image::kMaxPixels) {
+        throw EInvalidGraphic(in.reason(tooLargeReason(header.width, rows, header.bitCount)));
+    }
+
+    std::uint64_t position = kFileHeaderSize + std::uint64_t{header.size};
+    if (header.size == kInfoHeaderSize && (header.bitCount == 16 || header.bitCount == 32) &&
+        header.compression == kBitFields) {
+        std::array<std::uint8_t, kMaskBytes> masks{};
+        if (!in.read(masks.data(), masks.size())) {
+            throw EReadError(in.reason("the file ends inside its colour masks"));
+        }
+        header.greenMask = u32(masks.data() + 4);
+        position += kMaskBytes;
+    }
+
+    // The colour table. A pixel offset that lies past the table's end and
+    // before the file's end is where the pixels really begin: the gap up to it
+    // is passed over. One inside the table is believed only when the file is
+    // too short to hold the whole table with the pixels after it: the table
+    // then holds the entries that end before the offset. Otherwise the table
+    // is whole and the offset a writer's mistake (some write 54 whatever their
+    // table), and the pixels follow the table.
+    const std::uint64_t colorCount = header.clrUsed != 0 ? header.clrUsed : defaultColorCount(header.bitCount);
+    const std::uint32_t entrySize = core ? 3 : 4;
+    const std::uint64_t wholeTableEnd = position + colorCount * entrySize;
+    const std::uint64_t storeSize = Bitmap::strideFor(header.width, header.bitCount) * static_cast<std::uint64_t>(rows);
+    const std::uint64_t declared = header.sizeImage != 0 ? std::min<std::uint64_t>(header.sizeImage, storeSize) : storeSize;
+    const bool tableFits = wholeTableEnd <= fileSize && declared <= fileSize - wholeTableEnd;
+    const bool offsetHonoured =
+        offBits >= position && offBits < fileSize && (offBits >= wholeTableEnd || !tableFits);
+    const std::uint64_t entriesInFile =
+        offsetHonoured ? std::min(colorCount, (offBits - position) / entrySize) : colorCount;
+    const std::uint64_t tableEnd = offsetHonoured ? offBits : wholeTableEnd;
+    if (tableEnd > fileSize) {
+        throw EReadError(in.reason("the file ends inside its colour table"));
+    }
+    const std::size_t keptEntries = static_cast<std::size_t>(std::min<std::uint64_t>(entriesInFile, kMaxColors));
+    std::array<std::uint8_t, kMaxColors * 4> table{};
+    if (!in.read(table.data(), keptEntries * entrySize)) {
+        throw EReadError(in.reason("the file ends inside its colour table"));
+    }
+
+    const PixelFormat format = pixelFormatOf(header, in);
+    header_ = {header.width, static_cast<int>(rows), format};
+    if (options.checkHeader) {
+        options.checkHeader(header_);
+    }
+    if (format == PixelFormat::pfDevice) {
+        return;
+    }
+    // The pixel count alone does not bound the store: narrow rows are padded
+    // to whole words, so a picture one pixel wide takes 4 bytes a row.
+    if (storeSize > image::kMaxPixelBytes) {
+        throw EInvalidGraphic(in.reason(tooLargeReason(header.width, rows, header.bitCount)));
+    }
+
+    bitsPerPixel_ = header.bitCount;
+    bottomUp_ = header.height > 0;
+    stride_ = Bitmap::strideFor(header.width, header.bitCount);
+    pixelStart_ = tableEnd;
+    pixelBytes_ = std::min(declared, fileSize - tableEnd);
+    if (options.notes != nullptr) {
+        *options.notes = {};
+        options.notes->missingRows =
+            static_cast<int>(rows - completeRows(pixelBytes_, stride_, header.width, header.bitCount));
+        // An offset at the end of a file without pixel data says no more than the missing rows do.
+        options.notes->offsetPastEnd = offBits >= fileSize && offBits != tableEnd;
+        options.notes->offset = offBits;
+        options.notes->fileSize = fileSize;
+    }
+
+    const std::size_t paletteSize = defaultColorCount(header.bitCount);
+    palette_.resize(paletteSize);
+    for (std::size_t i = 0; i < std::min(paletteSize, keptEntries); ++i) {
+        const std::uint8_t* entry = table.data() + i * entrySize;
+        palette_[i] = {entry[2], entry[1], entry[0], 0};
+    }
+}
+
+BmpReader::BmpReader(BmpReader&&) noexcept = default;
+BmpReader& BmpReader::operator=(BmpReader&&) noexcept = default;
+BmpReader::~BmpReader() = default;
+
+BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& options) {
+    // Only a regular file is opened: opening a FIFO would wait for a writer,
+    // and a device could be endless. O_NONBLOCK keeps a FIFO put in its place
+    // meanwhile from blocking the open; fstat then refuses it.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) {
+        throw EFOpenError(fileName, image::systemReason(errno), errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+    }
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw EFOpenError(fileName, image::systemReason(errno), errno);
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw EFOpenError(fileName, image::systemReason(error), error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+    }
+    return BmpReader(std::make_unique<FileSource>(fd, fileName, static_cast<std::uint64_t>(info.st_size)), options);
+}
+
+BmpReader BmpReader::over(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
+    return BmpReader(std::make_unique<MemorySource>(bytes), options);
+}
+
+Bitmap BmpReader::readAll() const {
+    if (header_.format == PixelFormat::pfDevice) {
+        return header_.width == 0 ? Bitmap() : BitmapBuilder::withoutPixels(header_.format);
+    }
+    return readArea(0, 0, header_.width, header_.height);
+}
+
+Bitmap BmpReader::readArea(int left, int top, int width, int height, const RowsRead& onRows) const {
+    if (header_.format == PixelFormat::pfDevice) {
+        throw std::invalid_argument("the picture has no pixels to read");
+    }
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || width > header_.width - left ||
+        height > header_.height - top) {
+        throw std::invalid_argument("the area does not lie inside the picture");
+    }
+    const bool wholeRows = left == 0 && width == header_.width;
+    if (!wholeRows && bitsPerPixel_ % 8 != 0) {
+        throw std::invalid_argument("below 8 bits per pixel only whole rows are read");
+    }
+    Bitmap area = BitmapBuilder::allocate(header_.format, bitsPerPixel_, width, height, bottomUp_);
+    BitmapBuilder::setPalette(area, palette_);
+
+    // The area's rows are kept in the file's order, so that whole rows read
+    // in one piece; within a row only the area's bytes are read, except that
+    // whole rows take their fill bytes too, as readAll() does.
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(bitsPerPixel_) / 8;
+    const std::size_t from = wholeRows ? 0 : static_cast<std::size_t>(left) * bytesPerPixel;
+    const std::size_t rowBytes = wholeRows ? stride_ : static_cast<std::size_t>(width) * bytesPerPixel;
+    const std::int64_t firstStored = bottomUp_ ? std::int64_t{header_.height} - top - height : top;
+    std::uint8_t* store = BitmapBuilder::store(area);
+    std::vector<Piece> pieces;
+    pieces.reserve(static_cast<std::size_t>(height));
+    for (int k = 0; k < height; ++k) {
+        const std::uint64_t start = static_cast<std::uint64_t>(firstStored + k) * stride_ + from;
+        if (start >= pixelBytes_) {
+            break;  // past the data the file holds: these rows stay 0
+        }
+        pieces.push_back({pixelStart_ + start, store + static_cast<std::size_t>(k) * area.stride(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(rowBytes, pixelBytes_ - start))});
+    }
+    std::vector<std::uint8_t> skipped(stride_ - rowBytes <= kSkippedBytesPerCall ? stride_ - rowBytes : 0);
+    if (!onRows) {
+        readPieces(*source_, pieces, skipped, SIZE_MAX, {});
+        return area;
+    }
+    // Piece k is stored row k of the area; from the top that is row k, or
+    // height - 1 - k in a bottom-up file.
+    const auto tell = [&](std::size_t first, std::size_t to) {
+        if (to > first) {
+            const int count = static_cast<int>(to - first);
+            onRows(area, bottomUp_ ? height - static_cast<int>(to) : static_cast<int>(first), count);
+        }
+    };
+    std::size_t told = 0;
+    readPieces(*source_, pieces, skipped, kBandBytes, [&](std::size_t read) {
+        tell(told, read);
+        told = read;
+    });
+    // The rows the file does not reach are 0 from the start.
+    tell(told, static_cast<std::size_t>(height));
+    return area;
+}
+
+}  // namespace palcut::bmp

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Geometry.h"
+#include "IndexPresence.h"
+#include "image/Bitmap.h"
+
+#include <optional>
+
+namespace palcut::bmp {
+class BmpReader;
+}
+
+namespace palcut::core {
+
+// The pixels of a picture under a frame, on their own: a cut needs no more of
+// a picture than this, so that cutting a small frame out of a large file
+// costs the frame's rows, not the file.
+struct PicturePart {
+    // The part: the picture's format and palette, the pixels of `area`; none
+    // when the frame misses the picture.
+    image::Bitmap pixels;
+    // Where the part lies in the picture.
+    Rect area;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    // The indices the part's pixels hold, when they were noted as the rows
+    // were read: looking again at a large part would cost as much as reading it.
+    std::optional<IndexPresence> indices;
+};
+
+// The part of the 8-bit picture `reader` has open that `frame` covers, read
+// from the file now.
+PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame);
+
+}  // namespace palcut::core
