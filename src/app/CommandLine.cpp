@@ -16,9 +16,9 @@ constexpr const char* ProgramName = "palcut";
 StartOptions readCommandLine(int argc, const char* const* argv, QtOptions qt, std::ostream& out,
                              std::ostream& err)
 {
-    CLI::App app("Opens an 8-bit (256-colour) BMP picture in a window, where a framed region "
-                 "shows the palette entries it uses and is saved with a palette of exactly "
-                 "those colours.",
+    CLI::App app("Opens an 8-bit (256-colour) BMP or palette PNG picture in a window, where a "
+                 "framed region shows the palette entries it uses and is saved, as BMP or PNG, "
+                 "with a palette of exactly those colours.",
                  ProgramName);
     app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION,
                          "Print the version and exit.");
