@@ -200,19 +200,23 @@ TEST_F(ReadArea, RowsAreToldOfOnceWithTheirPixels) {
 }
 
 TEST_F(ReadArea, RefusesAreasItCannotGive) {
-    const BmpReader eightBit = BmpReader::over(
-        bmpBytes({.width = 4, .height = 3, .table = table(256), .pixels = pixelBytes(4, 3)}));
+    // The reader keeps a view of the bytes: they must outlive it.
+    const std::vector<std::uint8_t> eightBitBytes =
+        bmpBytes({.width = 4, .height = 3, .table = table(256), .pixels = pixelBytes(4, 3)});
+    const BmpReader eightBit = BmpReader::over(eightBitBytes);
     for (const auto& [left, top, width, height] :
          {std::array{-1, 0, 2, 2}, {0, -1, 2, 2}, {3, 0, 2, 1}, {0, 2, 1, 2}, {0, 0, 0, 1}, {0, 0, 1, 0}}) {
         EXPECT_THROW(eightBit.readArea(left, top, width, height), std::invalid_argument)
             << left << "," << top << " " << width << "x" << height;
     }
-    const BmpReader fourBit = BmpReader::over(
-        bmpBytes({.width = 9, .height = 3, .bitCount = 4, .table = table(16), .pixels = pixelBytes(8, 3)}));
+    const std::vector<std::uint8_t> fourBitBytes =
+        bmpBytes({.width = 9, .height = 3, .bitCount = 4, .table = table(16), .pixels = pixelBytes(8, 3)});
+    const BmpReader fourBit = BmpReader::over(fourBitBytes);
     EXPECT_THROW(fourBit.readArea(1, 0, 8, 1), std::invalid_argument);
     EXPECT_THROW(fourBit.readArea(0, 0, 8, 1), std::invalid_argument);
     EXPECT_EQ(fourBit.readArea(0, 1, 9, 2).height(), 2);
-    const BmpReader rle = BmpReader::over(bmpBytes({.width = 4, .height = 3, .compression = 1, .table = table(256)}));
+    const std::vector<std::uint8_t> rleBytes = bmpBytes({.width = 4, .height = 3, .compression = 1, .table = table(256)});
+    const BmpReader rle = BmpReader::over(rleBytes);
     EXPECT_THROW(rle.readArea(0, 0, 1, 1), std::invalid_argument);
     EXPECT_EQ(rle.readAll().pixelFormat(), PixelFormat::pfDevice);
 }
