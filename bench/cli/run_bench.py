@@ -181,28 +181,30 @@ def main():
                     return path
 
                 ours, plain = os.path.join(out_dir, "ours.bmp"), os.path.join(out_dir, "plain.bmp")
-                if "small-cut" in args.only:
-                    big = sheet_file(16384)
-                    frame = ["8000", "8000", "16", "16"]
+
+                def cut_runs(big, frame):
+                    """palcut-cli's cut and the plain C program's two ways of the same,
+                    writing as many bits per pixel as palcut-cli does."""
                     timed([cli, "cut", big, *frame, "-o", ours], lambda: remove(ours))
                     bits = str(output_bits(ours))
-                    compare(f"cut 16x16 from 16384x16384, {name}", [
+                    return bits, [
                         ("palcut-cli", [cli, "cut", big, *frame, "-o", ours], lambda: remove(ours), False),
                         ("plain C, a call a row", [plain_cut, big, *frame, bits, plain, "rows"], lambda: remove(plain), True),
                         ("plain C, the rows' span", [plain_cut, big, *frame, bits, plain, "span"], lambda: remove(plain), True),
-                    ], args.repeats, TARGETS["small-cut"], memory=True)
+                    ]
+
+                if "small-cut" in args.only:
+                    big = sheet_file(16384)
+                    _, runs = cut_runs(big, ["8000", "8000", "16", "16"])
+                    compare(f"cut 16x16 from 16384x16384, {name}", runs, args.repeats, TARGETS["small-cut"], memory=True)
                     os.remove(big)
 
                 if "large-cut" in args.only:
                     big = sheet_file(8192)
                     frame = ["2048", "2048", "4096", "4096"]
                     pillow_out = os.path.join(out_dir, "pillow.bmp")
-                    timed([cli, "cut", big, *frame, "-o", ours], lambda: remove(ours))
-                    bits = str(output_bits(ours))
-                    compare(f"cut 4096x4096 from 8192x8192, {name} ({bits} bits out)", [
-                        ("palcut-cli", [cli, "cut", big, *frame, "-o", ours], lambda: remove(ours), False),
-                        ("plain C, a call a row", [plain_cut, big, *frame, bits, plain, "rows"], lambda: remove(plain), True),
-                        ("plain C, the rows' span", [plain_cut, big, *frame, bits, plain, "span"], lambda: remove(plain), True),
+                    bits, runs = cut_runs(big, frame)
+                    compare(f"cut 4096x4096 from 8192x8192, {name} ({bits} bits out)", runs + [
                         ("Pillow", PILLOW + ["cut", big, *frame, pillow_out], lambda: remove(pillow_out), False),
                     ], args.repeats, TARGETS["large-cut"], memory=True)
                     print(f"  same pixels as Pillow: {same_pixels(ours, pillow_out)}")

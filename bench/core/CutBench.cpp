@@ -4,7 +4,8 @@
 // and the output picture. The baseline, timed right before it in every
 // iteration so that both see the same load, is the least any cut must do:
 // read the same rows into the same kind of memory, and copy as many bytes as
-// the output picture holds into fresh memory of the kind it takes. The ratio
+// the output picture holds into fresh memory of the kind it takes, on both
+// cores as the cut of a frame this large works. The ratio
 // is the counter "ratio"; whole runs of palcut-cli against a plain C program
 // that also writes the file are in bench/cli.
 
@@ -19,11 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -71,8 +74,18 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// work(first, last) over [0, count) in two halves at once, the second on a
+// thread of its own.
+template <typename Work>
+void inTwoHalves(std::size_t count, Work&& work)
+{
+    std::thread second([&] { work(count / 2, count); });
+    work(0, count / 2);
+    second.join();
+}
+
 // Reads the frame's rows as a plain program would: one pread for each row's
-// bytes, into memory taken as the reader takes it.
+// bytes, into memory taken as the reader takes it, half the rows on each core.
 void readFrameRows(const std::string& path, core::Rect frame)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -84,14 +97,19 @@ void readFrameRows(const std::string& path, core::Rect frame)
     const std::size_t rowBytes = std::size_t(frame.width);
     const image::LargeBlock rows =
         image::allocateLargeBlock(rowBytes * std::size_t(frame.height), image::FirstTouch::OnUse);
-    for (int k = 0; k < frame.height; ++k) {
-        // Bottom-up: the frame's lowest row comes first.
-        const std::size_t stored = std::size_t(SheetSide - frame.top - frame.height + k);
-        if (::pread(fd, rows.get() + std::size_t(k) * rowBytes, rowBytes,
-                    off_t(offBits + stored * stride + std::size_t(frame.left))) != ssize_t(rowBytes))
-            throw std::runtime_error("cannot read " + path);
-    }
+    std::atomic<bool> failed = false;
+    inTwoHalves(std::size_t(frame.height), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            // Bottom-up: the frame's lowest row comes first.
+            const std::size_t stored = std::size_t(SheetSide - frame.top - frame.height) + k;
+            if (::pread(fd, rows.get() + k * rowBytes, rowBytes,
+                        off_t(offBits + stored * stride + std::size_t(frame.left))) != ssize_t(rowBytes))
+                failed = true;
+        }
+    });
     ::close(fd);
+    if (failed)
+        throw std::runtime_error("cannot read " + path);
     benchmark::DoNotOptimize(rows.get());
 }
 
@@ -120,7 +138,9 @@ void BM_CutFrame4096Of8192FromFile(benchmark::State& state)
         {
             const image::LargeBlock from = image::allocateLargeBlock(outputBytes);
             const image::LargeBlock to = image::allocateLargeBlock(outputBytes);
-            std::memcpy(to.get(), from.get(), outputBytes);
+            inTwoHalves(outputBytes, [&](std::size_t begin, std::size_t end) {
+                std::memcpy(to.get() + begin, from.get() + begin, end - begin);
+            });
             benchmark::DoNotOptimize(to.get());
         }
         baselineSeconds += secondsSince(baselineStart);
