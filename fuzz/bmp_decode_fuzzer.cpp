@@ -14,21 +14,24 @@ using palcut::image::Bitmap;
 
 volatile std::uint8_t sink;
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition) {
         __builtin_trap();
     }
 }
 
 // Small indexed pictures go through the writer and back: the bytes must repeat.
-void checkRoundTrip(const Bitmap& bitmap) {
+void checkRoundTrip(const Bitmap& bitmap)
+{
     const std::vector<std::uint8_t> written = palcut::bmp::encode(bitmap);
     require(palcut::bmp::encode(palcut::bmp::decode(written)) == written);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     try {
         const Bitmap bitmap = palcut::bmp::decode({data, size});
         if (bitmap.empty()) {

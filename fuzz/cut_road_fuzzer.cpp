@@ -56,13 +56,26 @@ core::OutputChoice choiceOf(std::uint8_t mode, std::uint8_t first)
 {
     core::OutputChoice choice;
     switch (mode % 8) {
-    case 1: choice.keepPalette = true; break;
-    case 2: choice.depth = 1; break;
-    case 3: choice.depth = 4; break;
-    case 4: choice.depth = 8; break;
-    case 5: choice.first = first; break;
-    case 6: choice.first = first, choice.depth = 8; break;
-    default: break;  // none: exactly "Save Image"
+    case 1:
+        choice.keepPalette = true;
+        break;
+    case 2:
+        choice.depth = 1;
+        break;
+    case 3:
+        choice.depth = 4;
+        break;
+    case 4:
+        choice.depth = 8;
+        break;
+    case 5:
+        choice.first = first;
+        break;
+    case 6:
+        choice.first = first, choice.depth = 8;
+        break;
+    default:
+        break;  // none: exactly "Save Image"
     }
     return choice;
 }

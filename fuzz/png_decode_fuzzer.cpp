@@ -20,30 +20,35 @@ using palcut::image::PaletteEntry;
 
 volatile std::uint8_t sink;
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition) {
         __builtin_trap();
     }
 }
 
-int indexAt(const Bitmap& bitmap, int x, int y) {
+int indexAt(const Bitmap& bitmap, int x, int y)
+{
     const int bits = bitmap.bitsPerPixel();
     const int shift = 8 - bits - x * bits % 8;
     return bitmap.scanLine(y)[x * bits / 8] >> shift & ((1 << bits) - 1);
 }
 
-bool sameColor(const PaletteEntry& a, const PaletteEntry& b) {
+bool sameColor(const PaletteEntry& a, const PaletteEntry& b)
+{
     return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
 }
 
-std::uint8_t opacityAt(const Bitmap& bitmap, int index) {
+std::uint8_t opacityAt(const Bitmap& bitmap, int index)
+{
     return static_cast<std::size_t>(index) < bitmap.alpha().size() ? bitmap.alpha()[static_cast<std::size_t>(index)]
                                                                    : std::uint8_t{255};
 }
 
 // A frame taken from the picture's own bytes, reaching up to 2 pixels past
 // each edge, cut with the compact palette.
-void checkRoundTrip(const Bitmap& picture) {
+void checkRoundTrip(const Bitmap& picture)
+{
     const std::uint8_t* corner = picture.scanLine(0);
     const palcut::core::Rect frame{corner[0] % (picture.width() + 2) - 2, corner[0] / 16 % (picture.height() + 2) - 2,
                                    1 + corner[0] % 7 + picture.width() / 2, 1 + corner[0] / 32 + picture.height() / 2};
@@ -71,7 +76,8 @@ void checkRoundTrip(const Bitmap& picture) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     try {
         const Bitmap bitmap = palcut::png::decode({data, size});
         if (bitmap.pixelFormat() != palcut::image::PixelFormat::pf8bit) {

@@ -28,12 +28,14 @@ using palcut::image::Bitmap;
 // The sheets as files in a scratch folder, made on first use and removed at exit.
 class SheetFiles {
 public:
-    SheetFiles() : folder_(fs::temp_directory_path() / ("palcut-bmp-bench-" + std::to_string(::getpid()))) {
+    SheetFiles() : folder_(fs::temp_directory_path() / ("palcut-bmp-bench-" + std::to_string(::getpid())))
+    {
         fs::create_directories(folder_);
     }
     ~SheetFiles() { fs::remove_all(folder_); }
 
-    std::string path(palcut::bench::SheetKind kind, int side) {
+    std::string path(palcut::bench::SheetKind kind, int side)
+    {
         const std::string name = "sheet" + std::to_string(kind.colours) + "_" + std::to_string(side) + ".bmp";
         auto [at, made] = paths_.try_emplace(name);
         if (made) {
@@ -50,19 +52,22 @@ private:
     std::map<std::string, std::string> paths_;
 };
 
-SheetFiles& files() {
+SheetFiles& files()
+{
     static SheetFiles instance;
     return instance;
 }
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
+double secondsSince(Clock::time_point start)
+{
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // A plain read of `count` bytes at `offset` into `out`.
-void readExactly(int fd, std::uint8_t* out, std::size_t count, off_t offset) {
+void readExactly(int fd, std::uint8_t* out, std::size_t count, off_t offset)
+{
     while (count > 0) {
         const ssize_t got = ::pread(fd, out, count, offset);
         if (got <= 0) {
@@ -74,7 +79,8 @@ void readExactly(int fd, std::uint8_t* out, std::size_t count, off_t offset) {
 
 // Times `work` and `baseline` alternately; the ratio of the two is a counter.
 template <typename Work, typename Baseline>
-void againstBaseline(benchmark::State& state, Work&& work, Baseline&& baseline) {
+void againstBaseline(benchmark::State& state, Work&& work, Baseline&& baseline)
+{
     double workSeconds = 0;
     double baselineSeconds = 0;
     for (auto _ : state) {
@@ -93,7 +99,8 @@ void againstBaseline(benchmark::State& state, Work&& work, Baseline&& baseline) 
 
 // The whole 8192 x 8192 file; baseline: open, size, the whole file read into
 // memory of the loader's kind, close.
-void BM_LoadFromFile8192(benchmark::State& state) {
+void BM_LoadFromFile8192(benchmark::State& state)
+{
     const palcut::bench::SheetKind kind{static_cast<int>(state.range(0))};
     state.SetLabel(kind.name());
     const std::string path = files().path(kind, 8192);
@@ -121,7 +128,8 @@ BENCHMARK(BM_LoadFromFile8192)->Apply(palcut::bench::overSheets)->Unit(benchmark
 // A 16 x 16 frame's rows of a 16384 x 16384 file, header checked; baseline:
 // open, the headers and the colour table read, then each of the frame's rows
 // with a call of its own, close.
-void BM_ReadFrame16Of16384(benchmark::State& state) {
+void BM_ReadFrame16Of16384(benchmark::State& state)
+{
     const palcut::bench::SheetKind kind{static_cast<int>(state.range(0))};
     state.SetLabel(kind.name());
     constexpr int Side = 16384;
@@ -137,8 +145,8 @@ void BM_ReadFrame16Of16384(benchmark::State& state) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             std::uint8_t header[54 + 1024];
             readExactly(fd, header, sizeof header, 0);
-            const std::uint32_t offBits = header[10] | header[11] << 8 | header[12] << 16 |
-                                          static_cast<std::uint32_t>(header[13]) << 24;
+            const std::uint32_t offBits =
+                header[10] | header[11] << 8 | header[12] << 16 | static_cast<std::uint32_t>(header[13]) << 24;
             const palcut::image::LargeBlock rows = palcut::image::allocateLargeBlock(Size * Size);
             for (int k = 0; k < Size; ++k) {
                 const auto stored = static_cast<off_t>(Side - Top - Size + k);
@@ -150,7 +158,8 @@ void BM_ReadFrame16Of16384(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFrame16Of16384)->ArgName("colours")->Arg(16)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-void BM_SaveToFile4096(benchmark::State& state) {
+void BM_SaveToFile4096(benchmark::State& state)
+{
     const palcut::bench::SheetKind kind{static_cast<int>(state.range(0))};
     state.SetLabel(kind.name());
     const Bitmap bitmap = palcut::bench::sheet(kind, 4096);

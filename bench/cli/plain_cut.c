@@ -22,11 +22,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-static uint32_t u32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+static uint32_t u32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+}
 
-static void put32(unsigned char* p, uint32_t v) { p[0] = v, p[1] = v >> 8, p[2] = v >> 16, p[3] = v >> 24; }
+static void put32(unsigned char* p, uint32_t v)
+{
+    p[0] = v, p[1] = v >> 8, p[2] = v >> 16, p[3] = v >> 24;
+}
 
-static unsigned char* buffer(size_t size) {
+static unsigned char* buffer(size_t size)
+{
     const size_t huge = (size_t)2 << 20;
     unsigned char* raw = mmap(NULL, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -37,12 +44,14 @@ static unsigned char* buffer(size_t size) {
     return aligned;
 }
 
-static int fail(const char* what) {
+static int fail(const char* what)
+{
     perror(what);
     return 1;
 }
 
-static int readAll(int fd, unsigned char* out, size_t size, off_t offset) {
+static int readAll(int fd, unsigned char* out, size_t size, off_t offset)
+{
     while (size > 0) {
         const ssize_t got = pread(fd, out, size, offset);
         if (got <= 0)
@@ -52,7 +61,8 @@ static int readAll(int fd, unsigned char* out, size_t size, off_t offset) {
     return 0;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 8) {
         fprintf(stderr, "usage: plain_cut IN X Y W H BITS OUT [rows|span]\n");
         return 2;

@@ -17,12 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int fail(const char* what) {
+static int fail(const char* what)
+{
     perror(what);
     return 1;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         fprintf(stderr, "usage: plain_tiles LIST FOLDER [--replace]\n");
         return 2;

@@ -127,14 +127,15 @@ void BM_AnalyseRegion4096Over8192(benchmark::State& state)
 {
     analyseAgainstMemcpy(state, false);
 }
-BENCHMARK(BM_AnalyseRegion4096Over8192)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BM_AnalyseRegion4096Over8192)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_AnalyseRegion4096Over8192FreshMemory(benchmark::State& state)
 {
     analyseAgainstMemcpy(state, true);
 }
-BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)
+    ->Apply(bench::overSheets)
+    ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
 // "Save Image" without the disk: the 8-bit output bitmap of a 4096 × 4096
@@ -145,8 +146,7 @@ void BM_SaveRegion4096At8Bits(benchmark::State& state)
     const core::PaletteTable table = core::paletteTableOf(picture);
     const core::Analysis analysis = core::analyseRegion(&picture, table, Frame);
     for (auto _ : state) {
-        const image::Bitmap output =
-            core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table);
+        const image::Bitmap output = core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table);
         const std::vector<std::uint8_t> bytes = bmp::encode(output);
         benchmark::DoNotOptimize(bytes.data());
     }

@@ -156,7 +156,6 @@ void BM_CutFrame4096Of8192FromFile(benchmark::State& state)
     state.counters["baseline_ms"] = 1e3 * baselineSeconds / double(state.iterations());
     state.counters["ratio"] = cutSeconds / baselineSeconds;
 }
-BENCHMARK(BM_CutFrame4096Of8192FromFile)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BM_CutFrame4096Of8192FromFile)->Apply(bench::overSheets)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -129,7 +129,12 @@ void BM_PaintArea(benchmark::State& state)
     vertical->setValue(vertical->maximum() / 2);
     for (auto _ : state)
         view->repaint();
-    state.SetLabel(QString("%1 at %2x, %3 x %4").arg(bench::nameOf(kind)).arg(zoom).arg(view->width()).arg(view->height()).toStdString());
+    state.SetLabel(QString("%1 at %2x, %3 x %4")
+                       .arg(bench::nameOf(kind))
+                       .arg(zoom)
+                       .arg(view->width())
+                       .arg(view->height())
+                       .toStdString());
 }
 
 void BM_RegionCopyBaseline(benchmark::State& state)
@@ -203,12 +208,13 @@ void BM_SliceJob(benchmark::State& state)
     const palcut::image::Bitmap picture =
         palcut::bmp::loadFromFile(QFile::encodeName(sheetFile(SheetSide, kind)).toStdString());
     eachIntoNewFolder(state, [&](const QString& folder) {
-        palcut::core::SliceJob job(picture, {palcut::core::TileGrid(SheetSide, SheetSide, 16, 16, {0, 0}, {0, 0}),
-                                             {0, 0, SheetSide, SheetSide},
-                                             false,
-                                             {},
-                                             QFile::encodeName(folder).toStdString(),
-                                             bench::nameOf(kind)});
+        palcut::core::SliceJob job(picture,
+                                   {palcut::core::TileGrid(SheetSide, SheetSide, 16, 16, {0, 0}, {0, 0}),
+                                    {0, 0, SheetSide, SheetSide},
+                                    false,
+                                    {},
+                                    QFile::encodeName(folder).toStdString(),
+                                    bench::nameOf(kind)});
         if (!job.write(false))
             state.SkipWithError("cancelled");
     });

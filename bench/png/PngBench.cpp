@@ -24,7 +24,8 @@ using palcut::image::Bitmap;
 
 constexpr int kSide = 8192;
 
-Bitmap sheet() {
+Bitmap sheet()
+{
     Bitmap bitmap = Bitmap::indexed(8, kSide, kSide);
     std::mt19937 random(11);
     constexpr int kTile = 64;
@@ -60,7 +61,8 @@ Bitmap sheet() {
     return bitmap;
 }
 
-Bitmap noise() {
+Bitmap noise()
+{
     Bitmap bitmap = Bitmap::indexed(8, kSide, kSide);
     std::mt19937 random(5);
     for (int y = 0; y < kSide; ++y) {
@@ -75,7 +77,8 @@ Bitmap noise() {
 
 // A scratch folder holding both files, made once and removed at exit.
 struct Files {
-    Files() : folder(fs::temp_directory_path() / ("palcut-png-bench-" + std::to_string(::getpid()))) {
+    Files() : folder(fs::temp_directory_path() / ("palcut-png-bench-" + std::to_string(::getpid())))
+    {
         fs::create_directories(folder);
         palcut::png::saveToFile(sheet(), path(0));
         palcut::png::saveToFile(noise(), path(1));
@@ -87,17 +90,20 @@ struct Files {
     fs::path folder;
 };
 
-const Files& files() {
+const Files& files()
+{
     static const Files instance;
     return instance;
 }
 
-void label(benchmark::State& state) {
+void label(benchmark::State& state)
+{
     state.SetLabel(state.range(0) == 0 ? "48-colour sheet" : "random 256");
     state.counters["file_MB"] = static_cast<double>(fs::file_size(files().path(state.range(0)))) / 1e6;
 }
 
-void BM_PalcutLoad(benchmark::State& state) {
+void BM_PalcutLoad(benchmark::State& state)
+{
     const std::string path = files().path(state.range(0));
     for (auto _ : state) {
         Bitmap bitmap = palcut::png::loadFromFile(path);
@@ -109,7 +115,8 @@ void BM_PalcutLoad(benchmark::State& state) {
 // The baseline: libspng's own whole-image decode of the file, in the file's
 // own format (one index a byte), into fresh memory. `sameMemory` takes that
 // memory the way a picture's pixel store is taken; otherwise it is plain new[].
-void spngDecode(benchmark::State& state, bool sameMemory) {
+void spngDecode(benchmark::State& state, bool sameMemory)
+{
     const std::string path = files().path(state.range(0));
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -137,8 +144,14 @@ void spngDecode(benchmark::State& state, bool sameMemory) {
     label(state);
 }
 
-void BM_SpngDecodeSameMemory(benchmark::State& state) { spngDecode(state, true); }
-void BM_SpngDecodePlainNew(benchmark::State& state) { spngDecode(state, false); }
+void BM_SpngDecodeSameMemory(benchmark::State& state)
+{
+    spngDecode(state, true);
+}
+void BM_SpngDecodePlainNew(benchmark::State& state)
+{
+    spngDecode(state, false);
+}
 
 }  // namespace
 

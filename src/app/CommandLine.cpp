@@ -13,15 +13,13 @@ constexpr const char* ProgramName = "palcut";
 
 }  // namespace
 
-StartOptions readCommandLine(int argc, const char* const* argv, QtOptions qt, std::ostream& out,
-                             std::ostream& err)
+StartOptions readCommandLine(int argc, const char* const* argv, QtOptions qt, std::ostream& out, std::ostream& err)
 {
     CLI::App app("Opens an 8-bit (256-colour) BMP or palette PNG picture in a window, where a "
                  "framed region shows the palette entries it uses and is saved, as BMP or PNG, "
                  "with a palette of exactly those colours.",
                  ProgramName);
-    app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION,
-                         "Print the version and exit.");
+    app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION, "Print the version and exit.");
     std::vector<std::string> files;
     app.add_option("FILE", files,
                    "A picture to open at start-up, as \"Load Image\" opens it. Of several, "
@@ -51,8 +49,8 @@ StartOptions readCommandLine(int argc, const char* const* argv, QtOptions qt, st
     if (qt == QtOptions::Present || files.empty())
         return {};
     if (files.size() > 1)
-        err << ProgramName << ": " << files.size() << " files given; only the first, "
-            << files.front() << ", is opened\n";
+        err << ProgramName << ": " << files.size() << " files given; only the first, " << files.front()
+            << ", is opened\n";
     return {std::nullopt, files.front()};
 }
 

@@ -23,7 +23,6 @@ struct StartOptions {
 // Once Qt has taken its options out, an unknown option is a usage error (on
 // `err`, status 2), and of several pictures the first is opened and `err` says
 // so.
-StartOptions readCommandLine(int argc, const char* const* argv, QtOptions qt, std::ostream& out,
-                             std::ostream& err);
+StartOptions readCommandLine(int argc, const char* const* argv, QtOptions qt, std::ostream& out, std::ostream& err);
 
 }  // namespace palcut::app

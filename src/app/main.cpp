@@ -13,17 +13,13 @@ int main(int argc, char** argv)
     using palcut::app::readCommandLine;
 
     // --help and --version are answered before Qt starts: they need no display.
-    if (const auto early = readCommandLine(argc, argv, QtOptions::Present, std::cout, std::cerr);
-        early.exitStatus)
+    if (const auto early = readCommandLine(argc, argv, QtOptions::Present, std::cout, std::cerr); early.exitStatus)
         return *early.exitStatus;
 
     palcut::app::TApplication app(argc, argv);
     const auto options = readCommandLine(argc, argv, QtOptions::Removed, std::cout, std::cerr);
     if (options.exitStatus)
         return *options.exitStatus;
-    return app.run(
-        [](palcut::main::Dialogs& dialogs) {
-            return std::make_unique<palcut::main::TMainForm>(dialogs);
-        },
-        options.file.empty() ? QString() : QFile::decodeName(options.file.c_str()));
+    return app.run([](palcut::main::Dialogs& dialogs) { return std::make_unique<palcut::main::TMainForm>(dialogs); },
+                   options.file.empty() ? QString() : QFile::decodeName(options.file.c_str()));
 }

@@ -22,12 +22,14 @@ namespace {
 
 using namespace layout;
 
-void put16(std::uint8_t*& out, std::uint32_t value) {
+void put16(std::uint8_t*& out, std::uint32_t value)
+{
     *out++ = static_cast<std::uint8_t>(value);
     *out++ = static_cast<std::uint8_t>(value >> 8);
 }
 
-void put32(std::uint8_t*& out, std::uint32_t value) {
+void put32(std::uint8_t*& out, std::uint32_t value)
+{
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
 }
@@ -39,11 +41,15 @@ void put32(std::uint8_t*& out, std::uint32_t value) {
 struct RowLayout {
     explicit RowLayout(const Bitmap& bitmap)
         : usedBits(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.bitsPerPixel())),
-          wholeBytes(usedBits / 8), tailBytes(bitmap.stride() - wholeBytes),
-          lastByteMask(static_cast<std::uint8_t>(0xFF00 >> (usedBits % 8))) {}
+          wholeBytes(usedBits / 8),
+          tailBytes(bitmap.stride() - wholeBytes),
+          lastByteMask(static_cast<std::uint8_t>(0xFF00 >> (usedBits % 8)))
+    {
+    }
 
     // The tail of a row: tailBytes bytes.
-    void writeTail(const std::uint8_t* row, std::uint8_t* out) const {
+    void writeTail(const std::uint8_t* row, std::uint8_t* out) const
+    {
         std::memset(out, 0, tailBytes);
         if (usedBits % 8 != 0) {
             out[0] = row[wholeBytes] & lastByteMask;
@@ -58,7 +64,8 @@ struct RowLayout {
 
 // The file header, the info header and the colour table of a 1-, 4- or 8-bit
 // bitmap with pixels: everything before the rows.
-std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap) {
+std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap)
+{
     const int bits = bitmap.bitsPerPixel();
     if (bits != 1 && bits != 4 && bits != 8) {
         throw EInvalidGraphic();
@@ -107,7 +114,8 @@ std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap) {
 // Writes the header and then the rows, bottom row first, gathered straight
 // from the bitmap's memory: no copy of the picture is made, which for a large
 // one saves filling and page-faulting a buffer of its whole size.
-void writeBitmap(image::AtomicFile& file, std::span<const std::uint8_t> header, const Bitmap& bitmap) {
+void writeBitmap(image::AtomicFile& file, std::span<const std::uint8_t> header, const Bitmap& bitmap)
+{
     // Rows per write: two pieces each, within the system's limit of 1024.
     constexpr int kBatchRows = 500;
     const RowLayout layout(bitmap);
@@ -133,29 +141,34 @@ void writeBitmap(image::AtomicFile& file, std::span<const std::uint8_t> header, 
 
 }  // namespace
 
-std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel) {
+std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel)
+{
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width * height > image::kMaxPixels) {
         return "too large: " + size + " is " + std::to_string(width * height) + " pixels, more than the limit of " +
-               std::to_string(image::kMaxPixels);
+            std::to_string(image::kMaxPixels);
     }
-    const std::uint64_t bytes = Bitmap::strideFor(static_cast<int>(width), bitsPerPixel) * static_cast<std::uint64_t>(height);
+    const std::uint64_t bytes =
+        Bitmap::strideFor(static_cast<int>(width), bitsPerPixel) * static_cast<std::uint64_t>(height);
     if (bytes > image::kMaxPixelBytes) {
         return "too large: " + size + " pixels at " + std::to_string(bitsPerPixel) + " bits per pixel take " +
-               std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(image::kMaxPixelBytes);
+            std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(image::kMaxPixelBytes);
     }
     return {};
 }
 
-Bitmap loadFromFile(const std::string& fileName, const ReadOptions& options) {
+Bitmap loadFromFile(const std::string& fileName, const ReadOptions& options)
+{
     return BmpReader::open(fileName, options).readAll();
 }
 
-Bitmap decode(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
+Bitmap decode(std::span<const std::uint8_t> bytes, const ReadOptions& options)
+{
     return BmpReader::over(bytes, options).readAll();
 }
 
-std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
+std::vector<std::uint8_t> encode(const Bitmap& bitmap)
+{
     if (bitmap.empty()) {
         return {};
     }
@@ -172,13 +185,15 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap) {
     return bytes;
 }
 
-void write(image::AtomicFile& file, const Bitmap& bitmap) {
+void write(image::AtomicFile& file, const Bitmap& bitmap)
+{
     if (!bitmap.empty()) {
         writeBitmap(file, headerBytes(bitmap), bitmap);
     }
 }
 
-void saveToFile(const Bitmap& bitmap, const std::string& fileName) {
+void saveToFile(const Bitmap& bitmap, const std::string& fileName)
+{
     image::AtomicFile file(fileName);
     write(file, bitmap);
     file.commit();

@@ -52,16 +52,19 @@ constexpr std::size_t kSkippedBytesPerCall = 8 << 10;
 // bytes, which the processor's second-level cache holds.
 constexpr std::size_t kBandBytes = 256 << 10;
 
-std::uint16_t u16(const std::uint8_t* p) {
+std::uint16_t u16(const std::uint8_t* p)
+{
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
-std::uint32_t u32(const std::uint8_t* p) {
+std::uint32_t u32(const std::uint8_t* p)
+{
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::int32_t i32(const std::uint8_t* p) {
+std::int32_t i32(const std::uint8_t* p)
+{
     return static_cast<std::int32_t>(u32(p));
 }
 
@@ -79,13 +82,15 @@ public:
     // bytes came before the end.
     virtual std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const = 0;
 
-    std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const
+    {
         const iovec piece{out, count};
         return readAt(offset, std::span(&piece, 1));
     }
 
     // A reason for a message, naming the file when there is one.
-    std::string reason(const std::string& why) const {
+    std::string reason(const std::string& why) const
+    {
         if (name_.empty()) {
             return why;
         }
@@ -103,7 +108,8 @@ class MemorySource final : public BmpReader::Source {
 public:
     explicit MemorySource(std::span<const std::uint8_t> bytes) : Source({}, bytes.size()), bytes_(bytes) {}
 
-    std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override {
+    std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override
+    {
         std::size_t done = 0;
         for (const iovec& piece : pieces) {
             if (offset >= bytes_.size()) {
@@ -130,7 +136,8 @@ public:
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource() override { ::close(fd_); }
 
-    std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override {
+    std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override
+    {
         std::array<iovec, IOV_MAX> left;
         std::size_t count = std::min<std::size_t>(pieces.size(), left.size());
         std::copy_n(pieces.begin(), count, left.begin());
@@ -172,7 +179,8 @@ class Cursor {
 public:
     explicit Cursor(const BmpReader::Source& source) : source_(source) {}
 
-    bool read(std::uint8_t* out, std::size_t count) {
+    bool read(std::uint8_t* out, std::size_t count)
+    {
         if (!headRead_) {
             headSize_ = source_.readAt(0, head_.data(), head_.size());
             headRead_ = true;
@@ -213,7 +221,8 @@ struct InfoHeader {
     std::uint32_t greenMask = 0;
 };
 
-InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize) {
+InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize)
+{
     std::array<std::uint8_t, kKeptHeaderSize> raw{};
     if (!in.read(raw.data(), 4)) {
         throw EInvalidGraphic(in.reason("the file ends inside its header"));
@@ -254,25 +263,38 @@ InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize) {
     return header;
 }
 
-std::uint32_t defaultColorCount(std::uint16_t bitCount) {
+std::uint32_t defaultColorCount(std::uint16_t bitCount)
+{
     switch (bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
-PixelFormat pixelFormatOf(const InfoHeader& header, const Cursor& in) {
+PixelFormat pixelFormatOf(const InfoHeader& header, const Cursor& in)
+{
     if (header.compression == kRgb) {
         switch (header.bitCount) {
-        case 1: return PixelFormat::pf1bit;
-        case 4: return PixelFormat::pf4bit;
-        case 8: return PixelFormat::pf8bit;
-        case 16: return PixelFormat::pf15bit;
-        case 24: return PixelFormat::pf24bit;
-        case 32: return PixelFormat::pf32bit;
-        default: break;
+        case 1:
+            return PixelFormat::pf1bit;
+        case 4:
+            return PixelFormat::pf4bit;
+        case 8:
+            return PixelFormat::pf8bit;
+        case 16:
+            return PixelFormat::pf15bit;
+        case 24:
+            return PixelFormat::pf24bit;
+        case 32:
+            return PixelFormat::pf32bit;
+        default:
+            break;
         }
     } else if (header.compression == kBitFields) {
         if (header.bitCount == 16) {
@@ -289,8 +311,10 @@ PixelFormat pixelFormatOf(const InfoHeader& header, const Cursor& in) {
 }
 
 // The rows whose pixel bytes lie wholly within the first `taken` bytes of the store.
-std::int64_t completeRows(std::uint64_t taken, std::size_t stride, std::int32_t width, int bitsPerPixel) {
-    const std::uint64_t pixelBytes = (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
+std::int64_t completeRows(std::uint64_t taken, std::size_t stride, std::int32_t width, int bitsPerPixel)
+{
+    const std::uint64_t pixelBytes =
+        (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
     return taken < pixelBytes ? 0 : static_cast<std::int64_t>((taken - pixelBytes) / stride + 1);
 }
 
@@ -307,7 +331,8 @@ struct Piece {
 // A call reads at most `callBytes` unless a single piece is larger; after
 // each, `done` is told how many pieces have been read.
 void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, std::span<std::uint8_t> skipped,
-                std::size_t callBytes, const std::function<void(std::size_t)>& done) {
+                std::size_t callBytes, const std::function<void(std::size_t)>& done)
+{
     std::vector<iovec> gathered;
     std::uint64_t start = 0;
     std::uint64_t end = 0;
@@ -346,7 +371,8 @@ void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, 
 
 }  // namespace
 
-BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options) : source_(std::move(source)) {
+BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options) : source_(std::move(source))
+{
     const std::uint64_t fileSize = source_->size();
     if (fileSize == 0) {
         if (options.checkHeader) {
@@ -401,10 +427,10 @@ BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options)
     const std::uint32_t entrySize = core ? 3 : 4;
     const std::uint64_t wholeTableEnd = position + colorCount * entrySize;
     const std::uint64_t storeSize = Bitmap::strideFor(header.width, header.bitCount) * static_cast<std::uint64_t>(rows);
-    const std::uint64_t declared = header.sizeImage != 0 ? std::min<std::uint64_t>(header.sizeImage, storeSize) : storeSize;
+    const std::uint64_t declared =
+        header.sizeImage != 0 ? std::min<std::uint64_t>(header.sizeImage, storeSize) : storeSize;
     const bool tableFits = wholeTableEnd <= fileSize && declared <= fileSize - wholeTableEnd;
-    const bool offsetHonoured =
-        offBits >= position && offBits < fileSize && (offBits >= wholeTableEnd || !tableFits);
+    const bool offsetHonoured = offBits >= position && offBits < fileSize && (offBits >= wholeTableEnd || !tableFits);
     const std::uint64_t entriesInFile =
         offsetHonoured ? std::min(colorCount, (offBits - position) / entrySize) : colorCount;
     const std::uint64_t tableEnd = offsetHonoured ? offBits : wholeTableEnd;
@@ -458,7 +484,8 @@ BmpReader::BmpReader(BmpReader&&) noexcept = default;
 BmpReader& BmpReader::operator=(BmpReader&&) noexcept = default;
 BmpReader::~BmpReader() = default;
 
-BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& options) {
+BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& options)
+{
     // Only a regular file is opened: opening a FIFO would wait for a writer,
     // and a device could be endless. O_NONBLOCK keeps a FIFO put in its place
     // meanwhile from blocking the open; fstat then refuses it.
@@ -485,18 +512,21 @@ BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& option
     return BmpReader(std::make_unique<FileSource>(fd, fileName, static_cast<std::uint64_t>(info.st_size)), options);
 }
 
-BmpReader BmpReader::over(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
+BmpReader BmpReader::over(std::span<const std::uint8_t> bytes, const ReadOptions& options)
+{
     return BmpReader(std::make_unique<MemorySource>(bytes), options);
 }
 
-Bitmap BmpReader::readAll() const {
+Bitmap BmpReader::readAll() const
+{
     if (header_.format == PixelFormat::pfDevice) {
         return header_.width == 0 ? Bitmap() : BitmapBuilder::withoutPixels(header_.format);
     }
     return readArea(0, 0, header_.width, header_.height);
 }
 
-Bitmap BmpReader::readArea(int left, int top, int width, int height, const RowsRead& onRows) const {
+Bitmap BmpReader::readArea(int left, int top, int width, int height, const RowsRead& onRows) const
+{
     if (header_.format == PixelFormat::pfDevice) {
         throw std::invalid_argument("the picture has no pixels to read");
     }

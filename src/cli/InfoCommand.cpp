@@ -16,8 +16,7 @@ int runInfo(const InfoArgs& args)
                       << "pixel format: " << describeLayout(header) << "\n"
                       << std::flush;
         }).picture;
-    const core::UsedColors colours =
-        core::IndexedCut(picture).analyse({0, 0, picture.width(), picture.height()});
+    const core::UsedColors colours = core::IndexedCut(picture).analyse({0, 0, picture.width(), picture.height()});
     std::cout << "palette entries used: " << colours.colorCount << "\n"
               << "bit depth: " << colours.bitDepth << "\n";
     return 0;

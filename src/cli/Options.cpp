@@ -32,8 +32,8 @@ std::optional<long long> parseNumber(std::string_view text, bool& outOfRange)
 }
 
 // "AxB" (or "A,B"): two integers of at least `minimum`, split at the first `separator`.
-std::pair<int, int> parsePair(const std::string& option, const std::string& text,
-                              std::string_view separators, int minimum, const char* form)
+std::pair<int, int> parsePair(const std::string& option, const std::string& text, std::string_view separators,
+                              int minimum, const char* form)
 {
     const auto split = text.find_first_of(separators);
     bool outOfRange = false;
@@ -46,28 +46,28 @@ std::pair<int, int> parsePair(const std::string& option, const std::string& text
     if (!a || !b)
         throw CLI::ValidationError(option, "expected " + std::string(form) + ", got '" + text + "'");
     if (outOfRange || *a < minimum || *b < minimum || *a > CoordinateLimit || *b > CoordinateLimit)
-        throw CLI::ValidationError(option, "values must lie between " + std::to_string(minimum) +
-                                               " and " + std::to_string(CoordinateLimit) +
-                                               ", got '" + text + "'");
+        throw CLI::ValidationError(option,
+                                   "values must lie between " + std::to_string(minimum) + " and " +
+                                       std::to_string(CoordinateLimit) + ", got '" + text + "'");
     return {int(*a), int(*b)};
 }
 
 void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 {
-    auto* first = command.add_option(
-        "--first", choice.first,
-        "Put the colour of this source palette index (0-255), e.g. the transparent colour, at "
-        "entry 0 of the written palette and the other used entries after it in ascending order. "
-        "An index stands for the lowest entry of its colour and transparency, so no colour is "
-        "written twice. When the region does not use that colour it is written all the same: the "
-        "palette grows by one and, without --depth, the depth follows the count (1, 4 or 8 bits "
-        "per pixel).");
+    auto* first =
+        command.add_option("--first", choice.first,
+                           "Put the colour of this source palette index (0-255), e.g. the transparent colour, at "
+                           "entry 0 of the written palette and the other used entries after it in ascending order. "
+                           "An index stands for the lowest entry of its colour and transparency, so no colour is "
+                           "written twice. When the region does not use that colour it is written all the same: the "
+                           "palette grows by one and, without --depth, the depth follows the count (1, 4 or 8 bits "
+                           "per pixel).");
     first->type_name("INDEX")->check(CLI::Range(0, 255).description(""));
-    auto* depth = command.add_option(
-        "--depth", choice.depth,
-        "Write at 1, 4 or 8 bits per pixel instead of the depth chosen from the colour count; "
-        "an error when the colours do not fit. A PNG file takes the smallest depth (1, 2, 4 or "
-        "8) that holds the highest index it uses, whatever the depth.");
+    auto* depth =
+        command.add_option("--depth", choice.depth,
+                           "Write at 1, 4 or 8 bits per pixel instead of the depth chosen from the colour count; "
+                           "an error when the colours do not fit. A PNG file takes the smallest depth (1, 2, 4 or "
+                           "8) that holds the highest index it uses, whatever the depth.");
     depth->type_name("BITS")->check(CLI::IsMember({1, 4, 8}).description(""));
     command
         .add_flag("--keep-palette", choice.keepPalette,
@@ -79,9 +79,9 @@ void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 
 void addInfo(CLI::App& app, InfoArgs& args)
 {
-    auto* info = app.add_subcommand(
-        "info", "Show a picture's file format (BMP or PNG), size and pixel format, how many "
-                "palette entries the whole picture uses and the bit depth they need.");
+    auto* info = app.add_subcommand("info",
+                                    "Show a picture's file format (BMP or PNG), size and pixel format, how many "
+                                    "palette entries the whole picture uses and the bit depth they need.");
     info->add_option("IN", args.input, "The BMP or PNG picture, told apart by its content.")
         ->required()
         ->type_name("FILE");
@@ -89,11 +89,11 @@ void addInfo(CLI::App& app, InfoArgs& args)
 
 void addCut(CLI::App& app, CutArgs& args)
 {
-    auto* cut = app.add_subcommand(
-        "cut", "Cut the W x H frame at picture position (X, Y) and write it with a compact palette "
-               "of the colours it uses, exactly as the window's \"Save Image\" does for that "
-               "frame. Parts of the frame outside the picture are white. Prints the colour count "
-               "and the bit depth they need.");
+    auto* cut = app.add_subcommand("cut",
+                                   "Cut the W x H frame at picture position (X, Y) and write it with a compact palette "
+                                   "of the colours it uses, exactly as the window's \"Save Image\" does for that "
+                                   "frame. Parts of the frame outside the picture are white. Prints the colour count "
+                                   "and the bit depth they need.");
     cut->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
         ->required()
         ->type_name("FILE");
@@ -124,12 +124,12 @@ void addCut(CLI::App& app, CutArgs& args)
 
 void addSlice(CLI::App& app, SliceArgs& args)
 {
-    auto* slice = app.add_subcommand(
-        "slice", "Cut every whole tile of a grid out of the picture, each written like 'cut' "
-                 "writes it, as DIR/NAME_ROW_COL.bmp (or .png): NAME is the picture's file name "
-                 "without its extension, ROW and COL count from 0 and are zero-padded to one "
-                 "common width. Tiles that would reach past the picture's right or bottom edge "
-                 "are left out.");
+    auto* slice = app.add_subcommand("slice",
+                                     "Cut every whole tile of a grid out of the picture, each written like 'cut' "
+                                     "writes it, as DIR/NAME_ROW_COL.bmp (or .png): NAME is the picture's file name "
+                                     "without its extension, ROW and COL count from 0 and are zero-padded to one "
+                                     "common width. Tiles that would reach past the picture's right or bottom edge "
+                                     "are left out.");
     slice->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
         ->required()
         ->type_name("FILE");
@@ -137,8 +137,7 @@ void addSlice(CLI::App& app, SliceArgs& args)
         ->add_option_function<std::string>(
             "--tile",
             [&args](const std::string& text) {
-                std::tie(args.tileWidth, args.tileHeight) =
-                    parsePair("--tile", text, "xX", 1, "WxH, e.g. 16x16");
+                std::tie(args.tileWidth, args.tileHeight) = parsePair("--tile", text, "xX", 1, "WxH, e.g. 16x16");
             },
             "Size of one tile.")
         ->required()
@@ -147,8 +146,7 @@ void addSlice(CLI::App& app, SliceArgs& args)
         ->add_option_function<std::string>(
             "--offset",
             [&args](const std::string& text) {
-                std::tie(args.offset.x, args.offset.y) =
-                    parsePair("--offset", text, ",", 0, "X,Y, e.g. 8,8");
+                std::tie(args.offset.x, args.offset.y) = parsePair("--offset", text, ",", 0, "X,Y, e.g. 8,8");
             },
             "Picture position of the first tile's top-left corner (default 0,0).")
         ->type_name("X,Y");
@@ -156,16 +154,14 @@ void addSlice(CLI::App& app, SliceArgs& args)
         ->add_option_function<std::string>(
             "--spacing",
             [&args](const std::string& text) {
-                std::tie(args.spacing.x, args.spacing.y) =
-                    parsePair("--spacing", text, ",", 0, "X,Y, e.g. 1,1");
+                std::tie(args.spacing.x, args.spacing.y) = parsePair("--spacing", text, ",", 0, "X,Y, e.g. 1,1");
             },
             "Pixels between neighbouring tiles across and down (default 0,0).")
         ->type_name("X,Y");
     slice->add_flag("--unique", args.unique,
                     "Skip a tile whose pixels and colours equal an earlier tile's, and print how "
                     "many were skipped.");
-    slice->add_option("-o,--output", args.directory,
-                      "The folder to write the tiles into; it is created when missing.")
+    slice->add_option("-o,--output", args.directory, "The folder to write the tiles into; it is created when missing.")
         ->required()
         ->type_name("DIR");
     addOutputChoice(*slice, args.choice);
@@ -190,13 +186,14 @@ void addSlice(CLI::App& app, SliceArgs& args)
                 bool outOfRange = false;
                 const std::optional<long long> n = parseNumber(text, outOfRange);
                 if (!n || outOfRange || *n < 1)
-                    throw CLI::ValidationError("--max-tiles", "expected a whole number from 1 to " +
-                                                                  std::to_string(std::numeric_limits<long long>::max()) +
-                                                                  ", got '" + text + "'");
+                    throw CLI::ValidationError("--max-tiles",
+                                               "expected a whole number from 1 to " +
+                                                   std::to_string(std::numeric_limits<long long>::max()) + ", got '" +
+                                                   text + "'");
                 args.maxTiles = *n;
             },
-            "Refuse a grid of more than N tiles before any work (default " +
-                std::to_string(core::DefaultMaxTiles) + ").")
+            "Refuse a grid of more than N tiles before any work (default " + std::to_string(core::DefaultMaxTiles) +
+                ").")
         ->type_name("N");
 }
 
@@ -211,8 +208,7 @@ void printUsageError(const CLI::App& app, const std::string& message)
 
 // CLI11 says only that a subcommand is required, also when the user named one
 // that does not exist.
-std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int argc,
-                         const char* const* argv)
+std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int argc, const char* const* argv)
 {
     if (!app.get_subcommands().empty())
         return error.what();
@@ -230,8 +226,7 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
                  "and writes each as a BMP or palette PNG file whose palette holds exactly the "
                  "colours it uses.",
                  ProgramName);
-    app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION,
-                         "Print the version and exit.");
+    app.set_version_flag("--version", std::string(ProgramName) + " " + PALCUT_VERSION, "Print the version and exit.");
     app.require_subcommand(1);
     app.footer("Existing output files are replaced only with --force, and only regular files. No "
                "command leaves a partly written file behind, also when interrupted by SIGINT, "
@@ -250,8 +245,7 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         // The program's own --help shows every command with its options.
-        std::string text = app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All)
-                                                         : app.help();
+        std::string text = app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All) : app.help();
         if (!text.empty() && text.back() != '\n')
             text += '\n';
         std::cout << text;

@@ -77,9 +77,9 @@ std::string describeLayout(const image::PictureHeader& header)
     return "unknown";
 }
 
-core::LoadedPicture loadEightBitPicture(
-    const std::string& fileName,
-    const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader)
+core::LoadedPicture
+loadEightBitPicture(const std::string& fileName,
+                    const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader)
 {
     const core::PictureFormat format = core::formatOfFile(fileName);
     image::ReadNotes notes;

@@ -20,9 +20,9 @@ std::string describeLayout(const image::PictureHeader& header);
 // Failure naming the file and its layout, from its header, before its pixels
 // are read; `onHeader`, when given, sees the format and header first. A
 // damaged BMP file that still gives a picture is named in a warning on stderr.
-core::LoadedPicture loadEightBitPicture(
-    const std::string& fileName,
-    const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader = {});
+core::LoadedPicture
+loadEightBitPicture(const std::string& fileName,
+                    const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader = {});
 
 // The part of an 8-bit picture that `frame` covers: of a BMP file, read
 // without the rest of its pixels; of a PNG file, the whole picture. Refused

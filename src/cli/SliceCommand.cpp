@@ -32,8 +32,8 @@ int runSlice(const SliceArgs& args)
 {
     const core::LoadedPicture loaded = loadEightBitPicture(args.input);
     const image::Bitmap& picture = loaded.picture;
-    const core::TileGrid grid(picture.width(), picture.height(), args.tileWidth, args.tileHeight,
-                              args.offset, args.spacing);
+    const core::TileGrid grid(picture.width(), picture.height(), args.tileWidth, args.tileHeight, args.offset,
+                              args.spacing);
     if (grid.count() == 0)
         throw Failure("no whole " + sizeText(args.tileWidth, args.tileHeight) + " tile fits in the " +
                       sizeText(picture.width(), picture.height()) + " picture at offset " +
@@ -42,14 +42,15 @@ int runSlice(const SliceArgs& args)
     // Every tile is decided before any is written, so that a refusal leaves no files.
     core::SliceJob job = [&] {
         try {
-            return core::SliceJob(picture, {grid,
-                                            {0, 0, picture.width(), picture.height()},
-                                            args.unique,
-                                            args.choice,
-                                            args.directory,
-                                            std::filesystem::path(args.input).stem().string(),
-                                            args.maxTiles,
-                                            args.format.value_or(loaded.format)});
+            return core::SliceJob(picture,
+                                  {grid,
+                                   {0, 0, picture.width(), picture.height()},
+                                   args.unique,
+                                   args.choice,
+                                   args.directory,
+                                   std::filesystem::path(args.input).stem().string(),
+                                   args.maxTiles,
+                                   args.format.value_or(loaded.format)});
         } catch (const core::TooManyTiles& failure) {
             throw Failure(std::string(failure.what()) + "; --max-tiles " + std::to_string(failure.tiles()) +
                           " allows them");
@@ -72,8 +73,8 @@ int runSlice(const SliceArgs& args)
     if (!finished || interruption() != 0)
         return 128 + interruption();
 
-    std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column")
-              << " of " << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
+    std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "
+              << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
               << "written: " << counted(job.tilesToWrite(), "file") << " to " << args.directory << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << job.repeatsLeftOut() << "\n";

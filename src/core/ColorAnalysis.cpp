@@ -21,8 +21,7 @@ namespace {
 using PixelLut = std::array<std::uint32_t, PaletteSize>;
 
 // One row of region pixels from picture indices; each index met is noted in `seen`.
-void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
-             std::uint8_t* seen)
+void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut, std::uint8_t* seen)
 {
     for (int x = 0; x < n; ++x) {
         const std::uint8_t index = src[x];
@@ -38,8 +37,7 @@ void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut&
 constexpr std::size_t StreamingPixels = std::size_t(1) << 20;
 
 #if defined(__SSE2__)
-void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
-               std::uint8_t* seen)
+void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut, std::uint8_t* seen)
 {
     // Plain stores up to the first 16-byte boundary, which streaming stores need.
     const int head = int((16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16 / 4);
@@ -54,8 +52,7 @@ void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLu
     copyRow(src + x, dst + x, n - x, lut, seen);
 }
 #else
-void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut,
-               std::uint8_t* seen)
+void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut, std::uint8_t* seen)
 {
     copyRow(src, dst, n, lut, seen);
 }
@@ -135,8 +132,8 @@ Analysis analyseRegion(const image::Bitmap* picture, const PaletteTable& table, 
             result.used[white] = 1;
     }
 
-    result.colorCount = int(std::count_if(result.used.begin(), result.used.end(),
-                                          [](std::uint8_t f) { return f != 0; }));
+    result.colorCount =
+        int(std::count_if(result.used.begin(), result.used.end(), [](std::uint8_t f) { return f != 0; }));
     result.bitDepth = bitDepthFor(result.colorCount);
     result.region = std::move(region);
     return result;

@@ -23,8 +23,7 @@ int FirstMatch::entryOf(const PaletteEntry& colour, std::uint8_t opacity) const
     return int(*it & 0xFF);
 }
 
-FirstEntryMap FirstMatch::entriesOf(std::span<const PaletteEntry> palette,
-                                    std::span<const std::uint8_t> alpha) const
+FirstEntryMap FirstMatch::entriesOf(std::span<const PaletteEntry> palette, std::span<const std::uint8_t> alpha) const
 {
     FirstEntryMap entries{};
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -32,8 +31,8 @@ FirstEntryMap FirstMatch::entriesOf(std::span<const PaletteEntry> palette,
     return entries;
 }
 
-int nearestEntry(const PaletteEntry& colour, std::span<const PaletteEntry> colours,
-                 std::span<const std::uint8_t> alpha, std::uint8_t opacity)
+int nearestEntry(const PaletteEntry& colour, std::span<const PaletteEntry> colours, std::span<const std::uint8_t> alpha,
+                 std::uint8_t opacity)
 {
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();

@@ -85,8 +85,8 @@ private:
             rehash(33 - shift_);
         const std::size_t slot = freeSlotFor(pixel);
         keys_[slot] = pixel;
-        values_[slot] = std::uint8_t(nearestEntry(colourOf(std::uint32_t(pixel)), colours_, alpha_,
-                                                  std::uint8_t(pixel >> 24)));
+        values_[slot] =
+            std::uint8_t(nearestEntry(colourOf(std::uint32_t(pixel)), colours_, alpha_, std::uint8_t(pixel >> 24)));
         ++count_;
         return slot;
     }
@@ -160,8 +160,8 @@ image::Bitmap outputBitmap(const Region& region, const ColorFlags& used, int bit
 {
     const UsedColors colours{used, int(std::count_if(used.begin(), used.end(), [](std::uint8_t f) { return f != 0; })),
                              bitDepth};
-    const OutputPlan plan = planOutput(colours, FirstMatch(table, alpha).entriesOf(table, alpha),
-                                       {keptFirst, std::nullopt, false});
+    const OutputPlan plan =
+        planOutput(colours, FirstMatch(table, alpha).entriesOf(table, alpha), {keptFirst, std::nullopt, false});
     std::vector<PaletteEntry> palette;
     std::vector<std::uint8_t> writtenAlpha;
     for (const int entry : plan.sourceIndex) {

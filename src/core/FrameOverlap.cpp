@@ -6,8 +6,7 @@ namespace palcut::core {
 
 bool isWorkPicture(const image::Bitmap* picture)
 {
-    return picture != nullptr && !picture->empty() &&
-           picture->pixelFormat() == image::PixelFormat::pf8bit;
+    return picture != nullptr && !picture->empty() && picture->pixelFormat() == image::PixelFormat::pf8bit;
 }
 
 FrameOverlap overlapOf(const image::Bitmap* picture, Rect frame)

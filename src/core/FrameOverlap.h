@@ -15,10 +15,7 @@ struct FrameOverlap {
 
     bool empty() const { return x0 >= x1 || y0 >= y1; }
     // The whole frame lies on the picture.
-    bool covers(Rect frame) const
-    {
-        return !empty() && x0 == 0 && y0 == 0 && x1 == frame.width && y1 == frame.height;
-    }
+    bool covers(Rect frame) const { return !empty() && x0 == 0 && y0 == 0 && x1 == frame.width && y1 == frame.height; }
 };
 
 // Empty when the frame and the picture do not meet, or when there is no

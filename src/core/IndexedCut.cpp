@@ -98,10 +98,7 @@ private:
 
 }  // namespace
 
-IndexedCut::IndexedCut(const image::Bitmap& picture)
-    : IndexedCut(picture, {0, 0}, picture.width(), picture.height())
-{
-}
+IndexedCut::IndexedCut(const image::Bitmap& picture) : IndexedCut(picture, {0, 0}, picture.width(), picture.height()) {}
 
 IndexedCut::IndexedCut(const PicturePart& part)
     : IndexedCut(part.pixels, {part.area.left, part.area.top}, part.pictureWidth, part.pictureHeight)
@@ -156,9 +153,8 @@ UsedColors IndexedCut::analyse(Rect frame) const
     const int width = inside.x1 - inside.x0;
     IndexPresence halves[2];
     // A frame over the whole part has the part's indices.
-    const bool wholePart = partIndices_ != nullptr && !inside.empty() &&
-                           frame.left + inside.x0 == origin_.x && frame.top + inside.y0 == origin_.y &&
-                           width == pixels_.width() && inside.y1 - inside.y0 == pixels_.height();
+    const bool wholePart = partIndices_ != nullptr && !inside.empty() && frame.left + inside.x0 == origin_.x &&
+        frame.top + inside.y0 == origin_.y && width == pixels_.width() && inside.y1 - inside.y0 == pixels_.height();
     if (wholePart)
         halves[0] = *partIndices_;
     else
@@ -227,8 +223,7 @@ image::Bitmap IndexedCut::renderKeepingIndices(Rect frame) const
     return out;
 }
 
-void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
-                      image::Bitmap& out) const
+void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf, image::Bitmap& out) const
 {
     const int bitsPerPixel = out.bitsPerPixel();
     const FrameOverlap inside = overlapOf(frame);

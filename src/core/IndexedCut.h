@@ -72,8 +72,7 @@ private:
     // Writes the frame into `out` (made at the frame's size) with each picture
     // index mapped through `indexOf`, and pixels outside the picture the index
     // of white in out's palette.
-    void fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf,
-              image::Bitmap& out) const;
+    void fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& indexOf, image::Bitmap& out) const;
 
     const image::Bitmap& pixels_;
     Point origin_;  // of pixels_ in the picture

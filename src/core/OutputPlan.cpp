@@ -12,8 +12,8 @@ namespace {
 
 // Source indices in the order of the written table, the kept-first entry in
 // front; `added` tells whether it was put there though the frame does not use it.
-std::vector<int> orderOf(const UsedColors& colours, const FirstEntryMap& firstEntries,
-                         const OutputChoice& choice, bool& added)
+std::vector<int> orderOf(const UsedColors& colours, const FirstEntryMap& firstEntries, const OutputChoice& choice,
+                         bool& added)
 {
     std::vector<int> order;
     for (int i = 0; i < PaletteSize; ++i)
@@ -54,8 +54,7 @@ void checkChoice(const OutputChoice& choice)
                           "and no other depth chosen");
 }
 
-OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries,
-                      const OutputChoice& choice)
+OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries, const OutputChoice& choice)
 {
     checkChoice(choice);
     OutputPlan plan;
@@ -73,12 +72,11 @@ OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntri
     const std::size_t capacity = std::size_t(1) << plan.bitsPerPixel;
     if (plan.sourceIndex.size() > capacity) {
         const std::string count = std::to_string(colours.colorCount);
-        const std::string limit =
-            bitsPerPixelText(plan.bitsPerPixel) + " can hold (" + std::to_string(capacity) + ")";
+        const std::string limit = bitsPerPixelText(plan.bitsPerPixel) + " can hold (" + std::to_string(capacity) + ")";
         if (plan.firstAdded)
-            throw OutputError("the region uses " + count + " colours; with index " +
-                              std::to_string(*choice.first) + " from --first that makes " +
-                              std::to_string(plan.sourceIndex.size()) + ", more than " + limit);
+            throw OutputError("the region uses " + count + " colours; with index " + std::to_string(*choice.first) +
+                              " from --first that makes " + std::to_string(plan.sourceIndex.size()) + ", more than " +
+                              limit);
         throw OutputError("the region uses " + count + " colours, more than " + limit);
     }
     return plan;

@@ -32,7 +32,7 @@ struct OutputPlan {
     std::vector<int> sourceIndex;  // the source palette index of entries 0 to N - 1 of the written table
     int bitsPerPixel = 8;
     bool keepPalette = false;  // pixels keep their source indices
-    bool firstAdded = false;   // the kept-first entry is written though the frame does not use its colour
+    bool firstAdded = false;  // the kept-first entry is written though the frame does not use its colour
 };
 
 // "1 bit per pixel", "4 bits per pixel".
@@ -58,8 +58,7 @@ void checkChoice(const OutputChoice& choice);
 //
 // Throws OutputError when the palette does not fit the chosen depth, and as
 // checkChoice does.
-OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries,
-                      const OutputChoice& choice);
+OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries, const OutputChoice& choice);
 
 // The frame as the plan writes it.
 image::Bitmap render(const IndexedCut& cutter, Rect frame, const OutputPlan& plan);

@@ -11,12 +11,7 @@ inline constexpr int MarkSide = CellSize - 2 * MarkInset;
 // '.' keeps the cell colour. A 6-pixel circle drawn pixel by pixel so it is the
 // same symmetric shape on every platform.
 inline constexpr const char* MarkRaster[MarkSide] = {
-    ".XXXX.",
-    "XwwwwX",
-    "XwwwwX",
-    "XwwwwX",
-    "XwwwwX",
-    ".XXXX.",
+    ".XXXX.", "XwwwwX", "XwwwwX", "XwwwwX", "XwwwwX", ".XXXX.",
 };
 
 void putPixel(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -42,9 +37,14 @@ void drawMark(const CellRect& mark, std::uint8_t* rgb, std::size_t stride)
         for (int dx = 0; dx < MarkSide; ++dx) {
             std::uint8_t* p = row + std::size_t(mark.left + dx) * 3;
             switch (MarkRaster[dy][dx]) {
-            case 'X': putPixel(p, 0, 0, 0); break;
-            case 'w': putPixel(p, 255, 255, 255); break;
-            default: break;
+            case 'X':
+                putPixel(p, 0, 0, 0);
+                break;
+            case 'w':
+                putPixel(p, 255, 255, 255);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -62,12 +62,10 @@ CellRect cellRect(int index)
 CellRect markRect(int index)
 {
     const CellRect cell = cellRect(index);
-    return {cell.left + MarkInset, cell.top + MarkInset, cell.right - MarkInset,
-            cell.bottom - MarkInset};
+    return {cell.left + MarkInset, cell.top + MarkInset, cell.right - MarkInset, cell.bottom - MarkInset};
 }
 
-void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t* rgb,
-                 std::size_t stride)
+void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t* rgb, std::size_t stride)
 {
     for (int i = 0; i < PaletteSize; ++i) {
         fillCell(cellRect(i), table[i], rgb, stride);

@@ -31,7 +31,6 @@ CellRect markRect(int index);
 // `stride` bytes of red, green, blue triples: every cell exactly its entry's
 // colour, and on every used cell a circle with a one-pixel black outline and a
 // white inside. Nothing else is drawn.
-void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t* rgb,
-                 std::size_t stride);
+void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t* rgb, std::size_t stride);
 
 }  // namespace palcut::core

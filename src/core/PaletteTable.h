@@ -23,8 +23,7 @@ using ColorFlags = std::array<std::uint8_t, PaletteSize>;
 // transparency, BMP ones among them, have only opaque pixels (0xFF).
 constexpr std::uint32_t pixelOf(const PaletteEntry& e, std::uint8_t opacity = 0xFF)
 {
-    return std::uint32_t(opacity) << 24 | std::uint32_t(e.peRed) << 16 | std::uint32_t(e.peGreen) << 8 |
-           e.peBlue;
+    return std::uint32_t(opacity) << 24 | std::uint32_t(e.peRed) << 16 | std::uint32_t(e.peGreen) << 8 | e.peBlue;
 }
 
 // The opacity of entry `index` by an alpha table as image::Bitmap::alpha()

@@ -34,8 +34,7 @@ PictureFormat formatOfFile(const std::string& fileName);
 // header through `options` before any pixel and fills in the notes. The
 // readers' exceptions (image/FileErrors.h, png::EInvalidPng) pass through; a
 // failed read leaves whatever the caller held untouched.
-image::Bitmap readPicture(const std::string& fileName, PictureFormat format,
-                          const image::ReadOptions& options = {});
+image::Bitmap readPicture(const std::string& fileName, PictureFormat format, const image::ReadOptions& options = {});
 
 // readPicture in the format formatOfFile tells.
 LoadedPicture loadPicture(const std::string& fileName, const image::ReadOptions& options = {});

@@ -24,8 +24,8 @@ std::string pointerReadOut(const image::Bitmap* picture, const PaletteTable& tab
     if (!isWorkPicture(picture) || p.x < 0 || p.y < 0 || p.x >= picture->width() || p.y >= picture->height())
         return {};
     const int index = picture->scanLine(p.y)[p.x];
-    return "X " + std::to_string(p.x) + "  Y " + std::to_string(p.y) + "  Index " + std::to_string(index) +
-           "  " + hexColour(table[std::size_t(index)]);
+    return "X " + std::to_string(p.x) + "  Y " + std::to_string(p.y) + "  Index " + std::to_string(index) + "  " +
+        hexColour(table[std::size_t(index)]);
 }
 
 std::string zoomReadOut(int zoom)

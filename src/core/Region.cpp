@@ -56,8 +56,8 @@ struct Recycle {
     std::size_t capacity;
     void operator()(std::uint32_t* pixels) const
     {
-        spareBlock().give(image::LargeBlock(reinterpret_cast<std::uint8_t*>(pixels),
-                                          image::LargeBlockDeleter{capacity}));
+        spareBlock().give(
+            image::LargeBlock(reinterpret_cast<std::uint8_t*>(pixels), image::LargeBlockDeleter{capacity}));
     }
 };
 
@@ -76,8 +76,7 @@ Region::Region(int width, int height)
         image::LargeBlock block = image::allocateLargeBlock(bytes);
         const image::LargeBlockDeleter deleter = block.get_deleter();
         // Released first: should the shared pointer fail, it frees the block itself.
-        pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()),
-                                                   deleter);
+        pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()), deleter);
         return;
     }
     image::LargeBlock block = spareBlock().take(bytes);
@@ -85,8 +84,7 @@ Region::Region(int width, int height)
         block = image::allocateLargeBlock(bytes + bytes / 8);  // room for a frame grown a little with the keys
     const std::size_t capacity = block.get_deleter().size;
     // Released first, as above: should the shared pointer fail, it recycles the block.
-    pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()),
-                                               Recycle{capacity});
+    pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()), Recycle{capacity});
 }
 
 }  // namespace palcut::core

@@ -21,8 +21,8 @@ long long floorDiv(long long a, long long b)
 }
 
 // The tiles of one axis that lie wholly inside [areaStart, areaEnd): first and count.
-std::pair<int, int> tilesInside(long long areaStart, long long areaEnd, int offset, int tileSize,
-                                int spacing, int gridCount)
+std::pair<int, int> tilesInside(long long areaStart, long long areaEnd, int offset, int tileSize, int spacing,
+                                int gridCount)
 {
     const long long step = static_cast<long long>(tileSize) + spacing;
     const long long first = std::max(0LL, -floorDiv(offset - areaStart, step));
@@ -54,12 +54,10 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
 {
     const TileGrid& grid = request_.grid;
     const Rect& area = request_.area;
-    std::tie(firstColumn_, columns_) =
-        tilesInside(area.left, static_cast<long long>(area.left) + area.width, grid.offset().x,
-                    grid.tileWidth(), grid.spacing().x, grid.columns());
-    std::tie(firstRow_, rows_) =
-        tilesInside(area.top, static_cast<long long>(area.top) + area.height, grid.offset().y,
-                    grid.tileHeight(), grid.spacing().y, grid.rows());
+    std::tie(firstColumn_, columns_) = tilesInside(area.left, static_cast<long long>(area.left) + area.width,
+                                                   grid.offset().x, grid.tileWidth(), grid.spacing().x, grid.columns());
+    std::tie(firstRow_, rows_) = tilesInside(area.top, static_cast<long long>(area.top) + area.height, grid.offset().y,
+                                             grid.tileHeight(), grid.spacing().y, grid.rows());
     if (count() > request_.maxTiles)
         throw TooManyTiles(count(), request_.maxTiles);
     checkChoice(request_.choice);
@@ -93,8 +91,7 @@ void SliceJob::checkExisting()
     const uid_t self = ::geteuid();
     for (long long tile = 0; tile < count(); ++tile) {
         struct stat info {};
-        if (repeat_[std::size_t(tile)] ||
-            ::fstatat(folder, name(tile).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (repeat_[std::size_t(tile)] || ::fstatat(folder, name(tile).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         exists_[std::size_t(tile)] = true;
         if (existing_++ == 0) {
@@ -131,8 +128,8 @@ Rect SliceJob::rect(long long tile) const
 
 std::string SliceJob::name(long long tile) const
 {
-    return request_.grid.fileName(request_.name, firstRow_ + int(tile / columns_),
-                                  firstColumn_ + int(tile % columns_), extensionOf(request_.format));
+    return request_.grid.fileName(request_.name, firstRow_ + int(tile / columns_), firstColumn_ + int(tile % columns_),
+                                  extensionOf(request_.format));
 }
 
 std::string SliceJob::path(long long tile) const

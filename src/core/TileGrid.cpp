@@ -33,8 +33,7 @@ std::string padded(int n, int digits)
 
 }  // namespace
 
-TileGrid::TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight,
-                   Point offset, Point spacing)
+TileGrid::TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight, Point offset, Point spacing)
     : tileWidth_(tileWidth),
       tileHeight_(tileHeight),
       offset_(offset),
@@ -47,8 +46,8 @@ TileGrid::TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileH
 
 Rect TileGrid::tile(int row, int column) const
 {
-    return {offset_.x + column * (tileWidth_ + spacing_.x), offset_.y + row * (tileHeight_ + spacing_.y),
-            tileWidth_, tileHeight_};
+    return {offset_.x + column * (tileWidth_ + spacing_.x), offset_.y + row * (tileHeight_ + spacing_.y), tileWidth_,
+            tileHeight_};
 }
 
 std::string TileGrid::fileName(const std::string& name, int row, int column, std::string_view extension) const

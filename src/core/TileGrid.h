@@ -11,8 +11,7 @@ namespace palcut::core {
 // `offset`, tiles `spacing` pixels apart, none reaching past the picture.
 class TileGrid {
 public:
-    TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight,
-             Point offset, Point spacing);
+    TileGrid(int pictureWidth, int pictureHeight, int tileWidth, int tileHeight, Point offset, Point spacing);
 
     int tileWidth() const { return tileWidth_; }
     int tileHeight() const { return tileHeight_; }

@@ -117,8 +117,8 @@ struct TileAxis {
 // Lines across one axis (columns when `vertical`): at each tile's first
 // device pixel, and at its last where no tile begins straight after it; each
 // line runs along the tiles of the other axis, in one piece where they touch.
-void addTileLines(std::vector<DeviceRect>& out, const TileAxis& along, const TileAxis& across,
-                  const DeviceScale& scale, const DeviceRect& visible, bool vertical)
+void addTileLines(std::vector<DeviceRect>& out, const TileAxis& along, const TileAxis& across, const DeviceScale& scale,
+                  const DeviceRect& visible, bool vertical)
 {
     const long long lo = vertical ? visible.left : visible.top;
     const long long hi = vertical ? visible.right() : visible.bottom();

@@ -33,13 +33,11 @@ std::vector<InkedRect> frameBorder(Rect frame, const DeviceScale& scale, DeviceR
 // Lines between the pixels of a width × height picture, within `visible`: the
 // first device column of every pixel but the leftmost and the first device row
 // of every pixel but the topmost, each across the picture.
-std::vector<DeviceRect> pixelGridLines(int width, int height, const DeviceScale& scale,
-                                       DeviceRect visible);
+std::vector<DeviceRect> pixelGridLines(int width, int height, const DeviceScale& scale, DeviceRect visible);
 
 // The outlines of the grid's tiles, within `visible`: a line along the first
 // device column (row) of each tile, and along its last one where no tile
 // begins straight after it. Tiles that touch share one line between them.
-std::vector<DeviceRect> tileGridLines(const TileGrid& grid, const DeviceScale& scale,
-                                      DeviceRect visible);
+std::vector<DeviceRect> tileGridLines(const TileGrid& grid, const DeviceScale& scale, DeviceRect visible);
 
 }  // namespace palcut::core

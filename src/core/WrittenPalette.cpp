@@ -37,8 +37,8 @@ std::string writtenCellTip(int index, const PaletteTable& table, const WrittenPa
         return tip;
     if (written.keptFirst != index)
         return tip + "\nused: becomes entry " + std::to_string(entry);
-    return tip + (written.plan.firstAdded ? "\nkept first, though not used: becomes entry 0"
-                                          : "\nkept first: becomes entry 0");
+    return tip +
+        (written.plan.firstAdded ? "\nkept first, though not used: becomes entry 0" : "\nkept first: becomes entry 0");
 }
 
 }  // namespace palcut::core

@@ -58,8 +58,9 @@ AtomicFile::AtomicFile(const std::string& fileName, Options options) : fileName_
         struct stat info {};
         if (::stat(fileName.c_str(), &info) != 0)
             throw EFCreateError(fileName_,
-                                errno == ENOENT ? "it is a symbolic link to a missing file"
-                                                : "it is a symbolic link that cannot be followed: " + systemReason(errno),
+                                errno == ENOENT
+                                    ? "it is a symbolic link to a missing file"
+                                    : "it is a symbolic link that cannot be followed: " + systemReason(errno),
                                 errno);
         if (!S_ISREG(info.st_mode))
             throw EFCreateError(fileName_, "it is a symbolic link to " + describeKind(info.st_mode));

@@ -94,8 +94,8 @@ private:
     Options options_;
     std::optional<Folder> ownFolder_;
     const Folder* folder_ = nullptr;
-    std::string name_;       // the target's name in the folder
-    TemporaryName named_;    // where the file system has no unnamed files
+    std::string name_;  // the target's name in the folder
+    TemporaryName named_;  // where the file system has no unnamed files
     int fd_ = -1;
     bool committed_ = false;
 };

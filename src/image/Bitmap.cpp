@@ -13,17 +13,17 @@ namespace {
 
 // The 16 standard colours as red, green, blue.
 constexpr PaletteEntry kStandardColors[16] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {128, 128, 128, 0},
-    {192, 192, 192, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
+    {0, 0, 0, 0},     {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0}, {128, 0, 128, 0},
+    {0, 128, 128, 0}, {128, 128, 128, 0}, {192, 192, 192, 0}, {255, 0, 0, 0},     {0, 255, 0, 0}, {255, 255, 0, 0},
+    {0, 0, 255, 0},   {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
 // The 8-bit halftone table: entries 0-15 are the 16 standard colours; entries
 // 16-231 a 6x6x6 colour cube with the levels 0, 51, 102, 153, 204, 255, entry
 // 16 + 36r + 6g + b holding levels (r, g, b); entries 232-255 the 24 greys
 // 8, 18, ..., 238 that the cube's diagonal lacks.
-std::vector<PaletteEntry> halftoneTable() {
+std::vector<PaletteEntry> halftoneTable()
+{
     std::vector<PaletteEntry> table(std::begin(kStandardColors), std::end(kStandardColors));
     table.reserve(256);
     for (int r = 0; r < 6; ++r) {
@@ -41,18 +41,24 @@ std::vector<PaletteEntry> halftoneTable() {
     return table;
 }
 
-PixelFormat indexedFormat(int bitsPerPixel) {
+PixelFormat indexedFormat(int bitsPerPixel)
+{
     switch (bitsPerPixel) {
-    case 1: return PixelFormat::pf1bit;
-    case 4: return PixelFormat::pf4bit;
-    case 8: return PixelFormat::pf8bit;
-    default: throw std::invalid_argument("indexed bitmaps have 1, 4 or 8 bits per pixel");
+    case 1:
+        return PixelFormat::pf1bit;
+    case 4:
+        return PixelFormat::pf4bit;
+    case 8:
+        return PixelFormat::pf8bit;
+    default:
+        throw std::invalid_argument("indexed bitmaps have 1, 4 or 8 bits per pixel");
     }
 }
 
 }  // namespace
 
-Bitmap Bitmap::indexed(int bitsPerPixel, int width, int height) {
+Bitmap Bitmap::indexed(int bitsPerPixel, int width, int height)
+{
     const PixelFormat format = indexedFormat(bitsPerPixel);
     if (width < 0 || height < 0) {
         throw std::invalid_argument("bitmap width and height must not be negative");
@@ -71,30 +77,37 @@ Bitmap Bitmap::indexed(int bitsPerPixel, int width, int height) {
     return bitmap;
 }
 
-std::vector<PaletteEntry> Bitmap::defaultColorTable(int bitsPerPixel) {
+std::vector<PaletteEntry> Bitmap::defaultColorTable(int bitsPerPixel)
+{
     switch (bitsPerPixel) {
-    case 1: return {kStandardColors[0], kStandardColors[15]};
-    case 4: return {std::begin(kStandardColors), std::end(kStandardColors)};
+    case 1:
+        return {kStandardColors[0], kStandardColors[15]};
+    case 4:
+        return {std::begin(kStandardColors), std::end(kStandardColors)};
     case 8: {
         // Every 8-bit bitmap made starts with it: made once.
         static const std::vector<PaletteEntry> halftone = halftoneTable();
         return halftone;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
-std::size_t Bitmap::strideFor(int width, int bitsPerPixel) {
+std::size_t Bitmap::strideFor(int width, int bitsPerPixel)
+{
     const auto bits = static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel);
     return (bits + 31) / 32 * 4;
 }
 
-const std::uint8_t* Bitmap::scanLine(int y) const {
+const std::uint8_t* Bitmap::scanLine(int y) const
+{
     const int row = bottomUp_ ? height_ - 1 - y : y;
     return pixels_.get() + static_cast<std::size_t>(row) * stride_;
 }
 
-std::uint8_t* Bitmap::scanLine(int y) {
+std::uint8_t* Bitmap::scanLine(int y)
+{
     // Copies share their pixels until one of them is written to.
     if (pixels_ && pixels_.use_count() > 1) {
         const std::size_t size = stride_ * static_cast<std::size_t>(height_);
@@ -106,14 +119,16 @@ std::uint8_t* Bitmap::scanLine(int y) {
     return pixels_.get() + static_cast<std::size_t>(row) * stride_;
 }
 
-void Bitmap::setPalette(std::span<const PaletteEntry> colors) {
+void Bitmap::setPalette(std::span<const PaletteEntry> colors)
+{
     const std::size_t count = std::min(colors.size(), palette_.size());
     for (std::size_t i = 0; i < count; ++i) {
         palette_[i] = {colors[i].peRed, colors[i].peGreen, colors[i].peBlue, 0};
     }
 }
 
-void Bitmap::setAlpha(std::vector<std::uint8_t> alpha) {
+void Bitmap::setAlpha(std::vector<std::uint8_t> alpha)
+{
     while (!alpha.empty() && alpha.back() == 255) {
         alpha.pop_back();
     }

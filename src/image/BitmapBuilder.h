@@ -29,8 +29,7 @@ public:
         try {
             // The header's size may be far more than the file holds: memory
             // is taken only as the pixels read reach it.
-            bitmap.pixels_ = allocateLargeBlock(static_cast<std::size_t>(rows) * bitmap.stride_,
-                                                FirstTouch::OnUse);
+            bitmap.pixels_ = allocateLargeBlock(static_cast<std::size_t>(rows) * bitmap.stride_, FirstTouch::OnUse);
         } catch (const std::bad_alloc&) {
             throw EOSError(ENOMEM, std::strerror(ENOMEM));
         }
@@ -48,10 +47,7 @@ public:
     // The rows in stored order, stride() * height() bytes.
     static std::uint8_t* store(Bitmap& bitmap) { return bitmap.pixels_.get(); }
 
-    static void setPalette(Bitmap& bitmap, std::vector<PaletteEntry> palette)
-    {
-        bitmap.palette_ = std::move(palette);
-    }
+    static void setPalette(Bitmap& bitmap, std::vector<PaletteEntry> palette) { bitmap.palette_ = std::move(palette); }
 };
 
 }  // namespace palcut::image

@@ -27,14 +27,13 @@ EFCreateError::EFCreateError(const std::string& fileName, std::string reason, in
 
 EReadError::EReadError(std::string reason, int error) : Exception("Stream read error", std::move(reason), error) {}
 
-EWriteError::EWriteError(std::string reason, int error)
-    : Exception("Stream write error", std::move(reason), error)
-{
-}
+EWriteError::EWriteError(std::string reason, int error) : Exception("Stream write error", std::move(reason), error) {}
 
 EInvalidGraphic::EInvalidGraphic(std::string reason) : Exception("Bitmap image is not valid", std::move(reason)) {}
 
 EOSError::EOSError(int code, const std::string& systemText)
-    : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText), code_(code) {}
+    : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText), code_(code)
+{
+}
 
 }  // namespace palcut::image

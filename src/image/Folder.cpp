@@ -47,7 +47,9 @@ Folder::Folder(int fd, std::string path, std::vector<std::string> created)
 }
 
 Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), created_(std::move(other.created_)),
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      created_(std::move(other.created_)),
       swept_(other.swept_)
 {
 }

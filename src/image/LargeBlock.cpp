@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
 // Zero-filled (fresh anonymous memory is), or nullptr.
-std::uint8_t* mapHugeAligned(std::size_t size, FirstTouch touch) {
+std::uint8_t* mapHugeAligned(std::size_t size, FirstTouch touch)
+{
     const std::size_t mapped = size + kHugePageSize;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
@@ -41,7 +42,8 @@ std::uint8_t* mapHugeAligned(std::size_t size, FirstTouch touch) {
 
 }  // namespace
 
-void LargeBlockDeleter::operator()(void* block) const noexcept {
+void LargeBlockDeleter::operator()(void* block) const noexcept
+{
     if (size >= kHugePageSize) {
         ::munmap(block, size);
     } else {
@@ -49,9 +51,10 @@ void LargeBlockDeleter::operator()(void* block) const noexcept {
     }
 }
 
-LargeBlock allocateLargeBlock(std::size_t size, FirstTouch touch) {
-    auto* block = size >= kHugePageSize ? mapHugeAligned(size, touch)
-                                        : static_cast<std::uint8_t*>(std::calloc(size, 1));
+LargeBlock allocateLargeBlock(std::size_t size, FirstTouch touch)
+{
+    auto* block =
+        size >= kHugePageSize ? mapHugeAligned(size, touch) : static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (block == nullptr) {
         throw std::bad_alloc();
     }

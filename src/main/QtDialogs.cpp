@@ -75,8 +75,8 @@ QString QtDialogs::openFileName(const QString& startFolder)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned and fails when it is read.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Pictures (*.bmp *.png)"), BitmapFilter, PngFilter,
-                           QStringLiteral("All files (*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("Pictures (*.bmp *.png)"), BitmapFilter, PngFilter, QStringLiteral("All files (*)")});
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     return chosenFile(dialog);

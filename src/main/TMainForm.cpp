@@ -31,10 +31,8 @@ namespace palcut::main {
 TMainForm* MainForm = nullptr;
 
 const QString TMainForm::NotEightBitMessage = QString::fromUtf8("8bit (256색) 이미지만 주시라요~");
-const QString TMainForm::NothingToSaveMessage =
-    QStringLiteral("There is nothing to save. Select a region first.");
-const QString TMainForm::NoPictureForTilesMessage =
-    QStringLiteral("There are no tiles to save. Load a picture first.");
+const QString TMainForm::NothingToSaveMessage = QStringLiteral("There is nothing to save. Select a region first.");
+const QString TMainForm::NoPictureForTilesMessage = QStringLiteral("There are no tiles to save. Load a picture first.");
 const QString TMainForm::KeepFirstCaption = QStringLiteral("Keep this colour first");
 
 namespace {
@@ -97,9 +95,8 @@ QImage regionImage(const core::Region& region)
         return {};
     auto* share = new core::Region(region);
     return QImage(
-        reinterpret_cast<const uchar*>(share->data()), share->width(), share->height(),
-        qsizetype(share->width()) * 4, QImage::Format_RGB32,
-        [](void* info) { delete static_cast<core::Region*>(info); }, share);
+        reinterpret_cast<const uchar*>(share->data()), share->width(), share->height(), qsizetype(share->width()) * 4,
+        QImage::Format_RGB32, [](void* info) { delete static_cast<core::Region*>(info); }, share);
 }
 
 std::string localFileName(const QString& name)
@@ -277,8 +274,7 @@ void TMainForm::SpeedButton2Click()
         core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries, KeptFirst, Picture.alpha());
     const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top},
                                                 QString::fromLatin1(core::extensionOf(PictureFileFormat)));
-    const QString name =
-        dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
+    const QString name = dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
     if (name.isEmpty())
         return;
     // Written whole or not at all, as PNG when the name ends in ".png"; the
@@ -313,14 +309,15 @@ void TMainForm::SaveTilesClick()
     // The job reads the picture while it writes: it works on its own share.
     const image::Bitmap picture = Picture;
     const bool wholePicture = Frame.empty();
-    core::SliceJob job(picture, {Tiles.layout.over(picture.width(), picture.height()),
-                                 wholePicture ? core::Rect{0, 0, picture.width(), picture.height()} : Frame,
-                                 Tiles.skipRepeats,
-                                 {KeptFirst, std::nullopt, false},
-                                 localFileName(folder),
-                                 std::filesystem::path(localFileName(PictureName)).stem().string(),
-                                 core::DefaultMaxTiles,
-                                 PictureFileFormat});
+    core::SliceJob job(picture,
+                       {Tiles.layout.over(picture.width(), picture.height()),
+                        wholePicture ? core::Rect{0, 0, picture.width(), picture.height()} : Frame,
+                        Tiles.skipRepeats,
+                        {KeptFirst, std::nullopt, false},
+                        localFileName(folder),
+                        std::filesystem::path(localFileName(PictureName)).stem().string(),
+                        core::DefaultMaxTiles,
+                        PictureFileFormat});
     if (job.tilesToWrite() == 0) {
         dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
                                  .arg(tileSizeText(Tiles.layout), wholePicture ? "picture" : "frame"));
@@ -329,11 +326,10 @@ void TMainForm::SaveTilesClick()
     const bool replace = job.existingFiles() > 0;
     if (replace) {
         const QString first = QFile::decodeName(job.firstExisting().c_str());
-        const QString question =
-            job.existingFiles() == 1
-                ? QStringLiteral("The tile file %1 already exists. Replace it?").arg(first)
-                : QStringLiteral("%1 already exist, the first of them %2. Replace them?")
-                      .arg(counted(job.existingFiles(), QStringLiteral("tile file")), first);
+        const QString question = job.existingFiles() == 1
+            ? QStringLiteral("The tile file %1 already exists. Replace it?").arg(first)
+            : QStringLiteral("%1 already exist, the first of them %2. Replace them?")
+                  .arg(counted(job.existingFiles(), QStringLiteral("tile file")), first);
         if (!dialogs_.confirm(question))
             return;
     }
@@ -352,8 +348,7 @@ void TMainForm::TileGridButtonClick()
     clearStatus();
     core::TileSettings asked = Tiles;
     asked.shown = true;  // confirming the settings shows the grid
-    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked);
-        chosen && chosen->layout.valid())
+    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked); chosen && chosen->layout.valid())
         Tiles = *chosen;
     showTileGrid();
 }
@@ -368,8 +363,7 @@ void TMainForm::PixelGridButtonClick(bool on)
 void TMainForm::MaskImageClick()
 {
     clearStatus();
-    core::Analysis analysis =
-        core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
+    core::Analysis analysis = core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
     Region = std::move(analysis.region);
     SelectImage->setImage(regionImage(Region));
     ColorUsed = analysis.used;
@@ -468,8 +462,9 @@ void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
     if (const std::optional<core::ZoomStep> step = zoomStepOf(Key, ctrl))
         SetZoom(core::zoomAfter(Zoom, *step), ScrollBox1->viewport()->rect().center());
     const core::Rect before = Frame;
-    Frame = core::frameAfterKey(Frame, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)},
-                                Tiles.shown ? &Tiles.layout : nullptr);
+    Frame =
+        core::frameAfterKey(Frame, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)},
+                            Tiles.shown ? &Tiles.layout : nullptr);
     ShowSelectionInfo();
     keepFrameInView(before);
     MaskImageClick();
@@ -638,10 +633,9 @@ void TMainForm::autoScrollTick()
     const QSize view = ScrollBox1->viewport()->size();
     const core::ViewScale scale = viewScale();
     const QSize picture = SourceImage->pictureSize();
-    const core::Point scroll =
-        core::autoScrolled({horizontal->value(), vertical->value(), view.width(), view.height()},
-                           {pointer.x(), pointer.y()},
-                           {scale.toView(picture.width()) + scale.margin(), scale.toView(picture.height()) + scale.margin()});
+    const core::Point scroll = core::autoScrolled(
+        {horizontal->value(), vertical->value(), view.width(), view.height()}, {pointer.x(), pointer.y()},
+        {scale.toView(picture.width()) + scale.margin(), scale.toView(picture.height()) + scale.margin()});
     if (scroll == core::Point{horizontal->value(), vertical->value()})
         return;
     horizontal->setValue(scroll.x);

@@ -112,7 +112,8 @@ void TPictureView::paintEvent(QPaintEvent* event)
         column[std::size_t(i)] = int(scale.pixelAt(visible.left + i));
     const auto width = std::size_t(visible.width);
     for (long long bandTop = visible.top; bandTop < visible.bottom(); bandTop += BandRows) {
-        const core::DeviceRect band{visible.left, bandTop, visible.width, std::min(BandRows, visible.bottom() - bandTop)};
+        const core::DeviceRect band{visible.left, bandTop, visible.width,
+                                    std::min(BandRows, visible.bottom() - bandTop)};
         rows_.resize(std::max(rows_.size(), width * std::size_t(band.height)));
         long long lastRow = -1;
         for (long long j = 0; j < band.height; ++j) {

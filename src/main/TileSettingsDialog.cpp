@@ -63,7 +63,9 @@ TileSettingsDialog::TileSettingsDialog(const core::TileSettings& settings, QWidg
 
 core::TileSettings TileSettingsDialog::settings() const
 {
-    return {{tileWidth_->value(), tileHeight_->value(), {offsetX_->value(), offsetY_->value()},
+    return {{tileWidth_->value(),
+             tileHeight_->value(),
+             {offsetX_->value(), offsetY_->value()},
              {spacingX_->value(), spacingY_->value()}},
             shown_->isChecked(),
             skipRepeats_->isChecked()};

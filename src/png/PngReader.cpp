@@ -185,8 +185,7 @@ Bitmap readPng(spng_ctx* context, const image::ReadOptions& options)
         *options.notes = {};
     }
     if (options.checkHeader) {
-        options.checkHeader(
-            {width, height, indexed ? PixelFormat::pf8bit : PixelFormat::pfDevice, layoutOf(header)});
+        options.checkHeader({width, height, indexed ? PixelFormat::pf8bit : PixelFormat::pfDevice, layoutOf(header)});
     }
     if (!indexed) {
         checkImageData(context);
@@ -196,8 +195,8 @@ Bitmap readPng(spng_ctx* context, const image::ReadOptions& options)
     // takes up to 4 bytes a pixel.
     const std::uint64_t storeBytes = Bitmap::strideFor(width, 8) * std::uint64_t{header.height};
     if (storeBytes > image::kMaxPixelBytes) {
-        throw EInvalidPng("too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                          " pixels take " + std::to_string(storeBytes) + " bytes, more than the limit of " +
+        throw EInvalidPng("too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels take " +
+                          std::to_string(storeBytes) + " bytes, more than the limit of " +
                           std::to_string(image::kMaxPixelBytes));
     }
 
@@ -237,7 +236,8 @@ SpngContext newDecoder()
 
 bool hasSignature(std::span<const std::uint8_t> firstBytes)
 {
-    return firstBytes.size() >= kSignatureSize && std::memcmp(firstBytes.data(), kSignature.data(), kSignatureSize) == 0;
+    return firstBytes.size() >= kSignatureSize &&
+        std::memcmp(firstBytes.data(), kSignature.data(), kSignatureSize) == 0;
 }
 
 Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& options)

@@ -112,10 +112,11 @@ void describe(spng_ctx* context, const Bitmap& bitmap, int highest, int depth)
 class PngRows {
 public:
     PngRows(const Bitmap& bitmap, int depth)
-        : bitmap_(bitmap), depth_(depth), size_((static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8),
-          repacked_(depth == bitmap.bitsPerPixel() && (static_cast<std::size_t>(bitmap.width()) * depth) % 8 == 0
-                        ? 0
-                        : size_)
+        : bitmap_(bitmap),
+          depth_(depth),
+          size_((static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8),
+          repacked_(
+              depth == bitmap.bitsPerPixel() && (static_cast<std::size_t>(bitmap.width()) * depth) % 8 == 0 ? 0 : size_)
     {
     }
 
@@ -220,8 +221,8 @@ int writePng(const Bitmap& bitmap, const Sink& sink)
         }
     };
     throwIfFailed(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevelFor(bitmap, depth)));
-    rethrowOrCheck(spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
-                                     SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+    rethrowOrCheck(
+        spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
     PngRows rows(bitmap, depth);
     for (int y = 0; y < bitmap.height(); ++y) {
         rethrowOrCheck(spng_encode_row(context.get(), rows.row(y), rows.size()));

@@ -108,32 +108,39 @@ void CommandLineTest::readsTheCommandLine_data()
     const QString version = QStringLiteral("palcut " PALCUT_VERSION "\n");
     const QString usage = QStringLiteral("Usage: palcut [OPTIONS] [FILE...]");
 
-    QTest::newRow("nothing") << QStringList{} << removed << -1 << "" << "" << "";
-    QTest::newRow("one picture") << QStringList{"sheet.bmp"} << removed << -1 << "sheet.bmp" << ""
+    QTest::newRow("nothing") << QStringList{} << removed << -1 << ""
+                             << ""
+                             << "";
+    QTest::newRow("one picture") << QStringList{"sheet.bmp"} << removed << -1 << "sheet.bmp"
+                                 << ""
                                  << "";
     QTest::newRow("several pictures: the first, and a word on stderr")
-        << QStringList{"a b.bmp", "c.bmp", "d.bmp"} << removed << -1 << "a b.bmp" << ""
+        << QStringList{"a b.bmp", "c.bmp", "d.bmp"} << removed << -1 << "a b.bmp"
+        << ""
         << "palcut: 3 files given; only the first, a b.bmp, is opened\n";
-    QTest::newRow("a file named like an option, after --")
-        << QStringList{"--", "--help"} << removed << -1 << "--help" << "" << "";
+    QTest::newRow("a file named like an option, after --") << QStringList{"--", "--help"} << removed << -1 << "--help"
+                                                           << ""
+                                                           << "";
     QTest::newRow("unknown option") << QStringList{"--frame", "sheet.bmp"} << removed << 2 << ""
-                                    << "" << "palcut: The following argument was not expected: --frame\n"
-                                             "Run 'palcut --help' for more information.\n";
+                                    << ""
+                                    << "palcut: The following argument was not expected: --frame\n"
+                                       "Run 'palcut --help' for more information.\n";
     QTest::newRow("--help") << QStringList{"--help"} << removed << 0 << "" << usage << "";
-    QTest::newRow("-h after a picture") << QStringList{"sheet.bmp", "-h"} << removed << 0 << ""
-                                        << usage << "";
+    QTest::newRow("-h after a picture") << QStringList{"sheet.bmp", "-h"} << removed << 0 << "" << usage << "";
     QTest::newRow("--version") << QStringList{"--version"} << removed << 0 << "" << version << "";
 
     // Before Qt has taken its options out: only help and version count, and
     // Qt's options, their values and unknown options are left alone.
     QTest::newRow("Qt options, then --version")
-        << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "--version"} << present
-        << 0 << "" << version << "";
+        << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "--version"} << present << 0 << ""
+        << version << "";
     QTest::newRow("Qt options and a picture: judged later")
-        << QStringList{"-platform", "offscreen", "-stylesheet", "dark.qss", "a.bmp", "b.bmp"}
-        << present << -1 << "" << "" << "";
-    QTest::newRow("unknown option: judged later")
-        << QStringList{"--frame", "sheet.bmp"} << present << -1 << "" << "" << "";
+        << QStringList{"-platform", "offscreen", "-stylesheet", "dark.qss", "a.bmp", "b.bmp"} << present << -1 << ""
+        << ""
+        << "";
+    QTest::newRow("unknown option: judged later") << QStringList{"--frame", "sheet.bmp"} << present << -1 << ""
+                                                  << ""
+                                                  << "";
     QTest::newRow("--help among Qt options")
         << QStringList{"-platform", "xcb", "--help"} << present << 0 << "" << usage << "";
 }

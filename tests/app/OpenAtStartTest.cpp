@@ -35,8 +35,7 @@ Seen runWith(const QString& startFile)
     Seen seen;
     QTimer::singleShot(0, [&seen] {
         seen.settled = QTest::qWaitFor([] {
-            return !MainForm->Picture.empty() || !fakeDialogs().messages.isEmpty() ||
-                   !fakeDialogs().errors.isEmpty();
+            return !MainForm->Picture.empty() || !fakeDialogs().messages.isEmpty() || !fakeDialogs().errors.isEmpty();
         });
         seen.windowShown = MainForm->isVisible();
         seen.pictureLoaded = !MainForm->Picture.empty();
@@ -47,8 +46,7 @@ Seen runWith(const QString& startFile)
         seen.errors = fakeDialogs().errors;
         MainForm->close();
     });
-    testApp().run([](palcut::main::Dialogs& dialogs) { return std::make_unique<TMainForm>(dialogs); },
-                  startFile);
+    testApp().run([](palcut::main::Dialogs& dialogs) { return std::make_unique<TMainForm>(dialogs); }, startFile);
     return seen;
 }
 

@@ -20,19 +20,21 @@ struct BmpSpec {
     std::uint32_t sizeImage = 0;
     std::uint32_t clrUsed = 0;
     std::optional<std::uint32_t> offBits;  // default: where the pixels follow
-    std::vector<std::uint8_t> masks;       // written between header and table
-    std::vector<std::uint8_t> table;       // colour-table bytes as stored
-    std::vector<std::uint8_t> gap;         // bytes between table and pixels
+    std::vector<std::uint8_t> masks;  // written between header and table
+    std::vector<std::uint8_t> table;  // colour-table bytes as stored
+    std::vector<std::uint8_t> gap;  // bytes between table and pixels
     std::vector<std::uint8_t> pixels;
 };
 
-inline void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+inline void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes)
+{
     for (int i = 0; i < bytes; ++i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 }
 
-inline std::vector<std::uint8_t> bmpBytes(const BmpSpec& spec) {
+inline std::vector<std::uint8_t> bmpBytes(const BmpSpec& spec)
+{
     std::vector<std::uint8_t> header;
     put(header, spec.headerSize, 4);
     if (spec.headerSize == 12) {
@@ -52,8 +54,8 @@ inline std::vector<std::uint8_t> bmpBytes(const BmpSpec& spec) {
         put(header, 0, 4);
         header.resize(spec.headerSize, 0);
     }
-    const std::uint32_t pixelStart = static_cast<std::uint32_t>(
-        14 + header.size() + spec.masks.size() + spec.table.size() + spec.gap.size());
+    const std::uint32_t pixelStart =
+        static_cast<std::uint32_t>(14 + header.size() + spec.masks.size() + spec.table.size() + spec.gap.size());
     std::vector<std::uint8_t> file{'B', 'M'};
     put(file, static_cast<std::uint32_t>(pixelStart + spec.pixels.size()), 4);
     put(file, 0, 4);
@@ -66,12 +68,14 @@ inline std::vector<std::uint8_t> bmpBytes(const BmpSpec& spec) {
 }
 
 // Little-endian fields of written files.
-inline std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+inline std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
     return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+        static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
-inline std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+inline std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
     return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
 

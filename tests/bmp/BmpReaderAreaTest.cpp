@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 
 // Pixel bytes of `rows` rows of `rowBytes` bytes each, stride included, all
 // different from 0 so that a byte left unread shows.
-std::vector<std::uint8_t> pixelBytes(std::size_t rowBytes, int rows) {
+std::vector<std::uint8_t> pixelBytes(std::size_t rowBytes, int rows)
+{
     std::vector<std::uint8_t> bytes(rowBytes * static_cast<std::size_t>(rows));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(1 + (i * 37 + i / rowBytes) % 251);
@@ -37,7 +38,8 @@ std::vector<std::uint8_t> pixelBytes(std::size_t rowBytes, int rows) {
     return bytes;
 }
 
-std::vector<std::uint8_t> table(int entries) {
+std::vector<std::uint8_t> table(int entries)
+{
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < entries; ++i) {
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i), 7, static_cast<std::uint8_t>(255 - i), 0});
@@ -51,7 +53,8 @@ struct FileCase {
     std::size_t cut = 0;  // bytes taken off the end
 };
 
-std::vector<FileCase> fileCases() {
+std::vector<FileCase> fileCases()
+{
     // 13 x 5 at 8 bits: 16-byte rows, 3 fill bytes each.
     const BmpSpec eightBit{.width = 13, .height = 5, .table = table(256), .pixels = pixelBytes(16, 5)};
     BmpSpec topDown = eightBit;
@@ -84,7 +87,8 @@ std::vector<FileCase> fileCases() {
 }
 
 // The area's bytes as the whole picture holds them.
-void expectSameArea(const Bitmap& whole, const Bitmap& area, int left, int top) {
+void expectSameArea(const Bitmap& whole, const Bitmap& area, int left, int top)
+{
     ASSERT_EQ(area.pixelFormat(), whole.pixelFormat());
     ASSERT_EQ(area.palette(), whole.palette());
     const std::size_t bytesPerPixel = static_cast<std::size_t>(whole.bitsPerPixel()) / 8;
@@ -97,13 +101,15 @@ void expectSameArea(const Bitmap& whole, const Bitmap& area, int left, int top) 
 
 class ReadArea : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         folder_ = fs::temp_directory_path() / ("palcut-bmp-area-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    std::string write(const std::vector<std::uint8_t>& bytes) {
+    std::string write(const std::vector<std::uint8_t>& bytes)
+    {
         const fs::path path = folder_ / "picture.bmp";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -119,7 +125,8 @@ struct Area {
 
 // Every area of a small picture, the whole and some at random of a large one;
 // below 8 bits per pixel whole rows only.
-std::vector<Area> areasOf(const Bitmap& whole, std::mt19937& random) {
+std::vector<Area> areasOf(const Bitmap& whole, std::mt19937& random)
+{
     const int width = whole.width();
     const int height = whole.height();
     const bool columns = whole.bitsPerPixel() % 8 == 0;
@@ -143,7 +150,8 @@ std::vector<Area> areasOf(const Bitmap& whole, std::mt19937& random) {
     return areas;
 }
 
-TEST_F(ReadArea, EveryAreaHoldsThePixelsOfTheWholePicture) {
+TEST_F(ReadArea, EveryAreaHoldsThePixelsOfTheWholePicture)
+{
     std::mt19937 random(1307);
     for (const FileCase& c : fileCases()) {
         SCOPED_TRACE(c.name);
@@ -167,7 +175,8 @@ TEST_F(ReadArea, EveryAreaHoldsThePixelsOfTheWholePicture) {
 
 // Rows told of as they arrive already hold their final pixels, and every row
 // of the area is told of once, those the file does not reach too.
-TEST_F(ReadArea, RowsAreToldOfOnceWithTheirPixels) {
+TEST_F(ReadArea, RowsAreToldOfOnceWithTheirPixels)
+{
     // 1000 x 700 at 8 bits: many bands of about 256 KiB.
     const BmpSpec bottomUp{.width = 1000, .height = 700, .table = table(256), .pixels = pixelBytes(1000, 700)};
     BmpSpec topDown = bottomUp;
@@ -199,7 +208,8 @@ TEST_F(ReadArea, RowsAreToldOfOnceWithTheirPixels) {
     }
 }
 
-TEST_F(ReadArea, RefusesAreasItCannotGive) {
+TEST_F(ReadArea, RefusesAreasItCannotGive)
+{
     // The reader keeps a view of the bytes: they must outlive it.
     const std::vector<std::uint8_t> eightBitBytes =
         bmpBytes({.width = 4, .height = 3, .table = table(256), .pixels = pixelBytes(4, 3)});
@@ -215,7 +225,8 @@ TEST_F(ReadArea, RefusesAreasItCannotGive) {
     EXPECT_THROW(fourBit.readArea(1, 0, 8, 1), std::invalid_argument);
     EXPECT_THROW(fourBit.readArea(0, 0, 8, 1), std::invalid_argument);
     EXPECT_EQ(fourBit.readArea(0, 1, 9, 2).height(), 2);
-    const std::vector<std::uint8_t> rleBytes = bmpBytes({.width = 4, .height = 3, .compression = 1, .table = table(256)});
+    const std::vector<std::uint8_t> rleBytes =
+        bmpBytes({.width = 4, .height = 3, .compression = 1, .table = table(256)});
     const BmpReader rle = BmpReader::over(rleBytes);
     EXPECT_THROW(rle.readArea(0, 0, 1, 1), std::invalid_argument);
     EXPECT_EQ(rle.readAll().pixelFormat(), PixelFormat::pfDevice);
@@ -223,7 +234,8 @@ TEST_F(ReadArea, RefusesAreasItCannotGive) {
 
 // Nothing of the file is mapped: a reader whose file is cut short or rewritten
 // meanwhile reads what the file then holds, and rows it no longer reaches as 0.
-TEST_F(ReadArea, AFileChangedAfterOpeningGivesWhatItNowHolds) {
+TEST_F(ReadArea, AFileChangedAfterOpeningGivesWhatItNowHolds)
+{
     const BmpSpec spec{.width = 8, .height = -4, .table = table(256), .pixels = pixelBytes(8, 4)};
     const std::vector<std::uint8_t> bytes = bmpBytes(spec);
     const std::string path = write(bytes);

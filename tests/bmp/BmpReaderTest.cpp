@@ -24,7 +24,8 @@ using image::test::indexAt;
 
 // A colour table of n four-byte entries: entry i is red i, green 100, blue 200,
 // with a non-zero reserved byte.
-std::vector<std::uint8_t> quadTable(int n) {
+std::vector<std::uint8_t> quadTable(int n)
+{
     std::vector<std::uint8_t> table;
     for (int i = 0; i < n; ++i) {
         table.insert(table.end(), {200, 100, static_cast<std::uint8_t>(i), 0x77});
@@ -32,7 +33,8 @@ std::vector<std::uint8_t> quadTable(int n) {
     return table;
 }
 
-std::vector<std::uint8_t> tripleTable(int n) {
+std::vector<std::uint8_t> tripleTable(int n)
+{
     std::vector<std::uint8_t> table;
     for (int i = 0; i < n; ++i) {
         // Three push_backs: g++ 12 at -O3 misreads an insert of three bytes as an overflow.
@@ -46,11 +48,13 @@ std::vector<std::uint8_t> tripleTable(int n) {
 // 3 x 2 pixels at 8 bits, stored bottom row first: top row 1 2 3, bottom row 4 5 6.
 const std::vector<std::uint8_t> kBottomUpRows = {4, 5, 6, 0, 1, 2, 3, 0};
 
-BmpSpec eightBit() {
+BmpSpec eightBit()
+{
     return {.width = 3, .height = 2, .table = quadTable(256), .pixels = kBottomUpRows};
 }
 
-std::vector<int> row(const Bitmap& bitmap, int y) {
+std::vector<int> row(const Bitmap& bitmap, int y)
+{
     std::vector<int> values;
     for (int x = 0; x < bitmap.width(); ++x) {
         values.push_back(indexAt(bitmap, x, y));
@@ -59,7 +63,8 @@ std::vector<int> row(const Bitmap& bitmap, int y) {
 }
 
 template <typename Error>
-void expectError(const std::vector<std::uint8_t>& bytes, const char* message) {
+void expectError(const std::vector<std::uint8_t>& bytes, const char* message)
+{
     try {
         decode(bytes);
         ADD_FAILURE() << "read without error; expected \"" << message << "\"";
@@ -68,7 +73,8 @@ void expectError(const std::vector<std::uint8_t>& bytes, const char* message) {
     }
 }
 
-TEST(Decode, EightBitBottomUp) {
+TEST(Decode, EightBitBottomUp)
+{
     const Bitmap bitmap = decode(bmpBytes(eightBit()));
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
     EXPECT_EQ(bitmap.width(), 3);
@@ -82,7 +88,8 @@ TEST(Decode, EightBitBottomUp) {
     }
 }
 
-TEST(Decode, TopDownFirstStoredRowIsTheTop) {
+TEST(Decode, TopDownFirstStoredRowIsTheTop)
+{
     BmpSpec spec = eightBit();
     spec.height = -2;
     const Bitmap bitmap = decode(bmpBytes(spec));
@@ -92,7 +99,8 @@ TEST(Decode, TopDownFirstStoredRowIsTheTop) {
     EXPECT_EQ(row(bitmap, 1), (std::vector<int>{1, 2, 3}));
 }
 
-TEST(Decode, FewerColorsAreCompletedWithBlack) {
+TEST(Decode, FewerColorsAreCompletedWithBlack)
+{
     BmpSpec spec = eightBit();
     spec.clrUsed = 16;
     spec.table = quadTable(16);
@@ -101,30 +109,32 @@ TEST(Decode, FewerColorsAreCompletedWithBlack) {
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
     ASSERT_EQ(bitmap.palette().size(), 256u);
     for (int i = 0; i < 256; ++i) {
-        const PaletteEntry expected =
-            i < 16 ? PaletteEntry{static_cast<std::uint8_t>(i), 100, 200, 0} : PaletteEntry{};
+        const PaletteEntry expected = i < 16 ? PaletteEntry{static_cast<std::uint8_t>(i), 100, 200, 0} : PaletteEntry{};
         ASSERT_EQ(bitmap.palette()[i], expected) << i;
     }
     EXPECT_EQ(row(bitmap, 1), (std::vector<int>{200, 15, 16}));
 }
 
-TEST(Decode, CoreHeaderWithThreeByteEntries) {
-    const Bitmap bitmap =
-        decode(bmpBytes({.headerSize = 12, .width = 3, .height = 2, .table = tripleTable(256), .pixels = kBottomUpRows}));
+TEST(Decode, CoreHeaderWithThreeByteEntries)
+{
+    const Bitmap bitmap = decode(
+        bmpBytes({.headerSize = 12, .width = 3, .height = 2, .table = tripleTable(256), .pixels = kBottomUpRows}));
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
     EXPECT_EQ(bitmap.palette()[255], (PaletteEntry{255, 100, 200, 0}));
     EXPECT_EQ(bitmap.palette()[7], (PaletteEntry{7, 100, 200, 0}));
     EXPECT_EQ(row(bitmap, 0), (std::vector<int>{1, 2, 3}));
 }
 
-TEST(Decode, CoreHeaderSizesAreUnsigned) {
-    const Bitmap bitmap = decode(bmpBytes({.headerSize = 12, .width = 0xFFFF, .height = 2, .bitCount = 1,
-                                           .table = tripleTable(2)}));
+TEST(Decode, CoreHeaderSizesAreUnsigned)
+{
+    const Bitmap bitmap =
+        decode(bmpBytes({.headerSize = 12, .width = 0xFFFF, .height = 2, .bitCount = 1, .table = tripleTable(2)}));
     EXPECT_EQ(bitmap.width(), 0xFFFF);
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pf1bit);
 }
 
-TEST(Decode, LargerHeadersInterpretOnlyTheirFirstFortyBytes) {
+TEST(Decode, LargerHeadersInterpretOnlyTheirFirstFortyBytes)
+{
     for (const std::uint32_t size : {41u, 52u, 56u, 64u, 108u, 124u, 200u}) {
         BmpSpec spec = eightBit();
         spec.headerSize = size;
@@ -135,7 +145,8 @@ TEST(Decode, LargerHeadersInterpretOnlyTheirFirstFortyBytes) {
     }
 }
 
-TEST(Decode, ShortOs2HeadersReadLikeFortyBytesWithMissingFieldsZero) {
+TEST(Decode, ShortOs2HeadersReadLikeFortyBytesWithMissingFieldsZero)
+{
     // biClrUsed lies in bytes 32 to 35: shorter headers leave it 0, so the
     // table has its default 256 entries.
     for (const std::uint32_t size : {16u, 20u, 24u, 32u, 36u, 39u}) {
@@ -151,14 +162,16 @@ TEST(Decode, ShortOs2HeadersReadLikeFortyBytesWithMissingFieldsZero) {
     }
 }
 
-TEST(Decode, ReservedBytesDoNotReachTheFlags) {
+TEST(Decode, ReservedBytesDoNotReachTheFlags)
+{
     const Bitmap bitmap = decode(bmpBytes(eightBit()));
     for (const PaletteEntry& entry : bitmap.palette()) {
         ASSERT_EQ(entry.peFlags, 0);
     }
 }
 
-TEST(Decode, ShortPixelDataLeavesTheRestZero) {
+TEST(Decode, ShortPixelDataLeavesTheRestZero)
+{
     BmpSpec spec = eightBit();
     spec.height = 3;
     spec.pixels = {4, 5, 6, 0, 7};  // the bottom row and one pixel of the middle
@@ -168,7 +181,8 @@ TEST(Decode, ShortPixelDataLeavesTheRestZero) {
     EXPECT_EQ(row(bitmap, 0), (std::vector<int>{0, 0, 0}));
 }
 
-TEST(Decode, SizeImageBoundsThePixelBytes) {
+TEST(Decode, SizeImageBoundsThePixelBytes)
+{
     BmpSpec spec = eightBit();
     spec.sizeImage = 5;
     EXPECT_EQ(row(decode(bmpBytes(spec)), 0), (std::vector<int>{1, 0, 0}));
@@ -179,21 +193,23 @@ TEST(Decode, SizeImageBoundsThePixelBytes) {
     EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6}));
 }
 
-TEST(Decode, FourAndOneBitPacking) {
-    const Bitmap four = decode(bmpBytes({.width = 3, .height = 1, .bitCount = 4, .table = quadTable(16),
-                                         .pixels = {0xAB, 0xC0, 0, 0}}));
+TEST(Decode, FourAndOneBitPacking)
+{
+    const Bitmap four = decode(
+        bmpBytes({.width = 3, .height = 1, .bitCount = 4, .table = quadTable(16), .pixels = {0xAB, 0xC0, 0, 0}}));
     ASSERT_EQ(four.pixelFormat(), PixelFormat::pf4bit);
     EXPECT_EQ(four.palette().size(), 16u);
     EXPECT_EQ(row(four, 0), (std::vector<int>{0xA, 0xB, 0xC}));
 
-    const Bitmap one = decode(bmpBytes({.width = 9, .height = 1, .bitCount = 1, .table = quadTable(2),
-                                        .pixels = {0b10110000, 0x80, 0, 0}}));
+    const Bitmap one = decode(
+        bmpBytes({.width = 9, .height = 1, .bitCount = 1, .table = quadTable(2), .pixels = {0b10110000, 0x80, 0, 0}}));
     ASSERT_EQ(one.pixelFormat(), PixelFormat::pf1bit);
     EXPECT_EQ(one.palette(), (std::vector<PaletteEntry>{{0, 100, 200, 0}, {1, 100, 200, 0}}));
     EXPECT_EQ(row(one, 0), (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 0, 1}));
 }
 
-std::vector<std::uint8_t> masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+std::vector<std::uint8_t> masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
     std::vector<std::uint8_t> bytes;
     test::put(bytes, red, 4);
     test::put(bytes, green, 4);
@@ -201,7 +217,8 @@ std::vector<std::uint8_t> masks(std::uint32_t red, std::uint32_t green, std::uin
     return bytes;
 }
 
-TEST(Decode, PixelFormatOfEveryKind) {
+TEST(Decode, PixelFormatOfEveryKind)
+{
     struct Case {
         const char* name;
         BmpSpec spec;
@@ -214,22 +231,33 @@ TEST(Decode, PixelFormatOfEveryKind) {
         {"4 bits", {.bitCount = 4, .pixels = someBytes}, PixelFormat::pf4bit, 4},
         {"8 bits", {.bitCount = 8, .pixels = someBytes}, PixelFormat::pf8bit, 8},
         {"16 bits", {.bitCount = 16, .pixels = someBytes}, PixelFormat::pf15bit, 16},
-        {"16 bits 565", {.bitCount = 16, .compression = 3, .masks = masks(0xF800, 0x07E0, 0x1F)},
-         PixelFormat::pf16bit, 16},
-        {"16 bits 555 masks", {.bitCount = 16, .compression = 3, .masks = masks(0x7C00, 0x03E0, 0x1F)},
-         PixelFormat::pfCustom, 16},
+        {"16 bits 565",
+         {.bitCount = 16, .compression = 3, .masks = masks(0xF800, 0x07E0, 0x1F)},
+         PixelFormat::pf16bit,
+         16},
+        {"16 bits 555 masks",
+         {.bitCount = 16, .compression = 3, .masks = masks(0x7C00, 0x03E0, 0x1F)},
+         PixelFormat::pfCustom,
+         16},
         {"16 bits, 56-byte header without masks",
-         {.headerSize = 56, .bitCount = 16, .compression = 3}, PixelFormat::pfCustom, 16},
+         {.headerSize = 56, .bitCount = 16, .compression = 3},
+         PixelFormat::pfCustom,
+         16},
         {"24 bits", {.bitCount = 24, .pixels = someBytes}, PixelFormat::pf24bit, 24},
         {"32 bits", {.bitCount = 32, .pixels = someBytes}, PixelFormat::pf32bit, 32},
-        {"32 bits with masks", {.bitCount = 32, .compression = 3, .masks = masks(0xFF0000, 0xFF00, 0xFF)},
-         PixelFormat::pfCustom, 32},
-        {"RLE8", {.bitCount = 8, .compression = 1, .table = quadTable(256), .pixels = {0, 1}},
-         PixelFormat::pfDevice, 0},
-        {"RLE4", {.bitCount = 4, .compression = 2, .table = quadTable(16), .pixels = {0, 1}},
-         PixelFormat::pfDevice, 0},
-        {"24 bits with a colour table", {.bitCount = 24, .clrUsed = 3, .table = quadTable(3)},
-         PixelFormat::pf24bit, 24},
+        {"32 bits with masks",
+         {.bitCount = 32, .compression = 3, .masks = masks(0xFF0000, 0xFF00, 0xFF)},
+         PixelFormat::pfCustom,
+         32},
+        {"RLE8",
+         {.bitCount = 8, .compression = 1, .table = quadTable(256), .pixels = {0, 1}},
+         PixelFormat::pfDevice,
+         0},
+        {"RLE4", {.bitCount = 4, .compression = 2, .table = quadTable(16), .pixels = {0, 1}}, PixelFormat::pfDevice, 0},
+        {"24 bits with a colour table",
+         {.bitCount = 24, .clrUsed = 3, .table = quadTable(3)},
+         PixelFormat::pf24bit,
+         24},
     };
     for (const Case& c : cases) {
         const Bitmap bitmap = decode(bmpBytes(c.spec));
@@ -240,33 +268,36 @@ TEST(Decode, PixelFormatOfEveryKind) {
     }
 }
 
-TEST(Decode, MasksInALargerHeaderCount) {
+TEST(Decode, MasksInALargerHeaderCount)
+{
     std::vector<std::uint8_t> bytes = bmpBytes({.headerSize = 56, .bitCount = 16, .compression = 3});
     const std::vector<std::uint8_t> inHeader = masks(0xF800, 0x07E0, 0x1F);
     std::copy(inHeader.begin(), inHeader.end(), bytes.begin() + 14 + 40);
     EXPECT_EQ(decode(bytes).pixelFormat(), PixelFormat::pf16bit);
 }
 
-TEST(Decode, PixelsRowsOfDirectColor) {
-    const Bitmap bitmap = decode(bmpBytes({.width = 1, .height = -2, .bitCount = 24,
-                                           .pixels = {1, 2, 3, 0, 4, 5, 6, 0}}));
+TEST(Decode, PixelsRowsOfDirectColor)
+{
+    const Bitmap bitmap =
+        decode(bmpBytes({.width = 1, .height = -2, .bitCount = 24, .pixels = {1, 2, 3, 0, 4, 5, 6, 0}}));
     EXPECT_EQ(bitmap.stride(), 4u);
     EXPECT_EQ(bitmap.scanLine(0)[0], 1);
     EXPECT_EQ(bitmap.scanLine(1)[2], 6);
 }
 
-TEST(Decode, EmptyInputIsTheEmptyDevicePicture) {
+TEST(Decode, EmptyInputIsTheEmptyDevicePicture)
+{
     const Bitmap bitmap = decode({});
     EXPECT_TRUE(bitmap.empty());
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pfDevice);
     EXPECT_TRUE(bitmap.palette().empty());
 }
 
-TEST(Decode, Failures) {
+TEST(Decode, Failures)
+{
     const auto valid = bmpBytes(eightBit());
     for (std::size_t n = 1; n <= 13; ++n) {
-        expectError<EReadError>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)},
-                                "Stream read error");
+        expectError<EReadError>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)}, "Stream read error");
     }
     auto notBm = valid;
     notBm[1] = 'A';
@@ -277,7 +308,8 @@ TEST(Decode, Failures) {
     expectError<EInvalidGraphic>(bmpBytes(planes), "Bitmap image is not valid");
 }
 
-TEST(Decode, HeadersThatCannotBeRead) {
+TEST(Decode, HeadersThatCannotBeRead)
+{
     const auto valid = bmpBytes(eightBit());
     // Ending inside the header size field or the header itself.
     for (const std::size_t n : {14u, 17u, 18u, 30u, 53u}) {
@@ -293,7 +325,8 @@ TEST(Decode, HeadersThatCannotBeRead) {
     }
 }
 
-TEST(Decode, PicturesThatCannotBeMade) {
+TEST(Decode, PicturesThatCannotBeMade)
+{
     struct Case {
         const char* name;
         BmpSpec spec;
@@ -319,7 +352,8 @@ TEST(Decode, PicturesThatCannotBeMade) {
 }
 
 // Resident memory of this process in bytes.
-std::size_t residentBytes() {
+std::size_t residentBytes()
+{
     std::ifstream statm("/proc/self/statm");
     std::size_t size = 0;
     std::size_t resident = 0;
@@ -327,7 +361,8 @@ std::size_t residentBytes() {
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-TEST(Decode, LargestAllowedPictureIsMade) {
+TEST(Decode, LargestAllowedPictureIsMade)
+{
     const std::size_t before = residentBytes();
     const Bitmap bitmap = decode(bmpBytes({.width = 1 << 14, .height = 1 << 14, .pixels = {42}}));
     EXPECT_EQ(bitmap.width(), 1 << 14);
@@ -338,7 +373,8 @@ TEST(Decode, LargestAllowedPictureIsMade) {
     EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::size_t{32} << 20);
 }
 
-TEST(Decode, FileEndingInsideMasksOrTable) {
+TEST(Decode, FileEndingInsideMasksOrTable)
+{
     auto masked = bmpBytes({.bitCount = 32, .compression = 3});
     masked.resize(14 + 40 + 8);
     expectError<EReadError>(masked, "Stream read error");
@@ -350,7 +386,8 @@ TEST(Decode, FileEndingInsideMasksOrTable) {
     expectError<EReadError>(bmpBytes(table), "Stream read error");
 }
 
-TEST(Decode, MoreThan256ColorsKeepTheFirst256) {
+TEST(Decode, MoreThan256ColorsKeepTheFirst256)
+{
     BmpSpec spec = eightBit();
     spec.clrUsed = 300;
     spec.table = quadTable(300);
@@ -364,7 +401,8 @@ TEST(Decode, MoreThan256ColorsKeepTheFirst256) {
     expectError<EReadError>(bmpBytes(spec), "Stream read error");
 }
 
-TEST(Decode, PixelOffsetPassesOverAGap) {
+TEST(Decode, PixelOffsetPassesOverAGap)
+{
     BmpSpec spec = eightBit();
     spec.gap = {9, 9, 9, 9, 9};
     const Bitmap bitmap = decode(bmpBytes(spec));
@@ -372,7 +410,8 @@ TEST(Decode, PixelOffsetPassesOverAGap) {
     EXPECT_EQ(row(bitmap, 1), (std::vector<int>{4, 5, 6}));
 }
 
-TEST(Decode, PixelOffsetCutsAColorTableShort) {
+TEST(Decode, PixelOffsetCutsAColorTableShort)
+{
     // The table claims 256 three-byte entries, but only 5 come before the pixels.
     const Bitmap bitmap =
         decode(bmpBytes({.headerSize = 12, .width = 3, .height = 2, .table = tripleTable(5), .pixels = kBottomUpRows}));
@@ -395,7 +434,8 @@ TEST(Decode, PixelOffsetCutsAColorTableShort) {
 // Some writers put 54 in bfOffBits whatever their colour table: an offset
 // inside a table that the file holds whole, with the pixels after it, is
 // ignored, and the pixels follow the table.
-TEST(Decode, PixelOffsetInsideAWholeTableIsIgnored) {
+TEST(Decode, PixelOffsetInsideAWholeTableIsIgnored)
+{
     struct Case {
         const char* name;
         BmpSpec spec;
@@ -424,7 +464,8 @@ TEST(Decode, PixelOffsetInsideAWholeTableIsIgnored) {
     }
 }
 
-TEST(Decode, PixelOffsetOutsideTheFileIsIgnored) {
+TEST(Decode, PixelOffsetOutsideTheFileIsIgnored)
+{
     for (const std::uint32_t offBits : {0u, 20u, 53u, 100000u, 0xFFFFFFFFu}) {
         BmpSpec spec = eightBit();
         spec.offBits = offBits;
@@ -434,9 +475,14 @@ TEST(Decode, PixelOffsetOutsideTheFileIsIgnored) {
     }
 }
 
-TEST(Decode, PixelOffsetAfterTheMasks) {
+TEST(Decode, PixelOffsetAfterTheMasks)
+{
     // The masks come before the table; an offset inside them is not honoured.
-    BmpSpec spec{.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = masks(0xFF0000, 0xFF00, 0xFF),
+    BmpSpec spec{.width = 1,
+                 .height = 1,
+                 .bitCount = 32,
+                 .compression = 3,
+                 .masks = masks(0xFF0000, 0xFF00, 0xFF),
                  .pixels = {1, 2, 3, 4}};
     spec.offBits = 14 + 40 + 4;
     EXPECT_EQ(decode(bmpBytes(spec)).scanLine(0)[0], 1);
@@ -444,7 +490,8 @@ TEST(Decode, PixelOffsetAfterTheMasks) {
 
 // The cap bounds the pixel store's bytes: rows are padded to whole words, so
 // a narrow picture takes more than its pixel count.
-TEST(Decode, TheCapCountsBytesOfThePaddedRows) {
+TEST(Decode, TheCapCountsBytesOfThePaddedRows)
+{
     struct Case {
         std::int32_t width, height;
         std::uint16_t bits;
@@ -454,7 +501,9 @@ TEST(Decode, TheCapCountsBytesOfThePaddedRows) {
                          Case{3, 67108866, 8, true}, Case{16384, 16384, 8, false}, Case{16384, 16384, 24, true},
                          Case{8192, 8192, 32, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.bits));
-        const BmpSpec spec{.width = c.width, .height = c.height, .bitCount = c.bits,
+        const BmpSpec spec{.width = c.width,
+                           .height = c.height,
+                           .bitCount = c.bits,
                            .table = c.bits == 8 ? quadTable(256) : std::vector<std::uint8_t>{}};
         const std::string reason = tooLargeReason(c.width, c.height, c.bits);
         EXPECT_EQ(reason.empty(), !c.refused) << reason;
@@ -474,7 +523,8 @@ TEST(Decode, TheCapCountsBytesOfThePaddedRows) {
 
 // The header is shown to the caller before any pixel is read, for every kind
 // of picture; what the caller throws ends the read.
-TEST(Decode, TheHeaderIsCheckedBeforeThePixels) {
+TEST(Decode, TheHeaderIsCheckedBeforeThePixels)
+{
     struct Refused {};
     struct Case {
         const char* name;
@@ -484,8 +534,10 @@ TEST(Decode, TheHeaderIsCheckedBeforeThePixels) {
     const Case cases[] = {
         {"8-bit", bmpBytes(eightBit()), {3, 2, PixelFormat::pf8bit}},
         {"24-bit claiming 16384 x 16384, past the byte cap",
-         bmpBytes({.width = 16384, .height = -16384, .bitCount = 24}), {16384, 16384, PixelFormat::pf24bit}},
-        {"RLE8", bmpBytes({.width = 5, .height = 4, .compression = 1, .table = quadTable(256)}),
+         bmpBytes({.width = 16384, .height = -16384, .bitCount = 24}),
+         {16384, 16384, PixelFormat::pf24bit}},
+        {"RLE8",
+         bmpBytes({.width = 5, .height = 4, .compression = 1, .table = quadTable(256)}),
          {5, 4, PixelFormat::pfDevice}},
         {"empty", {}, {0, 0, PixelFormat::pfDevice}},
     };
@@ -505,7 +557,8 @@ TEST(Decode, TheHeaderIsCheckedBeforeThePixels) {
     }
 }
 
-TEST(Decode, NotesSayWhatADamagedFileLacked) {
+TEST(Decode, NotesSayWhatADamagedFileLacked)
+{
     struct Case {
         const char* name;
         BmpSpec spec;
@@ -542,15 +595,17 @@ TEST(Decode, NotesSayWhatADamagedFileLacked) {
 
 class LoadFromFile : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         folder_ = fs::temp_directory_path() /
-                  ("palcut-bmp-load-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("palcut-bmp-load-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
         const fs::path path = folder_ / name;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -560,7 +615,8 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(LoadFromFile, ReadsLikeDecode) {
+TEST_F(LoadFromFile, ReadsLikeDecode)
+{
     BmpSpec spec = eightBit();
     spec.gap = {1, 2};
     spec.height = -2;
@@ -573,13 +629,15 @@ TEST_F(LoadFromFile, ReadsLikeDecode) {
     EXPECT_EQ(row(loaded, 1), row(decoded, 1));
 }
 
-TEST_F(LoadFromFile, EmptyFile) {
+TEST_F(LoadFromFile, EmptyFile)
+{
     const Bitmap bitmap = loadFromFile(write("empty.bmp", {}));
     EXPECT_TRUE(bitmap.empty());
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pfDevice);
 }
 
-TEST_F(LoadFromFile, ErrorsOfTheContent) {
+TEST_F(LoadFromFile, ErrorsOfTheContent)
+{
     auto bytes = bmpBytes(eightBit());
     bytes.resize(10);
     EXPECT_THROW(loadFromFile(write("short.bmp", bytes)), EReadError);
@@ -589,7 +647,8 @@ TEST_F(LoadFromFile, ErrorsOfTheContent) {
     EXPECT_THROW(loadFromFile(write("big.bmp", bmpBytes(big))), EInvalidGraphic);
 }
 
-TEST_F(LoadFromFile, FilesThatCannotBeOpened) {
+TEST_F(LoadFromFile, FilesThatCannotBeOpened)
+{
     // A FIFO is refused without waiting for a writer that never comes.
     const std::string fifo = (folder_ / "pipe.bmp").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -610,7 +669,8 @@ TEST_F(LoadFromFile, FilesThatCannotBeOpened) {
     }
 }
 
-TEST_F(LoadFromFile, ReasonsNameTheFile) {
+TEST_F(LoadFromFile, ReasonsNameTheFile)
+{
     const std::string text = write("text.bmp", std::vector<std::uint8_t>(60, 'x'));
     try {
         loadFromFile(text);
@@ -621,7 +681,8 @@ TEST_F(LoadFromFile, ReasonsNameTheFile) {
     }
 }
 
-TEST(Errors, MessagesAndFamily) {
+TEST(Errors, MessagesAndFamily)
+{
     EXPECT_STREQ(EFOpenError("a b.bmp").what(), "Cannot open file a b.bmp");
     EXPECT_STREQ(EFCreateError("/x/y.bmp").what(), "Cannot create file /x/y.bmp");
     EXPECT_STREQ(EReadError().what(), "Stream read error");

@@ -19,17 +19,17 @@ const fs::path kSuite = fs::path(PALCUT_TEST_DATA) / "bmpsuite";
 
 // The files of the suite that are 8-bit pictures palcut works on.
 const std::set<std::string> kEightBit = {
-    "g/pal8.bmp",           "g/pal8-0.bmp",          "g/pal8gs.bmp",        "g/pal8nonsquare.bmp",
-    "g/pal8os2.bmp",        "g/pal8topdown.bmp",     "g/pal8v4.bmp",        "g/pal8v5.bmp",
-    "g/pal8w124.bmp",       "g/pal8w125.bmp",        "g/pal8w126.bmp",      "q/pal8offs.bmp",
-    "q/pal8oversizepal.bmp", "q/pal8os2-sz.bmp",     "q/pal8os2-hs.bmp",    "q/pal8os2sp.bmp",
-    "q/pal8os2v2.bmp",      "q/pal8os2v2-16.bmp",    "q/pal8os2v2-sz.bmp",  "q/pal8os2v2-40sz.bmp",
+    "g/pal8.bmp",         "g/pal8-0.bmp",    "g/pal8gs.bmp",          "g/pal8nonsquare.bmp", "g/pal8os2.bmp",
+    "g/pal8topdown.bmp",  "g/pal8v4.bmp",    "g/pal8v5.bmp",          "g/pal8w124.bmp",      "g/pal8w125.bmp",
+    "g/pal8w126.bmp",     "q/pal8offs.bmp",  "q/pal8oversizepal.bmp", "q/pal8os2-sz.bmp",    "q/pal8os2-hs.bmp",
+    "q/pal8os2sp.bmp",    "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp",    "q/pal8os2v2-sz.bmp",  "q/pal8os2v2-40sz.bmp",
     "b/pal8badindex.bmp",
 };
 // Its colour table ends where its pixel offset says; loading it or refusing it are both right.
 const std::string kEither = "b/badpalettesize.bmp";
 
-std::vector<std::string> suiteFiles() {
+std::vector<std::string> suiteFiles()
+{
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(kSuite)) {
         if (entry.path().extension() == ".bmp") {
@@ -40,7 +40,8 @@ std::vector<std::string> suiteFiles() {
     return names;
 }
 
-TEST(BmpSuite, EveryFileLoadsOrIsRefusedAndOnlyTheListedOnesAreEightBit) {
+TEST(BmpSuite, EveryFileLoadsOrIsRefusedAndOnlyTheListedOnesAreEightBit)
+{
     const std::vector<std::string> names = suiteFiles();
     ASSERT_EQ(names.size(), 89u) << "the suite's files are missing from " << kSuite;
     std::set<std::string> eightBit;
@@ -62,14 +63,15 @@ TEST(BmpSuite, EveryFileLoadsOrIsRefusedAndOnlyTheListedOnesAreEightBit) {
 
 // The common test scene is 127 x 64; the 8-bit variants must agree on it pixel
 // for pixel whatever their header, row order or table layout.
-TEST(BmpSuite, EightBitVariantsShowTheSameScene) {
+TEST(BmpSuite, EightBitVariantsShowTheSameScene)
+{
     const Bitmap reference = loadFromFile((kSuite / "g/pal8.bmp").string());
     ASSERT_EQ(reference.width(), 127);
     ASSERT_EQ(reference.height(), 64);
-    for (const char* name : {"g/pal8-0.bmp", "g/pal8os2.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp",
-                             "q/pal8offs.bmp", "q/pal8oversizepal.bmp", "q/pal8os2-sz.bmp", "q/pal8os2-hs.bmp",
-                             "q/pal8os2sp.bmp", "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp", "q/pal8os2v2-sz.bmp",
-                             "q/pal8os2v2-40sz.bmp"}) {
+    for (const char* name :
+         {"g/pal8-0.bmp", "g/pal8os2.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp", "q/pal8offs.bmp",
+          "q/pal8oversizepal.bmp", "q/pal8os2-sz.bmp", "q/pal8os2-hs.bmp", "q/pal8os2sp.bmp", "q/pal8os2v2.bmp",
+          "q/pal8os2v2-16.bmp", "q/pal8os2v2-sz.bmp", "q/pal8os2v2-40sz.bmp"}) {
         SCOPED_TRACE(name);
         const Bitmap bitmap = loadFromFile((kSuite / name).string());
         ASSERT_EQ(bitmap.width(), 127);
@@ -84,7 +86,8 @@ TEST(BmpSuite, EightBitVariantsShowTheSameScene) {
     }
 }
 
-TEST(BmpSuite, IndicesPastTheColorsShowBlack) {
+TEST(BmpSuite, IndicesPastTheColorsShowBlack)
+{
     const Bitmap bitmap = loadFromFile((kSuite / "b/pal8badindex.bmp").string());
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf8bit);
     int pastTheColors = 0;

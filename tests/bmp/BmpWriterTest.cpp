@@ -27,7 +27,8 @@ using test::u32At;
 const std::vector<PaletteEntry> kThreeColors = {{10, 20, 30, 99}, {40, 50, 60, 0}, {70, 80, 90, 0}};
 
 // The worked example: 10 x 3 pixels, pixel (x, y) = (x + y) mod 3, three colours.
-Bitmap workedExample(int bits) {
+Bitmap workedExample(int bits)
+{
     Bitmap bitmap = Bitmap::indexed(bits, 10, 3);
     bitmap.setPalette(kThreeColors);
     for (int y = 0; y < 3; ++y) {
@@ -38,38 +39,38 @@ Bitmap workedExample(int bits) {
     return bitmap;
 }
 
-TEST(Encode, WorkedExampleAtFourBitsByteForByte) {
+TEST(Encode, WorkedExampleAtFourBitsByteForByte)
+{
     const std::vector<std::uint8_t> expected = {
-        'B', 'M', 142, 0, 0, 0, 0, 0, 0, 0, 118, 0, 0, 0,  // file header
-        40, 0, 0, 0, 10, 0, 0, 0, 3, 0, 0, 0, 1, 0, 4, 0,  // size, width, height, planes, bits
-        0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // compression, image size, densities
-        16, 0, 0, 0, 0, 0, 0, 0,                           // colours used, important
-        30, 20, 10, 0, 60, 50, 40, 0, 90, 80, 70, 0,       // the three colours, blue first
-        0, 128, 128, 0, 128, 0, 0, 0, 128, 0, 128, 0, 128, 128, 0, 0, 128, 128, 128, 0,
-        192, 192, 192, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 0, 255, 0, 0, 0,
-        255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 0,
-        0x20, 0x12, 0x01, 0x20, 0x12, 0, 0, 0,  // bottom row: 2 0 1 2 0 1 2 0 1 2
-        0x12, 0x01, 0x20, 0x12, 0x01, 0, 0, 0,  // 1 2 0 1 2 0 1 2 0 1
-        0x01, 0x20, 0x12, 0x01, 0x20, 0, 0, 0,  // top row: 0 1 2 0 1 2 0 1 2 0
+        'B',  'M',  142,  0,    0,    0,    0,   0, 0,   0,   118, 0,   0,   0,  // file header
+        40,   0,    0,    0,    10,   0,    0,   0, 3,   0,   0,   0,   1,   0,   4,   0,  // size, width, height, planes, bits
+        0,    0,    0,    0,    24,   0,    0,   0, 0,   0,   0,   0,   0,   0,   0,   0,  // compression, image size, densities
+        16,   0,    0,    0,    0,    0,    0,   0,  // colours used, important
+        30,   20,   10,   0,    60,   50,   40,  0, 90,  80,  70,  0,  // the three colours, blue first
+        0,    128,  128,  0,    128,  0,    0,   0, 128, 0,   128, 0,   128, 128, 0,   0,   128,
+        128,  128,  0,    192,  192,  192,  0,   0, 0,   255, 0,   0,   255, 0,   0,   0,   255,
+        255,  0,    255,  0,    0,    0,    255, 0, 255, 0,   255, 255, 0,   0,   255, 255, 255,
+        0,    0x20, 0x12, 0x01, 0x20, 0x12, 0,   0, 0,  // bottom row: 2 0 1 2 0 1 2 0 1 2
+        0x12, 0x01, 0x20, 0x12, 0x01, 0,    0,   0,  // 1 2 0 1 2 0 1 2 0 1
+        0x01, 0x20, 0x12, 0x01, 0x20, 0,    0,   0,  // top row: 0 1 2 0 1 2 0 1 2 0
     };
     EXPECT_EQ(encode(workedExample(4)), expected);
 }
 
-TEST(Encode, WorkedExampleAtOneBitByteForByte) {
+TEST(Encode, WorkedExampleAtOneBitByteForByte)
+{
     const std::vector<std::uint8_t> expected = {
-        'B', 'M', 74, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
-        40, 0, 0, 0, 10, 0, 0, 0, 3, 0, 0, 0, 1, 0, 1, 0,
-        0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        2, 0, 0, 0, 0, 0, 0, 0,
-        30, 20, 10, 0, 60, 50, 40, 0,
-        0x55, 0x40, 0, 0,  // bottom row: 0 1 0 1 0 1 0 1 0 1
-        0xAA, 0x80, 0, 0,  // 1 0 1 0 1 0 1 0 1 0
-        0x55, 0x40, 0, 0,
+        'B',  'M',  74, 0, 0, 0, 0, 0, 0,  0,  62, 0,  0,  0,  40, 0, 0,    0,    10, 0, 0, 0, 3,
+        0,    0,    0,  1, 0, 1, 0, 0, 0,  0,  0,  12, 0,  0,  0,  0, 0,    0,    0,  0, 0, 0, 0,
+        2,    0,    0,  0, 0, 0, 0, 0, 30, 20, 10, 0,  60, 50, 40, 0, 0x55, 0x40, 0,  0,  // bottom row: 0 1 0 1 0 1 0 1 0 1
+        0xAA, 0x80, 0,  0,  // 1 0 1 0 1 0 1 0 1 0
+        0x55, 0x40, 0,  0,
     };
     EXPECT_EQ(encode(workedExample(1)), expected);
 }
 
-TEST(Encode, WorkedExampleAtEightBits) {
+TEST(Encode, WorkedExampleAtEightBits)
+{
     const Bitmap bitmap = workedExample(8);
     const auto bytes = encode(bitmap);
     ASSERT_EQ(bytes.size(), 1114u);
@@ -83,13 +84,13 @@ TEST(Encode, WorkedExampleAtEightBits) {
         const std::size_t at = 54 + 4 * i;
         ASSERT_EQ((PaletteEntry{bytes[at + 2], bytes[at + 1], bytes[at], bytes[at + 3]}), palette[i]) << i;
     }
-    const std::vector<std::uint8_t> rows = {2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0,
-                                            1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 0, 0,
-                                            0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 0};
+    const std::vector<std::uint8_t> rows = {2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0,
+                                            1, 2, 0, 1, 0, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 0};
     EXPECT_TRUE(std::equal(rows.begin(), rows.end(), bytes.begin() + 1078));
 }
 
-TEST(Encode, OneByOne) {
+TEST(Encode, OneByOne)
+{
     struct Case {
         int bits;
         std::size_t size;
@@ -105,7 +106,8 @@ TEST(Encode, OneByOne) {
     }
 }
 
-TEST(Encode, DefaultTableIsWrittenInFull) {
+TEST(Encode, DefaultTableIsWrittenInFull)
+{
     const auto bytes = encode(Bitmap::indexed(8, 1, 1));
     const auto table = Bitmap::defaultColorTable(8);
     for (std::size_t i = 0; i < 256; ++i) {
@@ -114,7 +116,8 @@ TEST(Encode, DefaultTableIsWrittenInFull) {
     }
 }
 
-TEST(Encode, FillBitsAreZero) {
+TEST(Encode, FillBitsAreZero)
+{
     Bitmap bitmap = Bitmap::indexed(4, 3, 1);
     std::fill_n(bitmap.scanLine(0), bitmap.stride(), std::uint8_t{0xFF});
     const auto bytes = encode(bitmap);
@@ -122,12 +125,14 @@ TEST(Encode, FillBitsAreZero) {
               (std::vector<std::uint8_t>{0xFF, 0xF0, 0, 0}));
 }
 
-TEST(Encode, BitmapWithoutPixelsIsNothing) {
+TEST(Encode, BitmapWithoutPixelsIsNothing)
+{
     EXPECT_TRUE(encode(Bitmap::indexed(8, 0, 3)).empty());
     EXPECT_TRUE(encode(Bitmap()).empty());
 }
 
-TEST(Encode, RoundTripKeepsSizePixelsAndColors) {
+TEST(Encode, RoundTripKeepsSizePixelsAndColors)
+{
     for (const int bits : {1, 4, 8}) {
         Bitmap bitmap = Bitmap::indexed(bits, 37, 11);
         std::vector<PaletteEntry> colors;
@@ -154,28 +159,32 @@ TEST(Encode, RoundTripKeepsSizePixelsAndColors) {
     }
 }
 
-std::vector<std::uint8_t> fileBytes(const fs::path& path) {
+std::vector<std::uint8_t> fileBytes(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class SaveToFile : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         folder_ = fs::temp_directory_path() /
-                  ("palcut-bmp-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("palcut-bmp-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
 
     // Every name in the folder: a failed save must leave no temporary behind.
-    std::vector<std::string> names() const {
+    std::vector<std::string> names() const
+    {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(folder_)) {
             found.push_back(entry.path().filename().string());
@@ -187,7 +196,8 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(SaveToFile, WritesTheEncodedBytes) {
+TEST_F(SaveToFile, WritesTheEncodedBytes)
+{
     const Bitmap bitmap = workedExample(4);
     const fs::path target = folder_ / "sprite.bmp";
     saveToFile(bitmap, target.string());
@@ -197,7 +207,8 @@ TEST_F(SaveToFile, WritesTheEncodedBytes) {
 
 // The file is written row by row from the bitmap's memory, in batches: odd
 // widths with junk in the fill bits, and more rows than one batch holds.
-TEST_F(SaveToFile, WritesTheEncodedBytesForEveryShape) {
+TEST_F(SaveToFile, WritesTheEncodedBytesForEveryShape)
+{
     struct Shape {
         int bits, width, height;
     };
@@ -213,23 +224,23 @@ TEST_F(SaveToFile, WritesTheEncodedBytesForEveryShape) {
         const fs::path target = folder_ / "sprite.bmp";
         saveToFile(bitmap, target.string());
         const std::vector<std::uint8_t> expected = encode(bitmap);
-        EXPECT_EQ(fileBytes(target), expected)
-            << shape.bits << " bits, " << shape.width << " x " << shape.height;
+        EXPECT_EQ(fileBytes(target), expected) << shape.bits << " bits, " << shape.width << " x " << shape.height;
     }
 }
 
-TEST_F(SaveToFile, ReplacesAnExistingFileAndKeepsItsPermissions) {
+TEST_F(SaveToFile, ReplacesAnExistingFileAndKeepsItsPermissions)
+{
     const fs::path target = folder_ / "sprite.png";
     writeFile(target, std::vector<std::uint8_t>(5000, 0xAB));
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     saveToFile(workedExample(1), target.string());
     EXPECT_EQ(fileBytes(target), encode(workedExample(1)));
-    EXPECT_EQ(fs::status(target).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(names(), std::vector<std::string>{"sprite.png"});
 }
 
-TEST_F(SaveToFile, ThroughALinkReplacesTheFileItNames) {
+TEST_F(SaveToFile, ThroughALinkReplacesTheFileItNames)
+{
     const fs::path real = folder_ / "real.bmp";
     writeFile(real, {1, 2, 3});
     fs::create_symlink(real, folder_ / "link.bmp");
@@ -238,7 +249,8 @@ TEST_F(SaveToFile, ThroughALinkReplacesTheFileItNames) {
     EXPECT_EQ(fileBytes(real), encode(workedExample(8)));
 }
 
-TEST_F(SaveToFile, BitmapWithoutPixelsGivesAnEmptyFile) {
+TEST_F(SaveToFile, BitmapWithoutPixelsGivesAnEmptyFile)
+{
     const fs::path target = folder_ / "empty.bmp";
     writeFile(target, {1, 2, 3});
     saveToFile(Bitmap::indexed(8, 0, 0), target.string());
@@ -247,7 +259,8 @@ TEST_F(SaveToFile, BitmapWithoutPixelsGivesAnEmptyFile) {
     EXPECT_TRUE(decode(fileBytes(target)).empty());
 }
 
-TEST_F(SaveToFile, MissingFolderCannotBeCreated) {
+TEST_F(SaveToFile, MissingFolderCannotBeCreated)
+{
     const std::string target = (folder_ / "no-such-folder" / "a.bmp").string();
     try {
         saveToFile(workedExample(4), target);
@@ -258,7 +271,8 @@ TEST_F(SaveToFile, MissingFolderCannotBeCreated) {
     EXPECT_EQ(names(), std::vector<std::string>{});
 }
 
-TEST_F(SaveToFile, TargetThatIsAFolderIsLeftAlone) {
+TEST_F(SaveToFile, TargetThatIsAFolderIsLeftAlone)
+{
     const fs::path target = folder_ / "taken.bmp";
     fs::create_directory(target);
     writeFile(target / "inside", {7});
@@ -270,7 +284,8 @@ TEST_F(SaveToFile, TargetThatIsAFolderIsLeftAlone) {
 
 // A file-size limit below the bitmap's size makes the write fail part-way, as a
 // full disk would.
-TEST_F(SaveToFile, FailedWriteKeepsTheExistingFile) {
+TEST_F(SaveToFile, FailedWriteKeepsTheExistingFile)
+{
     const fs::path target = folder_ / "keep.bmp";
     const std::vector<std::uint8_t> original(3000, 0x5A);
     writeFile(target, original);
@@ -294,7 +309,8 @@ TEST_F(SaveToFile, FailedWriteKeepsTheExistingFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"keep.bmp"});
 }
 
-TEST(Encode, TopDownPictureIsWrittenBottomUp) {
+TEST(Encode, TopDownPictureIsWrittenBottomUp)
+{
     test::BmpSpec spec{.width = 2, .height = -3, .clrUsed = 1, .table = {1, 2, 3, 0}};
     spec.pixels = {1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0};  // top row first
     const auto bytes = encode(decode(test::bmpBytes(spec)));
@@ -304,7 +320,8 @@ TEST(Encode, TopDownPictureIsWrittenBottomUp) {
     EXPECT_EQ(u32At(bytes, 22), 3u);
 }
 
-TEST(Encode, RefusesDirectColorBitmaps) {
+TEST(Encode, RefusesDirectColorBitmaps)
+{
     const Bitmap bitmap = decode(test::bmpBytes({.bitCount = 24, .pixels = std::vector<std::uint8_t>(16)}));
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::pf24bit);
     EXPECT_THROW(encode(bitmap), EInvalidGraphic);

@@ -53,24 +53,23 @@ std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Re
 TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
 {
     const core::Rect frames[] = {
-        {0, 0, 8, 8},       // 1 colour: 8 bits
-        {8, 0, 8, 8},       // 2 colours: 1 bit
-        {16, 0, 8, 8},      // 3 colours: 4 bits
-        {0, 0, 40, 30},     // the whole picture
-        {30, 20, 20, 20},   // past the right and bottom edges
-        {-5, -3, 12, 10},   // past the left and top edges
-        {100, 100, 3, 3},   // wholly outside: white only
-        {3, 11, 1, 1},      // one pixel
+        {0, 0, 8, 8},  // 1 colour: 8 bits
+        {8, 0, 8, 8},  // 2 colours: 1 bit
+        {16, 0, 8, 8},  // 3 colours: 4 bits
+        {0, 0, 40, 30},  // the whole picture
+        {30, 20, 20, 20},  // past the right and bottom edges
+        {-5, -3, 12, 10},  // past the left and top edges
+        {100, 100, 3, 3},  // wholly outside: white only
+        {3, 11, 1, 1},  // one pixel
     };
     for (const bool withWhite : {false, true}) {
         TempDir dir;
-        const image::Bitmap picture =
-            makePicture(40, 30, sheetPalette(withWhite), sheetIndex);
+        const image::Bitmap picture = makePicture(40, 30, sheetPalette(withWhite), sheetIndex);
         const std::string in = writePicture(dir.path("sheet.bmp"), picture);
         int n = 0;
         for (const core::Rect& f : frames) {
-            SCOPED_TRACE(testing::Message() << "white entry " << withWhite << ", frame " << f.left
-                                            << "," << f.top << " " << f.width << "x" << f.height);
+            SCOPED_TRACE(testing::Message() << "white entry " << withWhite << ", frame " << f.left << "," << f.top
+                                            << " " << f.width << "x" << f.height);
             const std::string out = dir.path("out" + std::to_string(n++) + ".bmp");
             const CliResult r = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
                                         std::to_string(f.width), std::to_string(f.height), "-o", out});
@@ -78,12 +77,9 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
 
-            const core::Analysis a =
-                core::analyseRegion(&picture, core::paletteTableOf(picture), f);
-            EXPECT_NE(r.out.find("colours: " + std::to_string(a.colorCount) + "\n"), std::string::npos)
-                << r.out;
-            EXPECT_NE(r.out.find("bit depth: " + std::to_string(a.bitDepth) + "\n"), std::string::npos)
-                << r.out;
+            const core::Analysis a = core::analyseRegion(&picture, core::paletteTableOf(picture), f);
+            EXPECT_NE(r.out.find("colours: " + std::to_string(a.colorCount) + "\n"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("bit depth: " + std::to_string(a.bitDepth) + "\n"), std::string::npos) << r.out;
         }
     }
 }
@@ -94,15 +90,13 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
     // and white is sometimes among them; pixels from a few dozen indices, so
     // that frames of every size give 1-, 4- and 8-bit files.
     std::mt19937 random(20240611);
-    const auto uniform = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     TempDir dir;
     for (int sheet = 0; sheet < 4; ++sheet) {
         std::vector<core::PaletteEntry> pool;
         for (int i = 0; i < 40; ++i)
-            pool.push_back({std::uint8_t(uniform(0, 255)), std::uint8_t(uniform(0, 255)),
-                            std::uint8_t(uniform(0, 255)), std::uint8_t(uniform(0, 255))});
+            pool.push_back({std::uint8_t(uniform(0, 255)), std::uint8_t(uniform(0, 255)), std::uint8_t(uniform(0, 255)),
+                            std::uint8_t(uniform(0, 255))});
         if (sheet % 2 == 0)
             pool[0] = {255, 255, 255, 0};
         core::PaletteTable palette{};
@@ -111,27 +105,25 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
         std::vector<std::uint8_t> indices;
         for (int i = 0; i < 30; ++i)
             indices.push_back(std::uint8_t(uniform(0, 255)));
-        const image::Bitmap picture = makePicture(64, 48, palette, [&](int, int) {
-            return indices[std::size_t(uniform(0, int(indices.size()) - 1))];
-        });
+        const image::Bitmap picture = makePicture(
+            64, 48, palette, [&](int, int) { return indices[std::size_t(uniform(0, int(indices.size()) - 1))]; });
         const std::string in = writePicture(dir.path("random.bmp"), picture);
 
         for (int n = 0; n < 15; ++n) {
             const core::Rect f{uniform(-12, 70), uniform(-12, 52), uniform(1, 24), uniform(1, 24)};
-            SCOPED_TRACE(testing::Message() << "sheet " << sheet << ", frame " << f.left << ","
-                                            << f.top << " " << f.width << "x" << f.height);
+            SCOPED_TRACE(testing::Message() << "sheet " << sheet << ", frame " << f.left << "," << f.top << " "
+                                            << f.width << "x" << f.height);
             const std::string out = dir.path("out.bmp");
             const CliResult r = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
-                                        std::to_string(f.width), std::to_string(f.height), "-o", out,
-                                        "--force"});
+                                        std::to_string(f.width), std::to_string(f.height), "-o", out, "--force"});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
 
             // The same with a colour kept first, used by the frame or not.
             const int kept = uniform(0, 255);
-            const CliResult k = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
-                                        std::to_string(f.width), std::to_string(f.height), "-o", out,
-                                        "--force", "--first", std::to_string(kept)});
+            const CliResult k =
+                runCli({"cut", in, std::to_string(f.left), std::to_string(f.top), std::to_string(f.width),
+                        std::to_string(f.height), "-o", out, "--force", "--first", std::to_string(kept)});
             ASSERT_EQ(k.status, 0) << k.err;
             EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f, kept)) << "kept " << kept;
         }
@@ -141,8 +133,7 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
 TEST(Cut, ReplacesAnExistingOutputOnlyWithForce)
 {
     TempDir dir;
-    const std::string in = writePicture(
-        dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
+    const std::string in = writePicture(dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
     const std::string out = dir.path("out.bmp");
     const std::vector<std::uint8_t> before{'k', 'e', 'e', 'p'};
     writeBytes(out, before);
@@ -162,8 +153,7 @@ TEST(Cut, ReplacesAnExistingOutputOnlyWithForce)
 TEST(Cut, FailureToWriteLeavesNoFile)
 {
     TempDir dir;
-    const std::string in = writePicture(
-        dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
+    const std::string in = writePicture(dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
     const std::string out = dir.path("missing/out.bmp");
 
     const CliResult r = runCli({"cut", in, "0", "0", "8", "8", "-o", out});

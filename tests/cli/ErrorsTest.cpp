@@ -58,15 +58,12 @@ TEST_F(Errors, UsageErrorsExitWithTwo)
         {{"cut", good, "0", "0", "0", "4", "-o", out}, "W: Value 0 not in range 1 to 1073741824"},
         {{"cut", good, "x", "0", "4", "4", "-o", out}, "X: Value x not in range -1073741824 to 1073741824"},
         {{"cut", good, "0", "0", "4", "4", "-o", out, "--depth", "2"}, "--depth: 2 not in {1,4,8}"},
-        {{"cut", good, "0", "0", "4", "4", "-o", out, "--first", "256"},
-         "--first: Value 256 not in range 0 to 255"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--first", "256"}, "--first: Value 256 not in range 0 to 255"},
         {{"cut", good, "0", "0", "4", "4", "-o", out, "--keep-palette", "--first", "3"},
          "--first excludes --keep-palette"},
-        {{"cut", good, "0", "0", "4", "4", "-o", out, "--keep-palette", "--map"},
-         "--keep-palette excludes --map"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--keep-palette", "--map"}, "--keep-palette excludes --map"},
         {{"slice", good, "--tile", "16", "-o", out}, "--tile: expected WxH, e.g. 16x16, got '16'"},
-        {{"slice", good, "--tile", "0x4", "-o", out},
-         "--tile: values must lie between 1 and 1073741824, got '0x4'"},
+        {{"slice", good, "--tile", "0x4", "-o", out}, "--tile: values must lie between 1 and 1073741824, got '0x4'"},
         {{"slice", good, "--tile", "4x4", "--offset", "-1,0", "-o", out},
          "--offset: values must lie between 0 and 1073741824, got '-1,0'"},
         {{"slice", good, "--tile", "4x4", "--spacing", "1;1", "-o", out},
@@ -106,7 +103,7 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
     };
     const auto notEightBit = [](const std::string& file, const std::string& format) {
         return file + ": not an 8-bit picture (" + format +
-               "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut";
+            "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut";
     };
     const Case cases[] = {
         {missing, "Cannot open file " + missing + ": No such file or directory"},
@@ -142,8 +139,9 @@ TEST_F(Errors, InfoShowsTheFormatOfAPictureItRefuses)
     const CliResult r = runCli({"info", rgb});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "format: BMP\nsize: 1 x 1\npixel format: 24-bit\n");
-    EXPECT_EQ(r.err, "palcut-cli: " + rgb +
-                         ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP and palette PNG pictures can be cut\n");
+    EXPECT_EQ(r.err,
+              "palcut-cli: " + rgb +
+                  ": not an 8-bit picture (24-bit); only 8-bit (256-colour) BMP and palette PNG pictures can be cut\n");
 }
 
 TEST_F(Errors, HelpDocumentsEveryCommandAndOption)
@@ -151,9 +149,8 @@ TEST_F(Errors, HelpDocumentsEveryCommandAndOption)
     const CliResult r = runCli({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {"info", "cut", "slice", "--output", "--map", "--keep-palette", "--first",
-                             "--depth", "--tile", "--offset", "--spacing", "--unique", "--force",
-                             "--version"})
+    for (const char* word : {"info", "cut", "slice", "--output", "--map", "--keep-palette", "--first", "--depth",
+                             "--tile", "--offset", "--spacing", "--unique", "--force", "--version"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 
     const CliResult cutHelp = runCli({"cut", "--help"});

@@ -35,7 +35,7 @@ core::PaletteTable distinctPalette()
 }
 
 image::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
-                        const std::function<std::uint8_t(int x, int y)>& indexAt)
+                          const std::function<std::uint8_t(int x, int y)>& indexAt)
 {
     image::Bitmap picture = image::Bitmap::indexed(8, width, height);
     picture.setPalette(palette);

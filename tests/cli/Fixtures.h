@@ -31,7 +31,7 @@ core::PaletteTable distinctPalette();
 
 // An 8-bit picture with the palette and each pixel's index from `indexAt`.
 image::Bitmap makePicture(int width, int height, const core::PaletteTable& palette,
-                        const std::function<std::uint8_t(int x, int y)>& indexAt);
+                          const std::function<std::uint8_t(int x, int y)>& indexAt);
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);

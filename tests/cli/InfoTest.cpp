@@ -26,11 +26,12 @@ TEST(Info, CountsTheEntriesTheWholePictureUses)
     TempDir dir;
     const CliResult r = runCli({"info", writePicture(dir.path("tall.bmp"), picture)});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "format: BMP\n"
-                     "size: 300 x 5000\n"
-                     "pixel format: 8-bit palettised\n"
-                     "palette entries used: 5\n"
-                     "bit depth: 3\n");
+    EXPECT_EQ(r.out,
+              "format: BMP\n"
+              "size: 300 x 5000\n"
+              "pixel format: 8-bit palettised\n"
+              "palette entries used: 5\n"
+              "bit depth: 3\n");
 }
 
 }  // namespace

@@ -21,9 +21,8 @@ const std::vector<std::uint8_t> OldBytes{'o', 'l', 'd'};
 
 std::string sheet(const TempDir& dir)
 {
-    return writePicture(dir.path("sheet.bmp"), makePicture(16, 16, distinctPalette(), [](int x, int y) {
-                            return std::uint8_t((x * y) % 7);
-                        }));
+    return writePicture(dir.path("sheet.bmp"),
+                        makePicture(16, 16, distinctPalette(), [](int x, int y) { return std::uint8_t((x * y) % 7); }));
 }
 
 TEST(Interrupt, CutLeavesTheOldFileAndNoTemporary)

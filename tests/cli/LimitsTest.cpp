@@ -33,7 +33,8 @@ std::vector<std::uint8_t> claim(int width, int height, int bits, int tableEntrie
 {
     std::vector<std::uint8_t> b{'B', 'M'};
     put(b, 0, 4), put(b, 0, 4), put(b, offBits != 0 ? offBits : 54 + 4 * std::uint32_t(tableEntries), 4);
-    put(b, 40, 4), put(b, std::uint32_t(width), 4), put(b, std::uint32_t(height), 4), put(b, 1, 2), put(b, std::uint32_t(bits), 2);
+    put(b, 40, 4), put(b, std::uint32_t(width), 4), put(b, std::uint32_t(height), 4), put(b, 1, 2),
+        put(b, std::uint32_t(bits), 2);
     put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4), put(b, 0, 4);
     for (int i = 0; i < tableEntries; ++i)
         put(b, std::uint32_t(i * 0x010203), 4);
@@ -61,9 +62,10 @@ TEST(Limits, TheByteCapCountsThePaddingOfNarrowRows)
     writeBytes(tall, claim(1, 1 << 28, 8, 256, 0));
     const CliResult r = runCli({"info", tall});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "palcut-cli: Bitmap image is not valid: " + tall +
-                         ": too large: 1 x 268435456 pixels at 8 bits per pixel take 1073741824 bytes, more than "
-                         "the limit of 268435456\n");
+    EXPECT_EQ(r.err,
+              "palcut-cli: Bitmap image is not valid: " + tall +
+                  ": too large: 1 x 268435456 pixels at 8 bits per pixel take 1073741824 bytes, more than "
+                  "the limit of 268435456\n");
 
     const std::string wide = dir.path("wide.bmp");
     writeBytes(wide, claim(3, 67108866, 8, 256, 0));
@@ -111,8 +113,9 @@ TEST(Limits, APictureThatIsNotEightBitIsRefusedBeforeItsPixelsTakeMemory)
                 args.insert(args.end(), {"0", "0", "1", "1", "-o", dir.path("out.bmp")});
             const CliResult r = runCli(args, options);
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "palcut-cli: " + c.file + ": not an 8-bit picture (" + c.layout +
-                                 "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut\n");
+            EXPECT_EQ(r.err,
+                      "palcut-cli: " + c.file + ": not an 8-bit picture (" + c.layout +
+                          "); only 8-bit (256-colour) BMP and palette PNG pictures can be cut\n");
         }
     }
 }
@@ -120,20 +123,25 @@ TEST(Limits, APictureThatIsNotEightBitIsRefusedBeforeItsPixelsTakeMemory)
 TEST(Limits, CutRefusesFramesItCouldNotReadBackBeforeAnyWork)
 {
     TempDir dir;
-    const std::string in = writePicture(dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int, int) {
-                                            return std::uint8_t(1);
-                                        }));
+    const std::string in =
+        writePicture(dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int, int) { return std::uint8_t(1); }));
     struct Case {
         std::vector<std::string> frame;
         std::vector<std::string> options;
         std::string reason;
     };
     const Case cases[] = {
-        {{"65536", "65536"}, {"--keep-palette"}, "65536 x 65536 is 4294967296 pixels, more than the limit of 268435456"},
+        {{"65536", "65536"},
+         {"--keep-palette"},
+         "65536 x 65536 is 4294967296 pixels, more than the limit of 268435456"},
         {{"20000", "20000"}, {}, "20000 x 20000 is 400000000 pixels, more than the limit of 268435456"},
-        {{"1", "100000000"}, {}, "1 x 100000000 pixels at 1 bits per pixel take 400000000 bytes, more than the limit of 268435456"},
+        {{"1", "100000000"},
+         {},
+         "1 x 100000000 pixels at 1 bits per pixel take 400000000 bytes, more than the limit of 268435456"},
         // Only the colour count decides 8 bits: one colour, so 8 bits per pixel.
-        {{"16385", "16383"}, {}, "16385 x 16383 pixels at 8 bits per pixel take 268484604 bytes, more than the limit of 268435456"},
+        {{"16385", "16383"},
+         {},
+         "16385 x 16383 pixels at 8 bits per pixel take 268484604 bytes, more than the limit of 268435456"},
     };
     CliOptions options;
     options.fileSizeLimit = 10 << 20;  // should the refusal fail, a huge file is not written
@@ -143,8 +151,9 @@ TEST(Limits, CutRefusesFramesItCouldNotReadBackBeforeAnyWork)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const CliResult r = runCli(args, options);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "palcut-cli: cannot write the frame: too large: " + c.reason +
-                             " (palcut could not read the file back)\n");
+        EXPECT_EQ(r.err,
+                  "palcut-cli: cannot write the frame: too large: " + c.reason +
+                      " (palcut could not read the file back)\n");
         EXPECT_FALSE(fs::exists(dir.path("out.bmp")));
     }
 }
@@ -157,18 +166,19 @@ TEST(Limits, SliceRefusesMoreTilesThanTheBoundUnlessRaised)
     writeBytes(huge, claim(16384, 16384, 8, 256, 0));
     const CliResult r = runCli({"slice", huge, "--tile", "1x1", "-o", dir.path("t")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "palcut-cli: warning: " + huge +
-                         ": the pixel data ends early: 16384 of 16384 rows are missing and read as index 0\n"
-                         "palcut-cli: the area holds 268435456 tiles, more than the limit of 1000000; "
-                         "--max-tiles 268435456 allows them\n");
+    EXPECT_EQ(r.err,
+              "palcut-cli: warning: " + huge +
+                  ": the pixel data ends early: 16384 of 16384 rows are missing and read as index 0\n"
+                  "palcut-cli: the area holds 268435456 tiles, more than the limit of 1000000; "
+                  "--max-tiles 268435456 allows them\n");
     EXPECT_FALSE(fs::exists(dir.path("t")));
 
-    const std::string small = writePicture(dir.path("small.bmp"), makePicture(4, 4, distinctPalette(), [](int, int) {
-                                               return std::uint8_t(1);
-                                           }));
+    const std::string small = writePicture(
+        dir.path("small.bmp"), makePicture(4, 4, distinctPalette(), [](int, int) { return std::uint8_t(1); }));
     const CliResult bounded = runCli({"slice", small, "--tile", "1x1", "--max-tiles", "15", "-o", dir.path("t")});
     EXPECT_EQ(bounded.status, 1);
-    EXPECT_EQ(bounded.err, "palcut-cli: the area holds 16 tiles, more than the limit of 15; --max-tiles 16 allows them\n");
+    EXPECT_EQ(bounded.err,
+              "palcut-cli: the area holds 16 tiles, more than the limit of 15; --max-tiles 16 allows them\n");
     const CliResult raised = runCli({"slice", small, "--tile", "1x1", "--max-tiles", "16", "-o", dir.path("t")});
     EXPECT_EQ(raised.status, 0) << raised.err;
     EXPECT_EQ(listFolder(dir.path("t")).size(), 16u);
@@ -211,9 +221,8 @@ TEST(Limits, InputThatIsNotARegularFileIsRefusedWithoutWaiting)
 TEST(Limits, AFailedWriteToStandardOutputIsAFailure)
 {
     TempDir dir;
-    const std::string in = writePicture(dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int x, int) {
-                                            return std::uint8_t(x);
-                                        }));
+    const std::string in = writePicture(
+        dir.path("s.bmp"), makePicture(4, 4, distinctPalette(), [](int x, int) { return std::uint8_t(x); }));
     CliOptions toFull;
     toFull.stdoutPath = "/dev/full";
     const std::vector<std::vector<std::string>> commands{
@@ -233,24 +242,23 @@ TEST(Limits, AFailedWriteToStandardOutputIsAFailure)
 TEST(Limits, MessagesSayWhy)
 {
     TempDir dir;
-    const std::string in = writePicture(dir.path("s.bmp"), makePicture(40, 40, distinctPalette(), [](int x, int) {
-                                            return std::uint8_t(x);
-                                        }));
+    const std::string in = writePicture(
+        dir.path("s.bmp"), makePicture(40, 40, distinctPalette(), [](int x, int) { return std::uint8_t(x); }));
     // A file cut short, with a pixel offset past its end, still loads.
-    std::vector<std::uint8_t> damaged = bmp::encode(makePicture(4, 6, distinctPalette(), [](int, int) {
-        return std::uint8_t(2);
-    }));
+    std::vector<std::uint8_t> damaged =
+        bmp::encode(makePicture(4, 6, distinctPalette(), [](int, int) { return std::uint8_t(2); }));
     damaged.resize(damaged.size() - 4 * 4 - 1);
     damaged[10] = 0xFF;
     const std::string short_ = dir.path("short.bmp");
     writeBytes(short_, damaged);
     const CliResult warned = runCli({"info", short_});
     EXPECT_EQ(warned.status, 0);
-    EXPECT_EQ(warned.err, "palcut-cli: warning: " + short_ + ": the pixel data offset " + std::to_string(0x4FF) +
-                              " lies past the end of the file (1085 bytes); the pixels were read from right after "
-                              "the colour table\n"
-                              "palcut-cli: warning: " + short_ +
-                              ": the pixel data ends early: 5 of 6 rows are missing and read as index 0\n");
+    EXPECT_EQ(warned.err,
+              "palcut-cli: warning: " + short_ + ": the pixel data offset " + std::to_string(0x4FF) +
+                  " lies past the end of the file (1085 bytes); the pixels were read from right after "
+                  "the colour table\n"
+                  "palcut-cli: warning: " +
+                  short_ + ": the pixel data ends early: 5 of 6 rows are missing and read as index 0\n");
 
     CliOptions small;
     small.fileSizeLimit = 2000;
@@ -259,7 +267,6 @@ TEST(Limits, MessagesSayWhy)
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "palcut-cli: Stream write error: " + out + ": File too large\n");
     EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"s.bmp", "short.bmp"}));
-
 }
 
 }  // namespace

@@ -44,24 +44,41 @@ TEST(OutputChoice, ShapesTheWrittenFile)
     const std::vector<int> plainPixels{0, 1, 2, 0, 2, 1, 0, 0};
     const WrittenCase cases[] = {
         {"no option", whole, {}, 4, std::vector<int>{3, 7, 40}, plainPixels},
-        {"--first of a used entry", whole, {"--first", "40"}, 4, std::vector<int>{40, 3, 7},
-         {1, 2, 0, 1, 0, 2, 1, 1}},
+        {"--first of a used entry", whole, {"--first", "40"}, 4, std::vector<int>{40, 3, 7}, {1, 2, 0, 1, 0, 2, 1, 1}},
         {"--first at 1 bit", {"0", "0", "2", "1"}, {"--first", "7"}, 1, std::vector<int>{7, 3}, {1, 0}},
-        {"--first of a repeat of a used colour", whole, {"--first", "200", "--depth", "4"}, 4,
-         std::vector<int>{3, 7, 40}, plainPixels},
-        {"--first unused, without --depth", whole, {"--first", "9"}, 4, std::vector<int>{9, 3, 7, 40},
-         {1, 2, 3, 1, 3, 2, 1, 1}},
-        {"--first unused, with --depth", whole, {"--first", "9", "--depth", "4"}, 4,
-         std::vector<int>{9, 3, 7, 40}, {1, 2, 3, 1, 3, 2, 1, 1}},
-        {"--first unused grows 1 bit to 4", {"0", "0", "2", "1"}, {"--first", "9"}, 4, std::vector<int>{9, 3, 7},
-         {1, 2}},
-        {"--first of a repeat of an unused colour", {"1", "0", "2", "1"}, {"--first", "200"}, 4,
-         std::vector<int>{3, 7, 40}, {1, 2}},
-        {"--depth above the automatic one", whole, {"--depth", "8"}, 8, std::vector<int>{3, 7, 40},
+        {"--first of a repeat of a used colour",
+         whole,
+         {"--first", "200", "--depth", "4"},
+         4,
+         std::vector<int>{3, 7, 40},
          plainPixels},
+        {"--first unused, without --depth",
+         whole,
+         {"--first", "9"},
+         4,
+         std::vector<int>{9, 3, 7, 40},
+         {1, 2, 3, 1, 3, 2, 1, 1}},
+        {"--first unused, with --depth",
+         whole,
+         {"--first", "9", "--depth", "4"},
+         4,
+         std::vector<int>{9, 3, 7, 40},
+         {1, 2, 3, 1, 3, 2, 1, 1}},
+        {"--first unused grows 1 bit to 4",
+         {"0", "0", "2", "1"},
+         {"--first", "9"},
+         4,
+         std::vector<int>{9, 3, 7},
+         {1, 2}},
+        {"--first of a repeat of an unused colour",
+         {"1", "0", "2", "1"},
+         {"--first", "200"},
+         4,
+         std::vector<int>{3, 7, 40},
+         {1, 2}},
+        {"--depth above the automatic one", whole, {"--depth", "8"}, 8, std::vector<int>{3, 7, 40}, plainPixels},
         {"--keep-palette", whole, {"--keep-palette"}, 8, std::nullopt, {3, 7, 40, 200, 40, 7, 3, 3}},
-        {"--keep-palette past the left edge", {"-1", "0", "2", "1"}, {"--keep-palette"}, 8,
-         std::nullopt, {250, 3}},
+        {"--keep-palette past the left edge", {"-1", "0", "2", "1"}, {"--keep-palette"}, 8, std::nullopt, {250, 3}},
     };
 
     TempDir dir;
@@ -104,8 +121,7 @@ TEST(OutputChoice, RefusesADepthTooSmallAndWritesNothing)
     const std::string in = writePicture(dir.path("in.bmp"), choicePicture());
     const std::string out = dir.path("out.bmp");
     const Refusal cases[] = {
-        {{"0", "0", "4", "2", "--depth", "1"},
-         "the region uses 3 colours, more than 1 bit per pixel can hold (2)"},
+        {{"0", "0", "4", "2", "--depth", "1"}, "the region uses 3 colours, more than 1 bit per pixel can hold (2)"},
         {{"0", "0", "2", "1", "--depth", "1", "--first", "9"},
          "the region uses 2 colours; with index 9 from --first that makes 3, more than 1 bit per "
          "pixel can hold (2)"},
@@ -138,10 +154,14 @@ TEST(OutputChoice, MapListsEachWrittenEntrysSourceIndexAndTheKeptFirst)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const CliResult r = runCli(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "colours: 3\n"
-                         "bit depth: 2\n"
-                         "written: " + dir.path("out.bmp") + ", 4 bits per pixel\n"
-                         "map (source index -> written index):\n" + c.map);
+        EXPECT_EQ(r.out,
+                  "colours: 3\n"
+                  "bit depth: 2\n"
+                  "written: " +
+                      dir.path("out.bmp") +
+                      ", 4 bits per pixel\n"
+                      "map (source index -> written index):\n" +
+                      c.map);
     }
 }
 

@@ -38,9 +38,8 @@ std::pair<int, int> sizeOf(const std::string& path)
 
 std::string sheet(const TempDir& dir)
 {
-    return writePicture(dir.path("sheet.bmp"), makePicture(8, 8, distinctPalette(), [](int x, int y) {
-                            return std::uint8_t((x + y) % 3);
-                        }));
+    return writePicture(dir.path("sheet.bmp"),
+                        makePicture(8, 8, distinctPalette(), [](int x, int y) { return std::uint8_t((x + y) % 3); }));
 }
 
 // A socket bound at `path`; the descriptor can be closed, the name stays.
@@ -67,10 +66,20 @@ std::vector<KindCase> kindCases()
 {
     return {
         {"absent", [](const TempDir&, const std::string&) { return true; }, ""},
-        {"regular file", [](const TempDir&, const std::string& p) { writeBytes(p, OldBytes); return true; }, ""},
+        {"regular file",
+         [](const TempDir&, const std::string& p) {
+             writeBytes(p, OldBytes);
+             return true;
+         },
+         ""},
         {"folder", [](const TempDir&, const std::string& p) { return fs::create_directory(p); }, "it is a folder"},
         {"FIFO", [](const TempDir&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "it is a FIFO"},
-        {"socket", [](const TempDir&, const std::string& p) { makeSocket(p); return true; }, "it is a socket"},
+        {"socket",
+         [](const TempDir&, const std::string& p) {
+             makeSocket(p);
+             return true;
+         },
+         "it is a socket"},
         {"character device",
          [](const TempDir&, const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
          "it is a character device"},
@@ -81,7 +90,11 @@ std::vector<KindCase> kindCases()
              return true;
          },
          ""},
-        {"broken link", [](const TempDir&, const std::string& p) { fs::create_symlink("nowhere.bmp", p); return true; },
+        {"broken link",
+         [](const TempDir&, const std::string& p) {
+             fs::create_symlink("nowhere.bmp", p);
+             return true;
+         },
          "it is a symbolic link to a missing file"},
         {"link to a FIFO",
          [](const TempDir& d, const std::string& p) {

@@ -52,8 +52,9 @@ image::Bitmap sheet()
 std::vector<std::string> cutArgs(const std::string& in, core::Rect f, const std::string& out,
                                  const std::vector<std::string>& options)
 {
-    std::vector<std::string> args{"cut", in, std::to_string(f.left), std::to_string(f.top), std::to_string(f.width),
-                                  std::to_string(f.height), "-o", out};
+    std::vector<std::string> args{
+        "cut", in, std::to_string(f.left), std::to_string(f.top), std::to_string(f.width), std::to_string(f.height),
+        "-o",  out};
     args.insert(args.end(), options.begin(), options.end());
     return args;
 }
@@ -70,14 +71,16 @@ TEST(CutToPng, HoldsTheBmpOutputsIndicesAndColoursUpToTheHighestIndex)
 {
     const PngCase cases[] = {
         {"the sprite alone: 2 opaque colours", {2, 2, 4, 4}, {}, 1, std::nullopt},
-        {"the sprite, its transparent colour kept first", {2, 2, 4, 4}, {"--first", "0"}, 2,
+        {"the sprite, its transparent colour kept first",
+         {2, 2, 4, 4},
+         {"--first", "0"},
+         2,
          std::vector<std::uint8_t>{0}},
         {"the sprite on its background", {0, 0, 8, 8}, {}, 2, std::vector<std::uint8_t>{0}},
         {"at a larger chosen depth", {0, 0, 8, 8}, {"--depth", "8"}, 2, std::vector<std::uint8_t>{0}},
         {"half transparent at entry 1", {16, 0, 8, 8}, {}, 1, std::vector<std::uint8_t>{255, 128}},
         {"21 opaque colours", {8, 0, 8, 8}, {}, 8, std::nullopt},
-        {"21 colours, the transparent one kept first", {8, 0, 8, 8}, {"--first", "0"}, 8,
-         std::vector<std::uint8_t>{0}},
+        {"21 colours, the transparent one kept first", {8, 0, 8, 8}, {"--first", "0"}, 8, std::vector<std::uint8_t>{0}},
         // 7 colours at 4 bits; white outside is the default table's white at 15.
         {"past the edge, white a default entry after the used ones", {-2, 10, 6, 4}, {}, 4, std::nullopt},
         {"the whole palette kept", {0, 0, 8, 8}, {"--keep-palette"}, 4, std::vector<std::uint8_t>{0}},
@@ -107,9 +110,8 @@ TEST(CutToPng, HoldsTheBmpOutputsIndicesAndColoursUpToTheHighestIndex)
         EXPECT_EQ(chunkOf(chunks, "PLTE").data.size(), 3u * std::size_t(highest + 1));
         for (int i = 0; i <= highest; ++i)
             EXPECT_EQ(written.palette()[std::size_t(i)], bmp.palette()[std::size_t(i)]) << "entry " << i;
-        const bool hasTransparency = std::any_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) {
-            return chunk.type == "tRNS";
-        });
+        const bool hasTransparency =
+            std::any_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "tRNS"; });
         ASSERT_EQ(hasTransparency, c.transparency.has_value());
         if (c.transparency) {
             EXPECT_EQ(chunkOf(chunks, "tRNS").data, *c.transparency);
@@ -121,8 +123,8 @@ std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Re
 {
     const core::PaletteTable table = core::paletteTableOf(picture);
     const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
-    return bmp::encode(core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, std::nullopt,
-                                          picture.alpha()));
+    return bmp::encode(
+        core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, std::nullopt, picture.alpha()));
 }
 
 TEST(CutToPng, PicturesAreToldByTheirContentNotTheirName)
@@ -163,8 +165,8 @@ TEST(SliceFormat, TilesTakeThePicturesFormatUnlessToldOtherwise)
         SCOPED_TRACE(c.name);
         TempDir dir;
         // The input's name says nothing of its format.
-        const std::string in = c.pngInput ? writePngPicture(dir.path("s.img"), picture)
-                                          : writePicture(dir.path("s.img"), picture);
+        const std::string in =
+            c.pngInput ? writePngPicture(dir.path("s.img"), picture) : writePicture(dir.path("s.img"), picture);
         std::vector<std::string> args{"slice", in, "--tile", "8x8", "-o", dir.path("tiles"), "--first", "0"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const CliResult r = runCli(args);

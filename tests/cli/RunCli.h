@@ -8,7 +8,7 @@ namespace palcut::cli::test {
 
 struct CliResult {
     int status = -1;  // exit status; -1 when the program did not exit normally
-    int signal = 0;   // the signal that ended it, when one did
+    int signal = 0;  // the signal that ended it, when one did
     std::string out;
     std::string err;
 };
@@ -17,9 +17,9 @@ enum class Stderr { Pipe, Terminal };
 
 struct CliOptions {
     Stderr stderrKind = Stderr::Pipe;  // Terminal: a pseudo-terminal
-    std::string stdoutPath;            // a file for stdout ("/dev/full") instead of a pipe
+    std::string stdoutPath;  // a file for stdout ("/dev/full") instead of a pipe
     std::vector<std::string> environment;  // "NAME=value", added to ours or in place of ours
-    long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, -1 for none
+    long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
     long long addressSpaceLimit = -1;  // RLIMIT_AS in bytes, -1 for none
     std::vector<std::string> wrapper;  // a program to run palcut-cli under, with its arguments
 };

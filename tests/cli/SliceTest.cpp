@@ -30,14 +30,12 @@ TEST(Slice, WritesEachWholeTileOfTheGridUnderItsRowAndColumn)
     // 70 x 23 pixels, 4 x 3 tiles from (2, 1), 1 pixel apart across and 2 down:
     // 13 columns (a 14th would need pixel column 70) and 4 rows (a 5th would need row 23).
     TempDir dir;
-    const image::Bitmap picture = makePicture(70, 23, distinctPalette(), [](int x, int y) {
-        return std::uint8_t((x / 3 * 5 + y * y) % 20);
-    });
+    const image::Bitmap picture =
+        makePicture(70, 23, distinctPalette(), [](int x, int y) { return std::uint8_t((x / 3 * 5 + y * y) % 20); });
     const std::string in = writePicture(dir.path("sheet.v2.bmp"), picture);
     const std::string out = dir.path("tiles");
 
-    const CliResult r = runCli({"slice", in, "--tile", "4x3", "--offset", "2,1", "--spacing", "1,2",
-                                "-o", out});
+    const CliResult r = runCli({"slice", in, "--tile", "4x3", "--offset", "2,1", "--spacing", "1,2", "-o", out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "grid: 4 rows x 13 columns of 4x3 tiles\nwritten: 52 files to " + out + "\n");
@@ -48,10 +46,8 @@ TEST(Slice, WritesEachWholeTileOfTheGridUnderItsRowAndColumn)
         for (int column = 0; column < 13; ++column) {
             const std::string name = "sheet.v2_" + twoDigits(row) + "_" + twoDigits(column) + ".bmp";
             expectedNames.push_back(name);
-            const core::Analysis a =
-                core::analyseRegion(&picture, table, {2 + column * 5, 1 + row * 5, 4, 3});
-            const auto expected =
-                bmp::encode(core::outputBitmap(a.region, a.used, a.bitDepth, table));
+            const core::Analysis a = core::analyseRegion(&picture, table, {2 + column * 5, 1 + row * 5, 4, 3});
+            const auto expected = bmp::encode(core::outputBitmap(a.region, a.used, a.bitDepth, table));
             EXPECT_EQ(readBytes(out + "/" + name), expected) << name;
         }
     }
@@ -66,13 +62,14 @@ TEST(Slice, UniqueSkipsTilesOfTheSameColoursAndCountsThem)
     palette[200] = palette[3];
     static const std::uint8_t pixels[2][8] = {{3, 7, 200, 7, 3, 7, 3, 7}, {9, 3, 9, 200, 9, 9, 9, 3}};
     TempDir dir;
-    const std::string in = writePicture(
-        dir.path("row.bmp"), makePicture(8, 2, palette, [](int x, int y) { return pixels[y][x]; }));
+    const std::string in =
+        writePicture(dir.path("row.bmp"), makePicture(8, 2, palette, [](int x, int y) { return pixels[y][x]; }));
 
     const CliResult r = runCli({"slice", in, "--tile", "2x2", "--unique", "-o", dir.path("t")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "grid: 1 row x 4 columns of 2x2 tiles\nwritten: 2 files to " + dir.path("t") +
-                         "\nskipped as repeats: 2\n");
+    EXPECT_EQ(r.out,
+              "grid: 1 row x 4 columns of 2x2 tiles\nwritten: 2 files to " + dir.path("t") +
+                  "\nskipped as repeats: 2\n");
     EXPECT_EQ(listFolder(dir.path("t")), (std::vector<std::string>{"row_0_0.bmp", "row_0_2.bmp"}));
 }
 
@@ -95,14 +92,13 @@ TEST(Slice, RefusesExistingTileFilesWithoutForceAndWritesNone)
     writeBytes(out + "/s_1_1.bmp", old);
     const CliResult refusedTwo = runCli({"slice", in, "--tile", "2x2", "-o", out});
     EXPECT_EQ(refusedTwo.status, 1);
-    EXPECT_EQ(refusedTwo.err, "palcut-cli: " + out +
-                                  "/s_1_0.bmp and 1 other file already exist; use --force to replace them\n");
+    EXPECT_EQ(refusedTwo.err,
+              "palcut-cli: " + out + "/s_1_0.bmp and 1 other file already exist; use --force to replace them\n");
     EXPECT_EQ(listFolder(out), (std::vector<std::string>{"s_1_0.bmp", "s_1_1.bmp"}));
 
     const CliResult forced = runCli({"slice", in, "--tile", "2x2", "-o", out, "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_EQ(listFolder(out),
-              (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
+    EXPECT_EQ(listFolder(out), (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
     EXPECT_NE(readBytes(out + "/s_1_0.bmp"), old);
     EXPECT_NE(readBytes(out + "/s_1_1.bmp"), old);
 }
@@ -124,10 +120,10 @@ TEST(Slice, ATileNameTakenByAFolderIsRefusedBeforeAnyTileIsWritten)
 TEST(Slice, ADepthTooSmallForOneTileWritesNothing)
 {
     TempDir dir;
-    const std::string in = writePicture(
-        dir.path("s.bmp"), makePicture(4, 2, distinctPalette(), [](int x, int y) {
-            return std::uint8_t(x < 2 ? 1 : x + 2 * y);  // the second tile has 4 colours
-        }));
+    const std::string in =
+        writePicture(dir.path("s.bmp"), makePicture(4, 2, distinctPalette(), [](int x, int y) {
+                         return std::uint8_t(x < 2 ? 1 : x + 2 * y);  // the second tile has 4 colours
+                     }));
     const CliResult r = runCli({"slice", in, "--tile", "2x2", "--depth", "1", "-o", dir.path("t")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "palcut-cli: s_0_1.bmp: the region uses 4 colours, more than 1 bit per pixel can hold (2)\n");
@@ -155,12 +151,10 @@ TEST(Slice, ShowsProgressOnlyOnATerminal)
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
 
-    const CliResult onTerminal =
-        runCli({"slice", in, "--tile", "2x2", "-o", dir.path("b")}, Stderr::Terminal);
+    const CliResult onTerminal = runCli({"slice", in, "--tile", "2x2", "-o", dir.path("b")}, Stderr::Terminal);
     ASSERT_EQ(onTerminal.status, 0) << onTerminal.err;
     EXPECT_NE(onTerminal.err.find("slice: 16/16 (100%)"), std::string::npos) << onTerminal.err;
-    EXPECT_EQ(onTerminal.out,
-              "grid: 4 rows x 4 columns of 2x2 tiles\nwritten: 16 files to " + dir.path("b") + "\n");
+    EXPECT_EQ(onTerminal.out, "grid: 4 rows x 4 columns of 2x2 tiles\nwritten: 16 files to " + dir.path("b") + "\n");
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ std::vector<Scene> scenes()
 
     auto withWhite = randomPalette(rng);
     withWhite[9] = withWhite[77] = WhiteEntry;
-    s.push_back(scene("CrossesEveryEdgeWhitePresent", makePicture(20, 15, withWhite, firstIndices(60), 2),
-                      {-3, -2, 26, 21}));
+    s.push_back(
+        scene("CrossesEveryEdgeWhitePresent", makePicture(20, 15, withWhite, firstIndices(60), 2), {-3, -2, 26, 21}));
     s.push_back(scene("CrossesEveryEdgeWhiteAbsent", makePicture(20, 15, randomPalette(rng), firstIndices(60), 3),
                       {-3, -2, 26, 21}));
     s.push_back(scene("WhollyOutside", makePicture(20, 15, withWhite, firstIndices(256), 4), {25, -40, 7, 9}));
@@ -150,15 +150,16 @@ std::vector<Scene> scenes()
 
     const auto distinct = randomPalette(rng);
     for (const int n : {1, 2, 16, 17, 256})
-        s.push_back(scene("Colours" + std::to_string(n), makePicture(64, 64, distinct, firstIndices(n), 5),
-                          {0, 0, 64, 64}));
+        s.push_back(
+            scene("Colours" + std::to_string(n), makePicture(64, 64, distinct, firstIndices(n), 5), {0, 0, 64, 64}));
     s.push_back(scene("OnePixel", makePicture(10, 10, distinct, firstIndices(256), 6), {4, 7, 1, 1}));
     s.push_back(scene("ZeroWidth", makePicture(10, 10, distinct, firstIndices(256), 6), {4, 7, 0, 3}));
     s.push_back(scene("ZeroHeight", makePicture(10, 10, distinct, firstIndices(256), 6), {4, 7, 3, 0}));
 
     // The table need not be the picture's palette: pixels keep the picture's
     // colours and are matched against the table.
-    Scene other = scene("TableDiffersFromPicture", makePicture(30, 30, distinct, firstIndices(256), 8), {-1, -1, 32, 32});
+    Scene other =
+        scene("TableDiffersFromPicture", makePicture(30, 30, distinct, firstIndices(256), 8), {-1, -1, 32, 32});
     for (int i = 0; i < PaletteSize; ++i)
         other.table[i] = distinct[(i * 37 + 11) % PaletteSize];
     other.table[3] = other.table[200];
@@ -174,8 +175,8 @@ std::vector<Scene> scenes()
 
     // Over a million pixels with an odd width: the path for large regions,
     // rows starting at every alignment.
-    s.push_back(scene("LargeAcrossEdges", makePicture(1100, 1000, withWhite, firstIndices(256), 9),
-                      {-1, 3, 1031, 1020}));
+    s.push_back(
+        scene("LargeAcrossEdges", makePicture(1100, 1000, withWhite, firstIndices(256), 9), {-1, 3, 1031, 1020}));
 
     s.push_back(scene("LargeWithLonePixels", lonePixelPicture(), {-1, 0, 1031, 1021}));
     return s;
@@ -187,8 +188,7 @@ TEST_P(AnalysisMatchesFirstMatchScan, RegionFlagsCountAndDepth)
 {
     const Scene& sc = GetParam();
     const Bitmap* picture = sc.picture ? &*sc.picture : nullptr;
-    expectSameAnalysis(analyseRegion(picture, sc.table, sc.frame),
-                       referenceAnalysis(picture, sc.table, sc.frame));
+    expectSameAnalysis(analyseRegion(picture, sc.table, sc.frame), referenceAnalysis(picture, sc.table, sc.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AnalysisMatchesFirstMatchScan, ::testing::ValuesIn(scenes()),
@@ -289,7 +289,7 @@ TEST(BitDepthFor, FollowsTheTable)
 {
     const struct {
         int from, to, depth;
-    } rows[] = {{0, 0, 1},   {1, 1, 0},    {2, 2, 1},     {3, 4, 2},     {5, 8, 3},
+    } rows[] = {{0, 0, 1},  {1, 1, 0},   {2, 2, 1},   {3, 4, 2},    {5, 8, 3},
                 {9, 16, 4}, {17, 32, 5}, {33, 64, 6}, {65, 128, 7}, {129, 256, 8}};
     for (const auto& r : rows)
         for (int count = r.from; count <= r.to; ++count)

@@ -37,11 +37,8 @@ TEST(FirstMatch, LowestEntryOfTheColourIgnoringFlags)
 TEST(FirstMatch, OpacityTellsEqualColoursApart)
 {
     // 2 and 6 repeat 0's colour, 2 at 0's opacity; 4 and 8 half transparent.
-    const PaletteTable table = tableWith({{0, {7, 7, 7, 0}},
-                                          {2, {7, 7, 7, 0}},
-                                          {4, {7, 7, 7, 0}},
-                                          {6, {7, 7, 7, 0}},
-                                          {8, {7, 7, 7, 0}}});
+    const PaletteTable table =
+        tableWith({{0, {7, 7, 7, 0}}, {2, {7, 7, 7, 0}}, {4, {7, 7, 7, 0}}, {6, {7, 7, 7, 0}}, {8, {7, 7, 7, 0}}});
     const std::vector<std::uint8_t> alpha{0, 255, 0, 255, 128, 255, 255, 255, 128};
     const FirstMatch match(table, alpha);
     EXPECT_EQ(match.entryOf({7, 7, 7, 0}, 0), 0);
@@ -78,12 +75,12 @@ TEST(NearestEntry, SquaredDistanceWithTiesToTheLowestIndex)
         int nearest;
     };
     const Case cases[] = {
-        {{10, 10, 10, 0}, 0},   // equally far from 0 and 1
-        {{20, 20, 20, 0}, 1},   // exact, repeated at 3
-        {{60, 0, 0, 0}, 2},     // 40 from 2 (1600) beats 0 (3600) and 1 (2*400+1600)
-        {{0, 0, 30, 0}, 4},     // 20 from 4 (400) beats 0 (900)
-        {{0, 0, 25, 0}, 0},     // 625 from both 0 and 4
-        {{20, 20, 21, 0}, 1},   // the flags byte is no part of the distance
+        {{10, 10, 10, 0}, 0},  // equally far from 0 and 1
+        {{20, 20, 20, 0}, 1},  // exact, repeated at 3
+        {{60, 0, 0, 0}, 2},  // 40 from 2 (1600) beats 0 (3600) and 1 (2*400+1600)
+        {{0, 0, 30, 0}, 4},  // 20 from 4 (400) beats 0 (900)
+        {{0, 0, 25, 0}, 0},  // 625 from both 0 and 4
+        {{20, 20, 21, 0}, 1},  // the flags byte is no part of the distance
     };
     for (const Case& c : cases)
         EXPECT_EQ(nearestEntry(c.colour, colours), c.nearest)

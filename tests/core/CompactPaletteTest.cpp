@@ -14,9 +14,12 @@ int indexAt(const Bitmap& b, int x, int y)
 {
     const std::uint8_t* row = b.scanLine(y);
     switch (b.bitsPerPixel()) {
-    case 1: return row[x / 8] >> (7 - x % 8) & 1;
-    case 4: return row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0xF;
-    default: return row[x];
+    case 1:
+        return row[x / 8] >> (7 - x % 8) & 1;
+    case 4:
+        return row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0xF;
+    default:
+        return row[x];
     }
 }
 
@@ -175,8 +178,7 @@ TEST(ConvertRegion, ManyDistinctColoursMatchTheNearestScan)
         const Bitmap out = convertRegion(regionOf(width, height, pixels), bits, palette);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ASSERT_EQ(indexAt(out, x, y),
-                          nearestReference(pixels[std::size_t(y) * width + x], out.palette()))
+                ASSERT_EQ(indexAt(out, x, y), nearestReference(pixels[std::size_t(y) * width + x], out.palette()))
                     << bits << " bits at " << x << "," << y;
         expectZeroFill(out);
     }

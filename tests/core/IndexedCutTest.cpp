@@ -62,9 +62,9 @@ Bitmap randomPicture(std::mt19937& rng, int width, int height, int whiteAt, int 
 
 std::string describe(const Bitmap& picture, Rect frame)
 {
-    return "picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
-           ", frame " + std::to_string(frame.left) + "," + std::to_string(frame.top) + " " +
-           std::to_string(frame.width) + "x" + std::to_string(frame.height);
+    return "picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ", frame " +
+        std::to_string(frame.left) + "," + std::to_string(frame.top) + " " + std::to_string(frame.width) + "x" +
+        std::to_string(frame.height);
 }
 
 // The cut from indices against the window's path: the region's analysis, then
@@ -138,8 +138,7 @@ TEST(IndexedCut, RandomFramesMatchTheRegionPath)
         const int indexCount = rng() % 3 == 0 ? 256 : 1 + int(rng() % 20);
         const Bitmap picture = randomPicture(rng, width, height, whiteAt, indexCount);
         for (int f = 0; f < 5; ++f) {
-            const Rect frame{int(rng() % 100) - 50, int(rng() % 100) - 50, int(rng() % 60),
-                             int(rng() % 60)};
+            const Rect frame{int(rng() % 100) - 50, int(rng() % 100) - 50, int(rng() % 60), int(rng() % 60)};
             expectSameAsRegionPath(picture, frame);
             expectSameAsRegionPath(picture, frame, int(rng() % PaletteSize));
             if (HasFatalFailure())
@@ -188,10 +187,8 @@ TEST(IndexedCut, ChosenPaletteAndDepthMatchConvertRegion)
     std::mt19937 rng(5);
     for (int round = 0; round < 200; ++round) {
         const Bitmap picture = randomPicture(rng, 1 + int(rng() % 30), 1 + int(rng() % 30),
-                                             rng() % 2 == 0 ? -1 : int(rng() % PaletteSize),
-                                             1 + int(rng() % 6));
-        const Rect frame{int(rng() % 40) - 10, int(rng() % 40) - 10, 1 + int(rng() % 30),
-                         1 + int(rng() % 30)};
+                                             rng() % 2 == 0 ? -1 : int(rng() % PaletteSize), 1 + int(rng() % 6));
+        const Rect frame{int(rng() % 40) - 10, int(rng() % 40) - 10, 1 + int(rng() % 30), 1 + int(rng() % 30)};
         SCOPED_TRACE(describe(picture, frame));
         const IndexedCut cut(picture);
         const UsedColors colours = cut.analyse(frame);
@@ -207,8 +204,8 @@ TEST(IndexedCut, ChosenPaletteAndDepthMatchConvertRegion)
                 break;
             }
         const int bitsPerPixel = entries.size() <= 2 && rng() % 2 == 0 ? 1
-                                 : entries.size() <= 16 && rng() % 2 == 0 ? 4
-                                                                         : 8;
+            : entries.size() <= 16 && rng() % 2 == 0                   ? 4
+                                                                       : 8;
         std::vector<PaletteEntry> palette;
         for (const int entry : entries)
             palette.push_back(cut.table()[std::size_t(entry)]);
@@ -238,8 +235,7 @@ TEST(IndexedCut, KeepingIndicesKeepsRepeatedColoursApartAndFillsWithTheNearestTo
         for (int x = 0; x < frame.width; ++x) {
             const int px = frame.left + x, py = frame.top + y;
             const bool inside = px >= 0 && py >= 0 && px < picture.width() && py < picture.height();
-            ASSERT_EQ(kept.scanLine(y)[x], inside ? picture.scanLine(py)[px] : white)
-                << "at " << x << "," << y;
+            ASSERT_EQ(kept.scanLine(y)[x], inside ? picture.scanLine(py)[px] : white) << "at " << x << "," << y;
         }
 }
 

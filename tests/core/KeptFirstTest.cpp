@@ -73,8 +73,8 @@ const KeptCase keptCases[] = {
     {"repeat of an unused colour: the lowest entry added", {7, 40}, 200, std::nullopt, {3, 7, 40}, 4, true},
     {"2 colours at 1 bit grow to 4 bits", {3, 7}, 9, std::nullopt, {9, 3, 7}, 4, true},
     {"16 colours at 4 bits grow to 8 bits", range(10, 25), 9, std::nullopt, join({9}, range(10, 25)), 8, true},
-    {"16 colours, the kept one among them: 4 bits", range(10, 25), 25, std::nullopt,
-     join({25}, range(10, 24)), 4, false},
+    {"16 colours, the kept one among them: 4 bits", range(10, 25), 25, std::nullopt, join({25}, range(10, 24)), 4,
+     false},
     {"1 colour at 8 bits and the kept one: 2 colours, 1 bit", {7}, 9, std::nullopt, {9, 7}, 1, true},
     {"transparent kept, its opaque twin used: both written", {5, 6}, 0, std::nullopt, {0, 5, 6}, 4, true},
     {"opaque twin kept while the transparent one is used", {0, 6}, 5, std::nullopt, {5, 0, 6}, 4, true},
@@ -87,8 +87,8 @@ void expectSameOnBothRoads(const Bitmap& picture, Rect frame, const OutputChoice
 {
     const PaletteTable table = paletteTableOf(picture);
     const Analysis analysis = analyseRegion(&picture, table, frame);
-    const Bitmap saved = outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, choice.first,
-                                      picture.alpha());
+    const Bitmap saved =
+        outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, choice.first, picture.alpha());
     EXPECT_EQ(bmp::encode(saved), bmp::encode(rendered));
     EXPECT_EQ(saved.alpha(), rendered.alpha());
     EXPECT_EQ(png::encode(saved), png::encode(rendered));
@@ -162,16 +162,26 @@ TEST(KeptFirst, ChoicesItCannotMeetAreRefused)
         OutputChoice choice;
         std::string message;
     } cases[] = {
-        {"a depth too small for the one more", {3, 7}, {9, 1, false},
+        {"a depth too small for the one more",
+         {3, 7},
+         {9, 1, false},
          "the region uses 2 colours; with index 9 from --first that makes 3, more than 1 bit per pixel can hold (2)"},
-        {"a depth too small even without it", {3, 7, 40}, {3, 1, false},
+        {"a depth too small even without it",
+         {3, 7, 40},
+         {3, 1, false},
          "the region uses 3 colours, more than 1 bit per pixel can hold (2)"},
-        {"with the whole palette kept", {3, 7}, {3, std::nullopt, true},
+        {"with the whole palette kept",
+         {3, 7},
+         {3, std::nullopt, true},
          "the source's whole palette is kept as it is: no colour can be put first and no other depth chosen"},
-        {"a depth with the whole palette kept", {3, 7}, {std::nullopt, 4, true},
+        {"a depth with the whole palette kept",
+         {3, 7},
+         {std::nullopt, 4, true},
          "the source's whole palette is kept as it is: no colour can be put first and no other depth chosen"},
         {"an index past the palette", {3}, {256, std::nullopt, false}, "there is no palette index 256 to put first"},
-        {"a depth of no palettised bitmap", {3}, {std::nullopt, 2, false},
+        {"a depth of no palettised bitmap",
+         {3},
+         {std::nullopt, 2, false},
          "cut-outs are written at 1, 4 or 8 bits per pixel, not 2"},
     };
     for (const auto& c : cases) {

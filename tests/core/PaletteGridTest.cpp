@@ -24,12 +24,7 @@ constexpr Rgb White{255, 255, 255};
 
 // The mark as it must appear in cell pixels 5..10: outline, inside, cell colour.
 constexpr const char* Mark[6] = {
-    ".XXXX.",
-    "XwwwwX",
-    "XwwwwX",
-    "XwwwwX",
-    "XwwwwX",
-    ".XXXX.",
+    ".XXXX.", "XwwwwX", "XwwwwX", "XwwwwX", "XwwwwX", ".XXXX.",
 };
 
 std::vector<std::uint8_t> draw(const PaletteTable& table, const ColorFlags& used)
@@ -108,13 +103,12 @@ TEST_P(GridPixels, EveryPixelIsItsCellColourOrTheMark)
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, GridPixels,
-    ::testing::Values(
-        GridCase{"ZerosNoneUsed", PaletteTable{}, ColorFlags{}},
-        GridCase{"ZerosAllUsed", PaletteTable{}, flagsWhere([](int) { return true; })},
-        GridCase{"GradientEveryThird", gradientTable(), flagsWhere([](int i) { return i % 3 == 0; })},
-        GridCase{"RandomAllUsed", randomTable(1), flagsWhere([](int) { return true; })},
-        GridCase{"RandomEdgesUsed", randomTable(2),
-                 flagsWhere([](int i) { return i == 0 || i == 15 || i == 16 || i == 255; })}),
+    ::testing::Values(GridCase{"ZerosNoneUsed", PaletteTable{}, ColorFlags{}},
+                      GridCase{"ZerosAllUsed", PaletteTable{}, flagsWhere([](int) { return true; })},
+                      GridCase{"GradientEveryThird", gradientTable(), flagsWhere([](int i) { return i % 3 == 0; })},
+                      GridCase{"RandomAllUsed", randomTable(1), flagsWhere([](int) { return true; })},
+                      GridCase{"RandomEdgesUsed", randomTable(2),
+                               flagsWhere([](int i) { return i == 0 || i == 15 || i == 16 || i == 255; })}),
     [](const auto& param) { return param.param.name; });
 
 TEST(PaletteGrid, CellsReadLeftToRightThenTopToBottom)

@@ -84,8 +84,8 @@ TEST_F(PictureFileTest, TheFirstBytesTellTheFormatWhateverTheName)
         EXPECT_EQ(loaded.format, c.format);
         EXPECT_EQ(formatOfFile(path), c.format);
         const std::string original = (fs::path(PALCUT_TEST_DATA) / c.source).string();
-        expectSamePicture(loaded.picture, c.format == PictureFormat::Png ? png::loadFromFile(original)
-                                                                         : bmp::loadFromFile(original));
+        expectSamePicture(loaded.picture,
+                          c.format == PictureFormat::Png ? png::loadFromFile(original) : bmp::loadFromFile(original));
         fs::remove(path);
     }
 }
@@ -139,10 +139,12 @@ TEST(FormatForName, PngOnlyForNamesEndingInPngInAnyCase)
         const char* name;
         PictureFormat format;
     } cases[] = {
-        {"hero.png", PictureFormat::Png},  {"HERO.PNG", PictureFormat::Png},   {"a/b.PnG", PictureFormat::Png},
-        {".png", PictureFormat::Png},      {"hero.bmp", PictureFormat::Bmp},   {"hero", PictureFormat::Bmp},
-        {"png", PictureFormat::Bmp},       {"hero.png.bmp", PictureFormat::Bmp}, {"heropng", PictureFormat::Bmp},
-        {"hero.png ", PictureFormat::Bmp}, {"", PictureFormat::Bmp},
+        {"hero.png", PictureFormat::Png}, {"HERO.PNG", PictureFormat::Png},
+        {"a/b.PnG", PictureFormat::Png},  {".png", PictureFormat::Png},
+        {"hero.bmp", PictureFormat::Bmp}, {"hero", PictureFormat::Bmp},
+        {"png", PictureFormat::Bmp},      {"hero.png.bmp", PictureFormat::Bmp},
+        {"heropng", PictureFormat::Bmp},  {"hero.png ", PictureFormat::Bmp},
+        {"", PictureFormat::Bmp},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatForName(c.name), c.format) << '"' << c.name << '"';

@@ -80,8 +80,8 @@ TEST(PicturePart, CutsOfTheFramesRowsAreCutsOfTheWholePicture)
         const bmp::BmpReader reader = bmp::BmpReader::open(file.string());
         const IndexedCut wholeCut(whole);
         for (const Rect& frame : framesOver(whole.width(), whole.height(), random)) {
-            SCOPED_TRACE(testing::Message() << "frame " << frame.left << "," << frame.top << " " << frame.width
-                                            << "x" << frame.height);
+            SCOPED_TRACE(testing::Message()
+                         << "frame " << frame.left << "," << frame.top << " " << frame.width << "x" << frame.height);
             const PicturePart part = readFramePart(reader, frame);
             const IndexedCut partCut(part);
             const UsedColors a = wholeCut.analyse(frame);
@@ -111,7 +111,7 @@ TEST(PicturePart, AFrameReachingPastThePartReadIsRefused)
     EXPECT_EQ(part.area, (Rect{0, 3, 3, 2}));
     const IndexedCut cutter(part);
     EXPECT_EQ(cutter.analyse({-2, 3, 5, 2}).colorCount, 7);  // six pixels and white
-    EXPECT_EQ(cutter.analyse({1, 4, 2, 1}).colorCount, 2);   // a frame inside the part
+    EXPECT_EQ(cutter.analyse({1, 4, 2, 1}).colorCount, 2);  // a frame inside the part
     EXPECT_EQ(cutter.analyse({20, 20, 5, 5}).colorCount, 1);  // beside the picture: white
     EXPECT_THROW(cutter.analyse({0, 2, 2, 2}), std::invalid_argument);
     EXPECT_THROW(cutter.analyse({2, 3, 2, 1}), std::invalid_argument);

@@ -11,12 +11,9 @@ TEST(SetSelection, SpansFromAnchorToPoint)
         Point anchor, to;
         Rect frame;
     } cases[] = {
-        {{50, 40}, {45, 42}, {45, 40, 6, 3}},
-        {{50, 40}, {50, 40}, {50, 40, 1, 1}},
-        {{130, 60}, {139, 69}, {130, 60, 10, 10}},
-        {{10, 10}, {0, 0}, {0, 0, 11, 11}},
-        {{5, 7}, {-20, -3}, {-20, -3, 26, 11}},
-        {{-8, -9}, {-2, -1}, {-8, -9, 7, 9}},
+        {{50, 40}, {45, 42}, {45, 40, 6, 3}},      {{50, 40}, {50, 40}, {50, 40, 1, 1}},
+        {{130, 60}, {139, 69}, {130, 60, 10, 10}}, {{10, 10}, {0, 0}, {0, 0, 11, 11}},
+        {{5, 7}, {-20, -3}, {-20, -3, 26, 11}},    {{-8, -9}, {-2, -1}, {-8, -9, 7, 9}},
         {{0, 0}, {4095, 0}, {0, 0, 4096, 1}},
     };
     for (const auto& c : cases)
@@ -65,8 +62,8 @@ TEST(ApplyKey, MovesGrowsAndShrinks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(applyKey(c.before, c.key, c.ctrl), c.after)
-            << "key " << int(c.key) << " ctrl " << c.ctrl << " on " << c.before.left << ","
-            << c.before.top << " " << c.before.width << "x" << c.before.height;
+            << "key " << int(c.key) << " ctrl " << c.ctrl << " on " << c.before.left << "," << c.before.top << " "
+            << c.before.width << "x" << c.before.height;
 }
 
 TEST(ApplyKey, GrowthHasNoLimitAndShrinkingStopsAtZero)

@@ -72,7 +72,8 @@ TEST_F(SliceJobTest, WritesTheTilesWhollyInsideTheAreaUnderTheirGridNames)
     const TileGrid grid(12, 9, 3, 2, {1, 1}, {1, 1});
     ASSERT_EQ(grid.columns(), 3);
     ASSERT_EQ(grid.rows(), 3);
-    const std::vector<std::string> all = {"s_0_0.bmp", "s_0_1.bmp", "s_0_2.bmp", "s_1_0.bmp", "s_1_1.bmp", "s_1_2.bmp", "s_2_0.bmp", "s_2_1.bmp", "s_2_2.bmp"};
+    const std::vector<std::string> all = {"s_0_0.bmp", "s_0_1.bmp", "s_0_2.bmp", "s_1_0.bmp", "s_1_1.bmp",
+                                          "s_1_2.bmp", "s_2_0.bmp", "s_2_1.bmp", "s_2_2.bmp"};
     const std::vector<AreaCase> cases = {
         {"whole", {0, 0, 12, 9}, all},
         {"right columns", {4, 0, 8, 9}, {"s_0_1.bmp", "s_0_2.bmp", "s_1_1.bmp", "s_1_2.bmp", "s_2_1.bmp", "s_2_2.bmp"}},
@@ -206,8 +207,8 @@ TEST_F(SliceJobTest, TilesAreWrittenInTheRequestedFormatUnderItsExtension)
     Bitmap sheet = picture();
     sheet.setAlpha({255, 255, 255, 255, 255, 255, 255, 255, 255, 0});
     const fs::path folder = root_ / "tiles";
-    SliceRequest request{TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {9, std::nullopt, false},
-                         folder.string(), "s"};
+    SliceRequest request{
+        TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {9, std::nullopt, false}, folder.string(), "s"};
     request.format = PictureFormat::Png;
     SliceJob job(sheet, request);
     ASSERT_TRUE(job.write(false));
@@ -228,8 +229,13 @@ TEST_F(SliceJobTest, ChoicesThatExcludeEachOtherAreRefusedBeforeAnyFile)
 {
     const Bitmap sheet = picture();
     const fs::path folder = root_ / "tiles";
-    EXPECT_THROW(SliceJob(sheet, {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false,
-                                  {0, std::nullopt, true}, folder.string(), "s"}),
+    EXPECT_THROW(SliceJob(sheet,
+                          {TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}),
+                           {0, 0, 12, 9},
+                           false,
+                           {0, std::nullopt, true},
+                           folder.string(),
+                           "s"}),
                  OutputError);
     EXPECT_FALSE(fs::exists(folder));
 }

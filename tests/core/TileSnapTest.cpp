@@ -54,8 +54,7 @@ TEST(TileStep, MovesAndResizesByTileSteps)
         {{8, 4, 16, 8}, ArrowKey::None, false, {8, 4, 16, 8}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tileStep(c.before, c.key, c.ctrl, Spaced), c.after)
-            << "key " << int(c.key) << " ctrl " << c.ctrl;
+        EXPECT_EQ(tileStep(c.before, c.key, c.ctrl, Spaced), c.after) << "key " << int(c.key) << " ctrl " << c.ctrl;
 }
 
 TEST(FrameAfterKey, EscapeShiftAndTheGrid)

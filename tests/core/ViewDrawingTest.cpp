@@ -39,8 +39,9 @@ TEST(FrameBorder, AtOneTimesEveryOtherPixelOfTheOutermostRing)
 {
     // A 3 × 3 frame: the four corners, x + y even in frame coordinates.
     const auto dots = inked(frameBorder({10, 20, 3, 3}, DeviceScale(1, 1.0), Everywhere));
-    EXPECT_EQ(dots, (std::map<Pixel, Ink>{{{10, 20}, Ink::Red}, {{12, 20}, Ink::Red},
-                                          {{10, 22}, Ink::Red}, {{12, 22}, Ink::Red}}));
+    EXPECT_EQ(
+        dots,
+        (std::map<Pixel, Ink>{{{10, 20}, Ink::Red}, {{12, 20}, Ink::Red}, {{10, 22}, Ink::Red}, {{12, 22}, Ink::Red}}));
     // A 4 × 3 frame: top row 0 and 2, bottom row (y 2) 0 and 2, the right column's middle (3 + 1).
     const auto wider = inked(frameBorder({0, 0, 4, 3}, DeviceScale(1, 1.0), Everywhere));
     EXPECT_EQ(wider.size(), 5u);
@@ -116,12 +117,11 @@ TEST_P(FrameBorderRing, OneDevicePixelJustOutsideTheFrame)
     EXPECT_EQ(drawnClipped, clipped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ZoomsAndScreens, FrameBorderRing,
-    ::testing::Values(RingCase{2, 1.0, {3, 4, 5, 6}}, RingCase{8, 1.0, {0, 0, 1, 1}},
-                      RingCase{8, 2.0, {10, 20, 2, 3}}, RingCase{16, 1.0, {-2, -3, 4, 2}},
-                      RingCase{3, 1.25, {7, 1, 3, 9}}, RingCase{6, 1.5, {5, 5, 2, 2}},
-                      RingCase{12, 1.25, {-1, 0, 1, 1}}, RingCase{4, 1.5, {1, 1, 17, 1}}));
+INSTANTIATE_TEST_SUITE_P(ZoomsAndScreens, FrameBorderRing,
+                         ::testing::Values(RingCase{2, 1.0, {3, 4, 5, 6}}, RingCase{8, 1.0, {0, 0, 1, 1}},
+                                           RingCase{8, 2.0, {10, 20, 2, 3}}, RingCase{16, 1.0, {-2, -3, 4, 2}},
+                                           RingCase{3, 1.25, {7, 1, 3, 9}}, RingCase{6, 1.5, {5, 5, 2, 2}},
+                                           RingCase{12, 1.25, {-1, 0, 1, 1}}, RingCase{4, 1.5, {1, 1, 17, 1}}));
 
 TEST(PixelGrid, LinesBetweenPixelsOnly)
 {
@@ -189,7 +189,7 @@ TEST(TileGridLines, AtZoomTheLinesAreOneDevicePixel)
     for (const DeviceRect& line : lines)
         EXPECT_TRUE(line.width == 1 || line.height == 1);
     const std::set<Pixel> pixels = covered(lines);
-    EXPECT_TRUE(pixels.count({256, 10}));   // the second column's first device column
+    EXPECT_TRUE(pixels.count({256, 10}));  // the second column's first device column
     EXPECT_FALSE(pixels.count({255, 10}));  // not the first tile's last
     EXPECT_TRUE(tileGridLines(TileGrid(8, 8, 16, 16, {0, 0}, {0, 0}), scale, Everywhere).empty());
 }

@@ -13,9 +13,9 @@ TEST(ZoomAfter, StepsThroughTheLevelsAndStaysAtTheEnds)
         ZoomStep step;
         int after;
     } cases[] = {
-        {1, ZoomStep::In, 2},    {2, ZoomStep::In, 3},     {4, ZoomStep::In, 6},    {6, ZoomStep::In, 8},
-        {8, ZoomStep::In, 12},   {12, ZoomStep::In, 16},   {16, ZoomStep::In, 16},  {16, ZoomStep::Out, 12},
-        {3, ZoomStep::Out, 2},   {1, ZoomStep::Out, 1},    {12, ZoomStep::Reset, 1}, {1, ZoomStep::Reset, 1},
+        {1, ZoomStep::In, 2},  {2, ZoomStep::In, 3},   {4, ZoomStep::In, 6},     {6, ZoomStep::In, 8},
+        {8, ZoomStep::In, 12}, {12, ZoomStep::In, 16}, {16, ZoomStep::In, 16},   {16, ZoomStep::Out, 12},
+        {3, ZoomStep::Out, 2}, {1, ZoomStep::Out, 1},  {12, ZoomStep::Reset, 1}, {1, ZoomStep::Reset, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zoomAfter(c.zoom, c.step), c.after) << c.zoom << " step " << int(c.step);

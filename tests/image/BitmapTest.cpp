@@ -13,22 +13,23 @@ namespace {
 using test::indexAt;
 using test::setIndex;
 
-TEST(DefaultColorTable, OneBitIsBlackAndWhite) {
-    EXPECT_EQ(Bitmap::defaultColorTable(1),
-              (std::vector<PaletteEntry>{{0, 0, 0, 0}, {255, 255, 255, 0}}));
+TEST(DefaultColorTable, OneBitIsBlackAndWhite)
+{
+    EXPECT_EQ(Bitmap::defaultColorTable(1), (std::vector<PaletteEntry>{{0, 0, 0, 0}, {255, 255, 255, 0}}));
 }
 
-TEST(DefaultColorTable, FourBitIsTheSixteenStandardColors) {
+TEST(DefaultColorTable, FourBitIsTheSixteenStandardColors)
+{
     const std::vector<PaletteEntry> expected = {
-        {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
-        {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {128, 128, 128, 0},
-        {192, 192, 192, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
-        {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
+        {0, 0, 0, 0},     {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0}, {128, 0, 128, 0},
+        {0, 128, 128, 0}, {128, 128, 128, 0}, {192, 192, 192, 0}, {255, 0, 0, 0},     {0, 255, 0, 0}, {255, 255, 0, 0},
+        {0, 0, 255, 0},   {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
     };
     EXPECT_EQ(Bitmap::defaultColorTable(4), expected);
 }
 
-TEST(DefaultColorTable, EightBitHalftoneHasStandardColorsCubeAndGreys) {
+TEST(DefaultColorTable, EightBitHalftoneHasStandardColorsCubeAndGreys)
+{
     const auto table = Bitmap::defaultColorTable(8);
     ASSERT_EQ(table.size(), 256u);
     const auto standard = Bitmap::defaultColorTable(4);
@@ -46,26 +47,29 @@ TEST(DefaultColorTable, EightBitHalftoneHasStandardColorsCubeAndGreys) {
     EXPECT_EQ(distinct.size(), 240u);
 }
 
-TEST(Bitmap, StrideIsWholeWords) {
+TEST(Bitmap, StrideIsWholeWords)
+{
     struct Case {
         int width, bits;
         std::size_t stride;
     };
-    for (const Case& c : {Case{1, 1, 4}, Case{32, 1, 4}, Case{33, 1, 8}, Case{10, 4, 8}, Case{8, 4, 4},
-                          Case{9, 4, 8}, Case{1, 8, 4}, Case{10, 8, 12}, Case{127, 8, 128}, Case{3, 24, 12},
-                          Case{127, 16, 256}, Case{5, 32, 20}}) {
+    for (const Case& c :
+         {Case{1, 1, 4}, Case{32, 1, 4}, Case{33, 1, 8}, Case{10, 4, 8}, Case{8, 4, 4}, Case{9, 4, 8}, Case{1, 8, 4},
+          Case{10, 8, 12}, Case{127, 8, 128}, Case{3, 24, 12}, Case{127, 16, 256}, Case{5, 32, 20}}) {
         EXPECT_EQ(Bitmap::strideFor(c.width, c.bits), c.stride) << c.width << " x " << c.bits;
     }
 }
 
-TEST(Bitmap, DefaultIsTheEmptyDevicePicture) {
+TEST(Bitmap, DefaultIsTheEmptyDevicePicture)
+{
     const Bitmap bitmap;
     EXPECT_TRUE(bitmap.empty());
     EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::pfDevice);
     EXPECT_TRUE(bitmap.palette().empty());
 }
 
-TEST(Bitmap, IndexedStartsWithDefaultTableAndZeroPixels) {
+TEST(Bitmap, IndexedStartsWithDefaultTableAndZeroPixels)
+{
     for (const int bits : {1, 4, 8}) {
         const Bitmap bitmap = Bitmap::indexed(bits, 13, 5);
         EXPECT_EQ(bitmap.width(), 13);
@@ -84,19 +88,22 @@ TEST(Bitmap, IndexedStartsWithDefaultTableAndZeroPixels) {
     EXPECT_EQ(Bitmap::indexed(8, 1, 1).pixelFormat(), PixelFormat::pf8bit);
 }
 
-TEST(Bitmap, IndexedWithoutPixels) {
+TEST(Bitmap, IndexedWithoutPixels)
+{
     const Bitmap bitmap = Bitmap::indexed(8, 0, 7);
     EXPECT_TRUE(bitmap.empty());
     EXPECT_EQ(bitmap.palette().size(), 256u);
     EXPECT_TRUE(Bitmap::indexed(4, 7, 0).empty());
 }
 
-TEST(Bitmap, IndexedRefusesOtherDepthsAndNegativeSizes) {
+TEST(Bitmap, IndexedRefusesOtherDepthsAndNegativeSizes)
+{
     EXPECT_THROW(Bitmap::indexed(24, 1, 1), std::invalid_argument);
     EXPECT_THROW(Bitmap::indexed(8, -1, 1), std::invalid_argument);
 }
 
-TEST(Bitmap, RowsAreSeparate) {
+TEST(Bitmap, RowsAreSeparate)
+{
     Bitmap bitmap = Bitmap::indexed(4, 3, 3);
     setIndex(bitmap, 2, 1, 9);
     EXPECT_EQ(indexAt(bitmap, 2, 1), 9);
@@ -105,7 +112,8 @@ TEST(Bitmap, RowsAreSeparate) {
     EXPECT_EQ(bitmap.scanLine(2)[1], 0);
 }
 
-TEST(Bitmap, CopiesDoNotShareWrites) {
+TEST(Bitmap, CopiesDoNotShareWrites)
+{
     Bitmap original = Bitmap::indexed(8, 4, 2);
     setIndex(original, 1, 1, 7);
     Bitmap copy = original;
@@ -116,7 +124,8 @@ TEST(Bitmap, CopiesDoNotShareWrites) {
     EXPECT_EQ(indexAt(copy, 1, 1), 9);
 }
 
-TEST(Bitmap, SetPaletteReplacesLeadingEntriesAndDropsFlags) {
+TEST(Bitmap, SetPaletteReplacesLeadingEntriesAndDropsFlags)
+{
     Bitmap bitmap = Bitmap::indexed(4, 1, 1);
     const std::vector<PaletteEntry> colors = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
     bitmap.setPalette(colors);
@@ -130,7 +139,8 @@ TEST(Bitmap, SetPaletteReplacesLeadingEntriesAndDropsFlags) {
     EXPECT_EQ(bitmap.palette(), expected);
 }
 
-TEST(Bitmap, SetPaletteTakesAtMostTheTableSize) {
+TEST(Bitmap, SetPaletteTakesAtMostTheTableSize)
+{
     Bitmap bitmap = Bitmap::indexed(1, 1, 1);
     const std::vector<PaletteEntry> colors = {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}};
     bitmap.setPalette(colors);

@@ -55,13 +55,13 @@ struct AreaPixels {
                     const long long fx = px - frame.left;
                     const long long fy = py - frame.top;
                     const bool ring = frame.contains({int(px), int(py)}) &&
-                                      (fx == 0 || fy == 0 || fx == frame.width - 1 || fy == frame.height - 1);
+                        (fx == 0 || fy == 0 || fx == frame.width - 1 || fy == frame.height - 1);
                     border = ring && (fx + fy) % 2 == 0;
                 } else {
                     const bool inColumns = x >= block.left - 1 && x <= block.right();
                     const bool inRows = y >= block.top - 1 && y <= block.bottom();
                     border = inColumns && inRows &&
-                             (x == block.left - 1 || x == block.right() || y == block.top - 1 || y == block.bottom());
+                        (x == block.left - 1 || x == block.right() || y == block.top - 1 || y == block.bottom());
                 }
                 if (border && shown == Red) {
                     ++redPixels;

@@ -103,8 +103,8 @@ void ErrorBoxTest::closingTheWindowEndsTheRunWithStatusZero()
         visible = MainForm && MainForm->isVisible();
         MainForm->close();
     });
-    const int status = testApp().run(
-        [](palcut::main::Dialogs& dialogs) { return std::make_unique<TMainForm>(dialogs); });
+    const int status =
+        testApp().run([](palcut::main::Dialogs& dialogs) { return std::make_unique<TMainForm>(dialogs); });
     QCOMPARE(status, 0);
     QVERIFY(seen);
     QVERIFY(visible);

@@ -23,22 +23,19 @@ TEST_P(ErrorTextTest, AppendsAFullStopAfterCharactersAboveIt)
     EXPECT_EQ(errorText(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorTextTest,
-    testing::Values(TextCase{"", ""},
-                    TextCase{"Stream read error", "Stream read error."},
-                    TextCase{"Cannot open file /tmp/a.bmp", "Cannot open file /tmp/a.bmp."},
-                    TextCase{"Ends in a full stop.", "Ends in a full stop."},
-                    TextCase{"Ends in a bang!", "Ends in a bang!"},
-                    TextCase{"Ends in a space ", "Ends in a space "},
-                    TextCase{"Ends in a comma,", "Ends in a comma,"},
-                    TextCase{"Ends in a hyphen-", "Ends in a hyphen-"},
-                    TextCase{"Ends in a slash/", "Ends in a slash/."},
-                    TextCase{"Code 42", "Code 42."},
-                    TextCase{"Line\r\n", "Line\r\n"},
-                    TextCase{"\xEC\x83\x89", "\xEC\x83\x89."},          // a Hangul syllable
-                    TextCase{"ends in \xC3\xA9", "ends in \xC3\xA9."},  // two-byte é
-                    TextCase{"~", "~."}));
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorTextTest,
+                         testing::Values(TextCase{"", ""}, TextCase{"Stream read error", "Stream read error."},
+                                         TextCase{"Cannot open file /tmp/a.bmp", "Cannot open file /tmp/a.bmp."},
+                                         TextCase{"Ends in a full stop.", "Ends in a full stop."},
+                                         TextCase{"Ends in a bang!", "Ends in a bang!"},
+                                         TextCase{"Ends in a space ", "Ends in a space "},
+                                         TextCase{"Ends in a comma,", "Ends in a comma,"},
+                                         TextCase{"Ends in a hyphen-", "Ends in a hyphen-"},
+                                         TextCase{"Ends in a slash/", "Ends in a slash/."},
+                                         TextCase{"Code 42", "Code 42."}, TextCase{"Line\r\n", "Line\r\n"},
+                                         TextCase{"\xEC\x83\x89", "\xEC\x83\x89."},  // a Hangul syllable
+                                         TextCase{"ends in \xC3\xA9", "ends in \xC3\xA9."},  // two-byte é
+                                         TextCase{"~", "~."}));
 
 struct TitleCase {
     std::string path;
@@ -53,15 +50,11 @@ TEST_P(ApplicationTitleTest, IsTheFileNameCutAtItsFirstDotWithLaterLettersLowere
     EXPECT_EQ(applicationTitle(GetParam().path), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ApplicationTitleTest,
-    testing::Values(TitleCase{"palcut", "palcut"},
-                    TitleCase{"build/src/app/palcut", "palcut"},
-                    TitleCase{"/usr/bin/PALCUT", "Palcut"},
-                    TitleCase{"./Demo4Movak.EXE", "Demo4movak"},
-                    TitleCase{"/opt/my.dir/Pal.Cut.bin", "Pal"},
-                    TitleCase{"pAlCuT-2", "palcut-2"},
-                    TitleCase{".hidden", ""},
-                    TitleCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest,
+                         testing::Values(TitleCase{"palcut", "palcut"}, TitleCase{"build/src/app/palcut", "palcut"},
+                                         TitleCase{"/usr/bin/PALCUT", "Palcut"},
+                                         TitleCase{"./Demo4Movak.EXE", "Demo4movak"},
+                                         TitleCase{"/opt/my.dir/Pal.Cut.bin", "Pal"}, TitleCase{"pAlCuT-2", "palcut-2"},
+                                         TitleCase{".hidden", ""}, TitleCase{"", ""}));
 
 }  // namespace

@@ -16,8 +16,8 @@ public:
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<bool> confirmAnswers;  // none left: No
-    QStringList openStarts;   // the folder each open dialog started in
-    QStringList saveStarts;   // the name each save dialog suggested
+    QStringList openStarts;  // the folder each open dialog started in
+    QStringList saveStarts;  // the name each save dialog suggested
     QStringList folderStarts;
     QList<palcut::core::TileSettings> tileStarts;
     QStringList questions;
@@ -73,8 +73,8 @@ public:
 
     void clear()
     {
-        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &openStarts, &saveStarts,
-                                  &folderStarts, &questions, &messages, &errors})
+        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &openStarts, &saveStarts, &folderStarts,
+                                  &questions, &messages, &errors})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

@@ -151,8 +151,9 @@ void FileDialogTest::openDialogOffersPicturesThenAllFiles()
     QtDialogs dialogs("palcut");
     inspectDialog([&] { dialogs.openFileName(dir.path()); },
                   [&](QFileDialog& dialog) {
-                      QCOMPARE(dialog.nameFilters(), (QStringList{"Pictures (*.bmp *.png)", "Bitmap Files (*.bmp)",
-                                                                  "PNG Files (*.png)", "All files (*)"}));
+                      QCOMPARE(dialog.nameFilters(),
+                               (QStringList{"Pictures (*.bmp *.png)", "Bitmap Files (*.bmp)", "PNG Files (*.png)",
+                                            "All files (*)"}));
                       QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Pictures (*.bmp *.png)"));
                       QCOMPARE(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
                       QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
@@ -165,8 +166,12 @@ void FileDialogTest::saveDialogShowsTheSuggestion_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("suffix");
 
-    QTest::newRow("BMP") << "sheet_32_16.bmp" << "Bitmap Files (*.bmp)" << "bmp";
-    QTest::newRow("PNG") << "sheet_32_16.png" << "PNG Files (*.png)" << "png";
+    QTest::newRow("BMP") << "sheet_32_16.bmp"
+                         << "Bitmap Files (*.bmp)"
+                         << "bmp";
+    QTest::newRow("PNG") << "sheet_32_16.png"
+                         << "PNG Files (*.png)"
+                         << "png";
 }
 
 void FileDialogTest::saveDialogShowsTheSuggestion()

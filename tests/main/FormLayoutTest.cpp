@@ -107,7 +107,7 @@ void FormLayoutTest::controlGeometry_data()
     struct Row {
         const char* name;
         QRect designed;
-        QRect wider;     // client 1000 × 700
+        QRect wider;  // client 1000 × 700
         QRect narrower;  // client 700 × 500
     };
     const Row rows[] = {
@@ -158,14 +158,22 @@ void FormLayoutTest::captionsSitLeftOfTheirValueBoxes_data()
     QTest::addColumn<QPoint>("anchor");  // designed top-left, or top-right when right-aligned
     QTest::addColumn<QString>("valueBox");
 
-    QTest::newRow("Selection") << "Label1" << "Selection" << QPoint(16, 28) << "Label2";
-    QTest::newRow("X") << "Label2" << "X" << QPoint(92, 28) << "LabelX";
-    QTest::newRow("Y") << "Label3" << "Y" << QPoint(92, 48) << "LabelY";
-    QTest::newRow("W") << "Label6" << "W" << QPoint(202, 28) << "LabelW";
-    QTest::newRow("H") << "Label7" << "H" << QPoint(202, 48) << "LabelH";
-    QTest::newRow("Palette") << "Label4" << "Palette" << QPoint(16, 68) << "Label5";
-    QTest::newRow("Count") << "Label5" << "Count" << QPoint(98, 68) << "LabelCount";
-    QTest::newRow("Bit Depth") << "Label9" << "Bit Depth" << QPoint(208, 68) << "LabelBits";
+    QTest::newRow("Selection") << "Label1"
+                               << "Selection" << QPoint(16, 28) << "Label2";
+    QTest::newRow("X") << "Label2"
+                       << "X" << QPoint(92, 28) << "LabelX";
+    QTest::newRow("Y") << "Label3"
+                       << "Y" << QPoint(92, 48) << "LabelY";
+    QTest::newRow("W") << "Label6"
+                       << "W" << QPoint(202, 28) << "LabelW";
+    QTest::newRow("H") << "Label7"
+                       << "H" << QPoint(202, 48) << "LabelH";
+    QTest::newRow("Palette") << "Label4"
+                             << "Palette" << QPoint(16, 68) << "Label5";
+    QTest::newRow("Count") << "Label5"
+                           << "Count" << QPoint(98, 68) << "LabelCount";
+    QTest::newRow("Bit Depth") << "Label9"
+                               << "Bit Depth" << QPoint(208, 68) << "LabelBits";
 }
 
 void FormLayoutTest::captionsSitLeftOfTheirValueBoxes()

@@ -158,12 +158,11 @@ void KeepFirstTest::savePutsTheKeptColourFirst_data()
     QTest::addColumn<int>("kept");
     QTest::addColumn<QList<int>>("written");  // the source indices of the written entries
     QTest::addColumn<int>("bitsPerPixel");
-    QTest::addColumn<int>("bitDepth");        // the read-out
+    QTest::addColumn<int>("bitDepth");  // the read-out
 
     QTest::newRow("used: moved to the front") << Rect{5, 10, 20, 6} << 40 << QList<int>{40, 3, 7} << 4 << 2;
     QTest::newRow("used already first") << Rect{5, 10, 20, 6} << 3 << QList<int>{3, 7, 40} << 4 << 2;
-    QTest::newRow("not used: two colours become three") << Rect{5, 0, 10, 40} << 100 << QList<int>{100, 3, 7}
-                                                         << 4 << 2;
+    QTest::newRow("not used: two colours become three") << Rect{5, 0, 10, 40} << 100 << QList<int>{100, 3, 7} << 4 << 2;
     QTest::newRow("not used: one colour becomes two") << Rect{0, 0, 10, 40} << 0 << QList<int>{0, 3} << 1 << 1;
     QTest::newRow("not used: sixteen become seventeen")
         << Rect{30, 0, 16, 4} << 3

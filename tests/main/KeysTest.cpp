@@ -65,7 +65,8 @@ void KeysTest::arrowsReachTheWindowAndDoNotScroll_data()
     QTest::newRow("ctrl left") << int(Qt::Key_Left) << int(Qt::ControlModifier) << false << Rect{700, 900, 9, 10};
     QTest::newRow("ctrl down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << false << Rect{700, 900, 10, 11};
     QTest::newRow("ctrl up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << false << Rect{700, 900, 10, 9};
-    QTest::newRow("shift right moves") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << false << Rect{701, 900, 10, 10};
+    QTest::newRow("shift right moves") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << false
+                                       << Rect{701, 900, 10, 10};
     QTest::newRow("ctrl shift right grows")
         << int(Qt::Key_Right) << int(Qt::ControlModifier | Qt::ShiftModifier) << false << Rect{700, 900, 11, 10};
     QTest::newRow("alt down moves") << int(Qt::Key_Down) << int(Qt::AltModifier) << false << Rect{700, 901, 10, 10};
@@ -90,8 +91,9 @@ void KeysTest::arrowsReachTheWindowAndDoNotScroll()
 
     active.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers), autoRepeat);
     QCOMPARE(active.form.Frame, frame);
-    QCOMPARE(active.readOuts(), (QStringList{QString::number(frame.left), QString::number(frame.top),
-                                             QString::number(frame.width), QString::number(frame.height)}));
+    QCOMPARE(active.readOuts(),
+             (QStringList{QString::number(frame.left), QString::number(frame.top), QString::number(frame.width),
+                          QString::number(frame.height)}));
     QCOMPARE(active.form.MaskImage->geometry(), QRect(frame.left, frame.top, frame.width, frame.height));
     QCOMPARE(horizontal->value(), 0);
     QCOMPARE(vertical->value(), 0);

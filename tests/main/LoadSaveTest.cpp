@@ -106,7 +106,7 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
         for (int x = 0; x < 5; ++x)
             QCOMPARE(shown.pixel(x, y), rgbOf(distinctPalette()[(x + y) % 16]));
     const QImage grid = f.grid();
-    QCOMPARE(grid.pixel(7, 7), rgbOf(distinctPalette()[0]));     // no circle on cell 0
+    QCOMPARE(grid.pixel(7, 7), rgbOf(distinctPalette()[0]));  // no circle on cell 0
     QCOMPARE(grid.pixel(3 * 16 + 7, 7), rgbOf(distinctPalette()[3]));
 
     // A second file with a 16-colour table: the rest of the table turns black,
@@ -147,8 +147,8 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette_data()
     QTest::newRow("two colours: 1 bit") << Rect{4, 2, 10, 5} << false << QList<int>{3, 7} << 1;
     QTest::newRow("indices 3, 7, 40: 4 bits") << Rect{5, 10, 20, 6} << false << QList<int>{3, 7, 40} << 4;
     QTest::newRow("17 colours: 8 bits") << Rect{30, 0, 17, 3} << false
-                                        << QList<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
-                                                      111, 112, 113, 114, 115, 116}
+                                        << QList<int>{100, 101, 102, 103, 104, 105, 106, 107, 108,
+                                                      109, 110, 111, 112, 113, 114, 115, 116}
                                         << 8;
     QTest::newRow("two colours below") << Rect{20, 40, 9, 8} << false << QList<int>{10, 20} << 1;
     // Outside the picture the region is white; a white entry is then used.
@@ -224,7 +224,7 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");  // a plain message box
-    QTest::addColumn<QString>("error");    // the error box
+    QTest::addColumn<QString>("error");  // the error box
 
     QTest::newRow("24-bit file") << "deep.bmp" << TMainForm::NotEightBitMessage << QString();
     QTest::newRow("4-bit file") << "four.bmp" << TMainForm::NotEightBitMessage << QString();
@@ -374,8 +374,7 @@ void LoadSaveTest::selectedImageIsCentredAndClipped()
 
     Fixture f;
     QVERIFY(f.ready());
-    save(eightBit(300, 260, distinctPalette(), [](int x, int y) { return (x * 3 + y * 5) % 256; }),
-         f.path("big.bmp"));
+    save(eightBit(300, 260, distinctPalette(), [](int x, int y) { return (x * 3 + y * 5) % 256; }), f.path("big.bmp"));
     loadThroughWindow(f.form, f.path("big.bmp"));
     f.form.SetZoom(zoom, QPoint(0, 0));
     f.frame(frame);
@@ -391,9 +390,9 @@ void LoadSaveTest::selectedImageIsCentredAndClipped()
             const int rx = x - left;
             const int ry = y - top;
             const bool covered = rx >= 0 && ry >= 0 && rx < frame.width * zoom && ry < frame.height * zoom;
-            const QRgb expected =
-                covered ? rgbOf(distinctPalette()[((frame.left + rx / zoom) * 3 + (frame.top + ry / zoom) * 5) % 256])
-                        : Dark;
+            const QRgb expected = covered
+                ? rgbOf(distinctPalette()[((frame.left + rx / zoom) * 3 + (frame.top + ry / zoom) * 5) % 256])
+                : Dark;
             if (shown.pixel(x, y) != expected)
                 QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
         }

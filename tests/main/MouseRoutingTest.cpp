@@ -82,8 +82,7 @@ void MouseRoutingTest::routes_data()
     QTest::addColumn<QStringList>("log");  // Qt reports a move before a release elsewhere
 
     QTest::newRow("press where both overlap goes to the one above")
-        << "press L 60,60; release L 60,60"
-        << QStringList{"above down L 10,10", "above click", "above up L 10,10"};
+        << "press L 60,60; release L 60,60" << QStringList{"above down L 10,10", "above click", "above up L 10,10"};
     QTest::newRow("click comes before the release")
         << "press L 10,10; release L 12,11"
         << QStringList{"below down L 10,10", "below move 12,11", "below click", "below up L 12,11"};
@@ -101,14 +100,12 @@ void MouseRoutingTest::routes_data()
         << "press M 60,60; move 10,10; release M 10,10"
         << QStringList{"above down M 10,10", "above move -40,-40", "above up M -40,-40"};
     QTest::newRow("right release inside gives no click")
-        << "press R 10,10; release R 10,10"
-        << QStringList{"below down R 10,10", "below up R 10,10"};
+        << "press R 10,10; release R 10,10" << QStringList{"below down R 10,10", "below up R 10,10"};
     QTest::newRow("the control's place at the release decides the click")
         << "press L 55,55; shift above 40,0; release L 95,55"
         << QStringList{"above down L 5,5", "above move 5,5", "above click", "above up L 5,5"};
     QTest::newRow("a control moved away from the pointer gives no click")
-        << "press L 55,55; shift above 40,0; release L 55,55"
-        << QStringList{"above down L 5,5", "above up L -35,5"};
+        << "press L 55,55; shift above 40,0; release L 55,55" << QStringList{"above down L 5,5", "above up L -35,5"};
     QTest::newRow("second press of a double click gives no click")
         << "dclick L 20,20"
         << QStringList{"below down L 20,20", "below click", "below up L 20,20", "below down L 20,20",

@@ -65,13 +65,18 @@ private slots:
 void PngPictureTest::loadsByItsSignature_data()
 {
     QTest::addColumn<QString>("file");  // of PngSuite
-    QTest::addColumn<QString>("as");    // the name it is loaded under
+    QTest::addColumn<QString>("as");  // the name it is loaded under
 
-    QTest::newRow("8 bits") << "basn3p08.png" << "sheet.png";
-    QTest::newRow("named .bmp") << "basn3p04.png" << "picture.bmp";
-    QTest::newRow("no suffix") << "basn3p02.png" << "picture";
-    QTest::newRow("1 bit, interlaced") << "basi3p01.png" << "sheet.png";
-    QTest::newRow("with tRNS") << "tbbn3p08.png" << "sheet.png";
+    QTest::newRow("8 bits") << "basn3p08.png"
+                            << "sheet.png";
+    QTest::newRow("named .bmp") << "basn3p04.png"
+                                << "picture.bmp";
+    QTest::newRow("no suffix") << "basn3p02.png"
+                               << "picture";
+    QTest::newRow("1 bit, interlaced") << "basi3p01.png"
+                                       << "sheet.png";
+    QTest::newRow("with tRNS") << "tbbn3p08.png"
+                               << "sheet.png";
 }
 
 void PngPictureTest::loadsByItsSignature()
@@ -108,9 +113,9 @@ void PngPictureTest::loadsByItsSignature()
 
 void PngPictureTest::refusesAsForBmp_data()
 {
-    QTest::addColumn<QString>("file");     // of PngSuite, or a made one
+    QTest::addColumn<QString>("file");  // of PngSuite, or a made one
     QTest::addColumn<QString>("message");  // a plain message box
-    QTest::addColumn<QString>("error");    // the error box: its text, or the start of it
+    QTest::addColumn<QString>("error");  // the error box: its text, or the start of it
 
     QTest::newRow("RGB") << "basn2c08.png" << TMainForm::NotEightBitMessage << QString();
     QTest::newRow("16-bit grey") << "basn0g16.png" << TMainForm::NotEightBitMessage << QString();
@@ -155,7 +160,8 @@ void PngPictureTest::refusesAsForBmp()
     if (error.endsWith('.'))
         QCOMPARE(fakeDialogs().errors.first(), error);
     else if (!error.isEmpty())
-        QVERIFY2(fakeDialogs().errors.first().startsWith(error) && fakeDialogs().errors.first().size() > error.size() + 3,
+        QVERIFY2(fakeDialogs().errors.first().startsWith(error) &&
+                     fakeDialogs().errors.first().size() > error.size() + 3,
                  qPrintable(fakeDialogs().errors.first()));
     QCOMPARE(f.form.PictureName, f.dir.filePath("sheet.bmp"));
     QCOMPARE(f.form.PaletteEntries, entries);
@@ -175,8 +181,8 @@ void PngPictureTest::savedPngHoldsWhatTheBmpHolds_data()
     QTest::newRow("three colours: 2 bits") << Rect{5, 2, 12, 5} << -1 << QList<int>{3, 7, 40} << 2;
     QTest::newRow("transparent and half-transparent") << Rect{0, 0, 20, 20} << -1 << QList<int>{0, 3, 7, 40} << 2;
     QTest::newRow("a ramp: 8 bits") << Rect{18, 0, 22, 10} << -1
-                                    << QList<int>{40, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-                                                  112, 113, 114, 115, 116, 117, 118, 119}
+                                    << QList<int>{40,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
+                                                  110, 111, 112, 113, 114, 115, 116, 117, 118, 119}
                                     << 8;
     QTest::newRow("kept first, used") << Rect{5, 2, 12, 5} << 40 << QList<int>{40, 3, 7} << 2;
     QTest::newRow("kept first, not used") << Rect{5, 2, 12, 5} << 0 << QList<int>{0, 3, 7, 40} << 2;
@@ -207,13 +213,14 @@ void PngPictureTest::savedPngHoldsWhatTheBmpHolds()
     saveThroughWindow(f.form, f.dir.filePath("cut.bmp"));
     saveThroughWindow(f.form, f.dir.filePath("cut.png"));
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(f.form.StatusLabel->text(), QString("Saved cut.png (%1 × %2, %3 colour%4, %5 bit%6)")
-                                             .arg(frame.width)
-                                             .arg(frame.height)
-                                             .arg(written.size())
-                                             .arg(written.size() == 1 ? "" : "s")
-                                             .arg(pngBits)
-                                             .arg(pngBits == 1 ? "" : "s"));
+    QCOMPARE(f.form.StatusLabel->text(),
+             QString("Saved cut.png (%1 × %2, %3 colour%4, %5 bit%6)")
+                 .arg(frame.width)
+                 .arg(frame.height)
+                 .arg(written.size())
+                 .arg(written.size() == 1 ? "" : "s")
+                 .arg(pngBits)
+                 .arg(pngBits == 1 ? "" : "s"));
     const Bitmap bmp = load(f.dir.filePath("cut.bmp"));
     const Bitmap png = loadPng(f.dir.filePath("cut.png"));
     QCOMPARE(png.width(), frame.width);

@@ -29,13 +29,14 @@ void ReadOutTest::pointerReadOut()
     f.move({37, 21});
     const int index = patternIndex(37, 21);
     const auto colour = pictures::distinctPalette()[index];
-    QCOMPARE(f.form.PointerLabel->text(), QString("X 37  Y 21  Index %1  #%2%3%4")
-                                              .arg(index)
-                                              .arg(colour.peRed, 2, 16, QChar('0'))
-                                              .arg(colour.peGreen, 2, 16, QChar('0'))
-                                              .arg(colour.peBlue, 2, 16, QChar('0'))
-                                              .toUpper()
-                                              .replace("INDEX", "Index"));
+    QCOMPARE(f.form.PointerLabel->text(),
+             QString("X 37  Y 21  Index %1  #%2%3%4")
+                 .arg(index)
+                 .arg(colour.peRed, 2, 16, QChar('0'))
+                 .arg(colour.peGreen, 2, 16, QChar('0'))
+                 .arg(colour.peBlue, 2, 16, QChar('0'))
+                 .toUpper()
+                 .replace("INDEX", "Index"));
 
     // Over the frame it still reads the picture beneath.
     f.band({30, 10}, {40, 30});

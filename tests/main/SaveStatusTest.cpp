@@ -24,9 +24,8 @@ void saveFrame(WindowFixture& f, Rect r, const QString& name)
 bool statusShows(TMainForm& form, const QString& text)
 {
     const QRect r = form.StatusLabel->geometry();
-    return form.StatusLabel->text() == text && form.StatusLabel->toolTip() == text &&
-           form.StatusLabel->isVisible() && r.width() >= form.StatusLabel->sizeHint().width() &&
-           r.right() == form.Panel1->width() - 1 && r.top() == 0;
+    return form.StatusLabel->text() == text && form.StatusLabel->toolTip() == text && form.StatusLabel->isVisible() &&
+        r.width() >= form.StatusLabel->sizeHint().width() && r.right() == form.Panel1->width() - 1 && r.top() == 0;
 }
 
 }  // namespace
@@ -115,8 +114,8 @@ void SaveStatusTest::nextActionClearsIt()
         f.key(Qt::Key_Plus, Qt::ControlModifier);
     } else if (action == "wheel") {
         QWidget* view = f.form.ScrollBox1->viewport();
-        QWheelEvent event(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view, &event);
     } else if (action == "load") {
         QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.LoadButton));

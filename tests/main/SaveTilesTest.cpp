@@ -81,9 +81,11 @@ struct Fixture {
     // index `first` kept first unless it is negative.
     bool slice(const TileLayout& layout, bool unique, const QString& folder, int first = -1)
     {
-        QStringList args{"slice", picture, "--tile", QString("%1x%2").arg(layout.width).arg(layout.height),
-                         "--offset", QString("%1,%2").arg(layout.offset.x).arg(layout.offset.y), "--spacing",
-                         QString("%1,%2").arg(layout.spacing.x).arg(layout.spacing.y), "-o", folder};
+        QStringList args{"slice",     picture,
+                         "--tile",    QString("%1x%2").arg(layout.width).arg(layout.height),
+                         "--offset",  QString("%1,%2").arg(layout.offset.x).arg(layout.offset.y),
+                         "--spacing", QString("%1,%2").arg(layout.spacing.x).arg(layout.spacing.y),
+                         "-o",        folder};
         if (unique)
             args << "--unique";
         if (first >= 0)
@@ -121,10 +123,10 @@ void SaveTilesTest::sameBytesAsSlice_data()
     QTest::newRow("repeats left out") << "sheet.bmp" << TileLayout{} << true << Rect{} << -1 << 5;
     QTest::newRow("offset and spacing") << "sheet.bmp" << TileLayout{10, 7, {3, 2}, {1, 2}} << false << Rect{} << -1
                                         << 24;
-    QTest::newRow("whole tiles inside the frame") << "sheet.bmp" << TileLayout{} << false << Rect{10, 5, 40, 30} << -1
-                                                  << 2;
-    QTest::newRow("a frame past the picture") << "sheet.bmp" << TileLayout{} << false << Rect{40, -10, 100, 100}
-                                              << -1 << 2;
+    QTest::newRow("whole tiles inside the frame")
+        << "sheet.bmp" << TileLayout{} << false << Rect{10, 5, 40, 30} << -1 << 2;
+    QTest::newRow("a frame past the picture")
+        << "sheet.bmp" << TileLayout{} << false << Rect{40, -10, 100, 100} << -1 << 2;
     // Index 0 is used by some tiles only; 250 by none.
     QTest::newRow("kept first, used here and there") << "sheet.bmp" << TileLayout{} << false << Rect{} << 0 << 8;
     QTest::newRow("kept first, used nowhere") << "sheet.bmp" << TileLayout{} << true << Rect{} << 250 << 5;
@@ -189,8 +191,8 @@ void SaveTilesTest::asksBeforeReplacingFiles()
 
     f.saveTiles(folder);
     QCOMPARE(fakeDialogs().questions,
-             QStringList{QString("2 tile files already exist, the first of them %1/sheet_0_0.bmp. Replace them?")
-                             .arg(folder)});
+             QStringList{
+                 QString("2 tile files already exist, the first of them %1/sheet_0_0.bmp. Replace them?").arg(folder)});
     QVERIFY(fakeDialogs().progressTotals.isEmpty());
     QCOMPARE(filesIn(folder), (QMap<QString, QByteArray>{{"sheet_0_0.bmp", "kept"}, {"sheet_1_3.bmp", "kept"}}));
 
@@ -248,12 +250,14 @@ void SaveTilesTest::nothingToSave()
     QVERIFY(f.ready());
     f.setTiles({TileLayout{100, 16, {}, {}}, true, false});
     f.saveTiles(f.path("tiles"));
-    QCOMPARE(fakeDialogs().messages, QStringList{QString::fromUtf8("No whole 100 × 16 tile of the grid lies inside the picture.")});
+    QCOMPARE(fakeDialogs().messages,
+             QStringList{QString::fromUtf8("No whole 100 × 16 tile of the grid lies inside the picture.")});
     f.setTiles({TileLayout{}, true, false});
     f.form.Frame = Rect{1, 1, 20, 20};
     f.form.ShowSelectionInfo();
     f.saveTiles(f.path("tiles"));
-    QCOMPARE(fakeDialogs().messages.last(), QString::fromUtf8("No whole 16 × 16 tile of the grid lies inside the frame."));
+    QCOMPARE(fakeDialogs().messages.last(),
+             QString::fromUtf8("No whole 16 × 16 tile of the grid lies inside the frame."));
     QVERIFY(!QDir(f.path("tiles")).exists());
     // A cancelled folder dialog does nothing at all.
     f.saveTiles(QString());

@@ -51,13 +51,12 @@ void SelectionTest::rubberBand_data()
     QTest::newRow("press and release on one pixel") << left << QList<QPoint>{{20, 30}, {20, 30}} << Rect{20, 30, 1, 1};
     QTest::newRow("50,40 to 45,42") << left << QList<QPoint>{{50, 40}, {45, 42}} << Rect{45, 40, 6, 3};
     QTest::newRow("back onto the anchor") << left << QList<QPoint>{{50, 40}, {70, 60}, {50, 40}} << Rect{50, 40, 1, 1};
-    QTest::newRow("up and left of the anchor") << left << QList<QPoint>{{100, 90}, {80, 85}, {70, 80}}
-                                               << Rect{70, 80, 31, 11};
-    QTest::newRow("beyond the view's left and top edges") << left << QList<QPoint>{{40, 40}, {-20, 20}, {-30, -5}}
-                                                          << Rect{-30, -5, 71, 46};
-    QTest::newRow("right button ends at its own release") << int(Qt::RightButton)
-                                                          << QList<QPoint>{{10, 10}, {25, 15}, {30, 20}}
-                                                          << Rect{10, 10, 21, 11};
+    QTest::newRow("up and left of the anchor")
+        << left << QList<QPoint>{{100, 90}, {80, 85}, {70, 80}} << Rect{70, 80, 31, 11};
+    QTest::newRow("beyond the view's left and top edges")
+        << left << QList<QPoint>{{40, 40}, {-20, 20}, {-30, -5}} << Rect{-30, -5, 71, 46};
+    QTest::newRow("right button ends at its own release")
+        << int(Qt::RightButton) << QList<QPoint>{{10, 10}, {25, 15}, {30, 20}} << Rect{10, 10, 21, 11};
     QTest::newRow("middle button too") << int(Qt::MiddleButton) << QList<QPoint>{{60, 10}, {55, 12}}
                                        << Rect{55, 10, 6, 3};
 }
@@ -240,8 +239,7 @@ void SelectionTest::keys_data()
     QTest::newRow("shrink stops at 0") << Rect{10, 10, 1, 2} << "^L ^L ^U ^U ^U" << Rect{10, 10, 0, 0};
     QTest::newRow("grow from 0") << Rect{10, 10, 0, 0} << "^R ^D ^D" << Rect{10, 10, 1, 2};
     QTest::newRow("into negative positions") << Rect{1, 0, 3, 3} << "L L U" << Rect{-1, -1, 3, 3};
-    QTest::newRow("other keys change nothing") << Rect{10, 10, 5, 5} << "A Space Shift Control"
-                                               << Rect{10, 10, 5, 5};
+    QTest::newRow("other keys change nothing") << Rect{10, 10, 5, 5} << "A Space Shift Control" << Rect{10, 10, 5, 5};
     QTest::newRow("escape empties the frame where it is") << Rect{10, 10, 5, 5} << "R Escape" << Rect{11, 10, 0, 0};
     QTest::newRow("the initial frame grows into view") << Rect{0, 50, 0, 0} << "^R ^D R" << Rect{1, 50, 1, 1};
 }
@@ -261,9 +259,9 @@ void SelectionTest::keys()
         const bool ctrl = name.startsWith('^');
         const QString base = ctrl ? name.mid(1) : name;
         const QHash<QString, Qt::Key> arrows{
-            {"R", Qt::Key_Right}, {"L", Qt::Key_Left}, {"U", Qt::Key_Up}, {"D", Qt::Key_Down},
-            {"A", Qt::Key_A}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape},
-            {"Shift", Qt::Key_Shift}, {"Control", Qt::Key_Control}};
+            {"R", Qt::Key_Right},       {"L", Qt::Key_Left},      {"U", Qt::Key_Up},
+            {"D", Qt::Key_Down},        {"A", Qt::Key_A},         {"Space", Qt::Key_Space},
+            {"Escape", Qt::Key_Escape}, {"Shift", Qt::Key_Shift}, {"Control", Qt::Key_Control}};
         QVERIFY(arrows.contains(base));
         f.key(arrows[base], ctrl ? Qt::ControlModifier : Qt::NoModifier);
     }
@@ -272,8 +270,7 @@ void SelectionTest::keys()
     QVERIFY(f.overlayMatchesFrame());
     // Every key-down runs the analysis, on exactly the frame.
     QCOMPARE(f.analyses.count(), names.size());
-    QCOMPARE(f.form.SelectImage->image().size(),
-             frame.empty() ? QSize(0, 0) : QSize(frame.width, frame.height));
+    QCOMPARE(f.form.SelectImage->image().size(), frame.empty() ? QSize(0, 0) : QSize(frame.width, frame.height));
     if (frame.empty()) {
         QCOMPARE(f.form.ColorCount, 0);
         QCOMPARE(f.form.LabelBits->text(), QStringLiteral("1"));
@@ -362,7 +359,7 @@ void SelectionTest::overlayShowsOnlyADottedRedBorder()
         for (int x = r.left - 3; x < r.left + r.width + 3; ++x) {
             const QRgb shown = shot.pixel(origin + QPoint(x, y));
             const bool border = (x == r.left || x == r.left + r.width - 1 || y == r.top || y == r.top + r.height - 1) &&
-                                r.contains({x, y});
+                r.contains({x, y});
             const QString where = QString("pixel %1,%2").arg(x).arg(y);
             if (border && shown == Red) {
                 ++dots;

@@ -76,11 +76,11 @@ inline Bitmap load(const QString& path)
 inline void saveTwentyFourBit(const QString& path)
 {
     const unsigned char bytes[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-        16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
-        0, 0, 255, 0, 255, 0, 0, 0,                                   // bottom row, padded
-        255, 0, 0, 255, 255, 255, 0, 0,                               // top row, padded
+        'B', 'M', 70,  0,   0,   0,   0, 0, 0, 0, 54, 0, 0, 0,  // file header
+        40,  0,   0,   0,   2,   0,   0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
+        16,  0,   0,   0,   0,   0,   0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,  // info header
+        0,   0,   255, 0,   255, 0,   0, 0,  // bottom row, padded
+        255, 0,   0,   255, 255, 255, 0, 0,  // top row, padded
     };
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));

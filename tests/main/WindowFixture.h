@@ -31,9 +31,9 @@ struct WindowFixture {
         fakeDialogs().clear();
         form.show();
         if (!picture.isEmpty()) {
-            pictures::save(pictures::eightBit(picture.width(), picture.height(), pictures::distinctPalette(),
-                                              patternIndex),
-                           dir.filePath("sheet.bmp"));
+            pictures::save(
+                pictures::eightBit(picture.width(), picture.height(), pictures::distinctPalette(), patternIndex),
+                dir.filePath("sheet.bmp"));
             pictures::loadThroughWindow(form, dir.filePath("sheet.bmp"));
         }
         analyses.clear();
@@ -55,10 +55,7 @@ struct WindowFixture {
 
     void press(Qt::MouseButton button, QPoint picture) { QTest::mousePress(window(), button, {}, at(picture)); }
     void move(QPoint picture) { QTest::mouseMove(window(), at(picture)); }
-    void release(Qt::MouseButton button, QPoint picture)
-    {
-        QTest::mouseRelease(window(), button, {}, at(picture));
-    }
+    void release(Qt::MouseButton button, QPoint picture) { QTest::mouseRelease(window(), button, {}, at(picture)); }
     void band(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
     {
         press(button, from);
@@ -77,8 +74,7 @@ struct WindowFixture {
     }
     static QStringList readOutsOf(palcut::core::Rect r)
     {
-        return {QString::number(r.left), QString::number(r.top), QString::number(r.width),
-                QString::number(r.height)};
+        return {QString::number(r.left), QString::number(r.top), QString::number(r.width), QString::number(r.height)};
     }
     // The frame control covers exactly the frame's picture pixels.
     bool overlayMatchesFrame()
@@ -86,7 +82,6 @@ struct WindowFixture {
         const palcut::core::Rect& r = form.Frame;
         const int z = form.Zoom;
         return form.MaskImage->size() == QSize(r.width * z, r.height * z) &&
-               form.MaskImage->mapTo(&form, QPoint(0, 0)) ==
-                   form.SourceImage->mapTo(&form, QPoint(r.left * z, r.top * z));
+            form.MaskImage->mapTo(&form, QPoint(0, 0)) == form.SourceImage->mapTo(&form, QPoint(r.left * z, r.top * z));
     }
 };

@@ -23,11 +23,11 @@ inline FakeDialogs& fakeDialogs()
 
 // Runs a Qt Test class under the program's own application object, whose
 // dialogs the tests answer.
-#define PALCUT_WINDOW_TEST_MAIN(TestClass)                                    \
-    int main(int argc, char** argv)                                            \
-    {                                                                          \
-        palcut::app::TApplication app(argc, argv);                             \
-        app.setDialogs(std::make_unique<FakeDialogs>());                       \
-        TestClass test;                                                        \
-        return QTest::qExec(&test, argc, argv);                                \
+#define PALCUT_WINDOW_TEST_MAIN(TestClass)                                                                             \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        palcut::app::TApplication app(argc, argv);                                                                     \
+        app.setDialogs(std::make_unique<FakeDialogs>());                                                               \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

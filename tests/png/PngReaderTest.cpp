@@ -29,7 +29,8 @@ const std::string kInvalid = "PNG image is not valid: ";
 
 // A 13 x 7 picture at `bits` per pixel using every index below 2^bits,
 // with three entries not opaque: written by encode() at the same depth.
-Bitmap sample(int bits) {
+Bitmap sample(int bits)
+{
     Bitmap bitmap = Bitmap::indexed(bits, 13, 7);
     for (int y = 0; y < bitmap.height(); ++y) {
         for (int x = 0; x < bitmap.width(); ++x) {
@@ -40,7 +41,8 @@ Bitmap sample(int bits) {
     return bitmap;
 }
 
-std::string messageOf(const std::function<void()>& load) {
+std::string messageOf(const std::function<void()>& load)
+{
     try {
         load();
     } catch (const Exception& error) {
@@ -49,11 +51,13 @@ std::string messageOf(const std::function<void()>& load) {
     return "(loaded)";
 }
 
-std::string decodeMessage(const std::vector<std::uint8_t>& file) {
+std::string decodeMessage(const std::vector<std::uint8_t>& file)
+{
     return messageOf([&file] { decode(file); });
 }
 
-TEST(PngReader, KeepsIndicesPaletteAndAlphaOfEachDepth) {
+TEST(PngReader, KeepsIndicesPaletteAndAlphaOfEachDepth)
+{
     for (const int bits : {1, 4, 8}) {
         SCOPED_TRACE(bits);
         const Bitmap written = sample(bits);
@@ -73,11 +77,13 @@ TEST(PngReader, KeepsIndicesPaletteAndAlphaOfEachDepth) {
             EXPECT_EQ(read.palette()[i], i < colors ? written.palette()[i] : PaletteEntry{}) << i;
         }
         const std::vector<std::uint8_t> alpha{0, 128, 255, 7};
-        EXPECT_EQ(read.alpha(), std::vector<std::uint8_t>(alpha.begin(), alpha.begin() + std::min<std::size_t>(4, colors)));
+        EXPECT_EQ(read.alpha(),
+                  std::vector<std::uint8_t>(alpha.begin(), alpha.begin() + std::min<std::size_t>(4, colors)));
     }
 }
 
-TEST(PngReader, IndicesPastThePaletteStayAsStoredWithBlackEntries) {
+TEST(PngReader, IndicesPastThePaletteStayAsStoredWithBlackEntries)
+{
     Bitmap bitmap = Bitmap::indexed(8, 3, 1);
     bitmap.scanLine(0)[0] = 1;
     bitmap.scanLine(0)[1] = 200;
@@ -89,7 +95,8 @@ TEST(PngReader, IndicesPastThePaletteStayAsStoredWithBlackEntries) {
     EXPECT_EQ(read.palette()[200], PaletteEntry{});
 }
 
-TEST(PngReader, EveryCutShortFileIsRefused) {
+TEST(PngReader, EveryCutShortFileIsRefused)
+{
     const std::vector<std::uint8_t> file = encode(sample(4));
     // libspng does not read the end marker's checksum: only its last 4 bytes
     // may go missing unnoticed.
@@ -110,13 +117,15 @@ struct Damage {
 
 class DamagedPng : public testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedPng, IsRefusedNamingTheFault) {
+TEST_P(DamagedPng, IsRefusedNamingTheFault)
+{
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
     GetParam().change(chunks);
     EXPECT_EQ(decodeMessage(fileOf(chunks)), kInvalid + GetParam().fault);
 }
 
-void removeChunk(std::vector<Chunk>& chunks, const std::string& type) {
+void removeChunk(std::vector<Chunk>& chunks, const std::string& type)
+{
     std::erase_if(chunks, [&type](const Chunk& chunk) { return chunk.type == type; });
 }
 
@@ -125,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Damage{"NoPalette", [](auto& c) { removeChunk(c, "PLTE"); }, "missing PLTE for indexed image"},
         Damage{"NoImageData", [](auto& c) { removeChunk(c, "IDAT"); }, "a chunk is missing or out of place"},
-        Damage{"UnknownCriticalChunk", [](auto& c) { c.insert(c.begin() + 1, Chunk{"ABCD", {1}}); },
+        Damage{"UnknownCriticalChunk",
+               [](auto& c) {
+                   c.insert(c.begin() + 1, Chunk{"ABCD", {1}});
+               },
                "unknown critical chunk"},
         Damage{"PaletteTooLong", [](auto& c) { chunkOf(c, "PLTE").data.resize(3 * 257); }, "invalid chunk length"},
         Damage{"BadZlibHeader", [](auto& c) { chunkOf(c, "IDAT").data[0] = 0; },
@@ -142,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // As the PNG rules allow, libspng passes over an ancillary chunk it finds
 // invalid: a misplaced tRNS leaves the picture opaque.
-TEST(PngReader, AMisplacedTransparencyChunkIsPassedOver) {
+TEST(PngReader, AMisplacedTransparencyChunkIsPassedOver)
+{
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
     std::swap(chunkOf(chunks, "PLTE"), chunkOf(chunks, "tRNS"));
     const Bitmap read = decode(fileOf(chunks));
@@ -150,7 +163,8 @@ TEST(PngReader, AMisplacedTransparencyChunkIsPassedOver) {
     EXPECT_TRUE(read.alpha().empty());
 }
 
-TEST(PngReader, AChecksumMismatchRefusesTheFileInAnyChunk) {
+TEST(PngReader, AChecksumMismatchRefusesTheFileInAnyChunk)
+{
     for (const std::string type : {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}) {
         std::vector<std::uint8_t> file = encode(sample(8));
         std::vector<Chunk> chunks = chunksOf(file);
@@ -168,7 +182,8 @@ TEST(PngReader, AChecksumMismatchRefusesTheFileInAnyChunk) {
 }
 
 std::vector<std::uint8_t> withHeader(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
-                                     std::uint8_t colorType) {
+                                     std::uint8_t colorType)
+{
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
     std::vector<std::uint8_t>& header = chunkOf(chunks, "IHDR").data;
     header.clear();
@@ -182,14 +197,16 @@ std::vector<std::uint8_t> withHeader(std::uint32_t width, std::uint32_t height, 
     return fileOf(chunks);
 }
 
-TEST(PngReader, PicturesOverThePixelCapAreRefusedBeforeTheirDataIsRead) {
+TEST(PngReader, PicturesOverThePixelCapAreRefusedBeforeTheirDataIsRead)
+{
     const std::string tooLarge = kInvalid + "the picture has more than 268435456 pixels";
     EXPECT_EQ(decodeMessage(withHeader(16385, 16384, 8, 3)), tooLarge);
     EXPECT_EQ(decodeMessage(withHeader((1U << 28) + 1, 1, 8, 3)), tooLarge);
     EXPECT_EQ(decodeMessage(withHeader(1, (1U << 28) + 1, 8, 2)), tooLarge);
 }
 
-TEST(PngReader, OtherColourTypesGiveAPictureWithoutPixels) {
+TEST(PngReader, OtherColourTypesGiveAPictureWithoutPixels)
+{
     // A 16-bit RGBA picture of this size holds more bytes than a 256-colour
     // one at the cap: its data is not inflated, and the file's short data
     // does not matter.
@@ -200,7 +217,8 @@ TEST(PngReader, OtherColourTypesGiveAPictureWithoutPixels) {
     EXPECT_EQ(decodeMessage(withHeader(13, 7, 8, 2)), kInvalid + "invalid scanline filter");
 }
 
-TEST(PngReader, MetadataChunksAreReadUpToTheirLimit) {
+TEST(PngReader, MetadataChunksAreReadUpToTheirLimit)
+{
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
     // A keyword, its terminating 0, then 4096 bytes of text.
     const char keyword[] = "Comment";
@@ -213,11 +231,13 @@ TEST(PngReader, MetadataChunksAreReadUpToTheirLimit) {
     EXPECT_EQ(decodeMessage(fileOf(chunks)), kInvalid + "its metadata chunks are too large");
 }
 
-TEST(PngReader, EmptyInputIsRefused) {
+TEST(PngReader, EmptyInputIsRefused)
+{
     EXPECT_EQ(decodeMessage({}), kInvalid + "the file ends before the image does");
 }
 
-TEST(PngReader, SignatureTellsPngFiles) {
+TEST(PngReader, SignatureTellsPngFiles)
+{
     const std::vector<std::uint8_t> file = encode(sample(1));
     EXPECT_TRUE(hasSignature(file));
     EXPECT_FALSE(hasSignature({file.begin(), file.begin() + 7}));
@@ -227,7 +247,8 @@ TEST(PngReader, SignatureTellsPngFiles) {
 
 class PngFileTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = fs::temp_directory_path() / ("palcut_png_reader_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -236,11 +257,12 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(PngFileTest, LoadingAFileReadsWhatItHolds) {
+TEST_F(PngFileTest, LoadingAFileReadsWhatItHolds)
+{
     const std::vector<std::uint8_t> bytes = encode(sample(4));
     const fs::path path = dir_ / "sheet.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const Bitmap fromFile = loadFromFile(path.string());
     const Bitmap fromMemory = decode(bytes);
     ASSERT_EQ(fromFile.width(), fromMemory.width());
@@ -255,7 +277,8 @@ TEST_F(PngFileTest, LoadingAFileReadsWhatItHolds) {
     EXPECT_EQ(messageOf([&path] { loadFromFile(path.string()); }), kInvalid + "the file ends before the image does");
 }
 
-TEST_F(PngFileTest, OnlyRegularFilesAreOpened) {
+TEST_F(PngFileTest, OnlyRegularFilesAreOpened)
+{
     const auto failureOf = [](const std::string& path) {
         try {
             loadFromFile(path);
@@ -282,7 +305,8 @@ struct HeaderSeen {
 class Refused : public std::exception {};
 
 // Reads with a header check that records the header and refuses the picture.
-HeaderSeen refusedAtHeader(const std::vector<std::uint8_t>& file) {
+HeaderSeen refusedAtHeader(const std::vector<std::uint8_t>& file)
+{
     HeaderSeen seen;
     ReadOptions options;
     options.checkHeader = [&seen](const PictureHeader& header) {
@@ -293,7 +317,8 @@ HeaderSeen refusedAtHeader(const std::vector<std::uint8_t>& file) {
     return seen;
 }
 
-TEST(PngReader, TheHeaderIsCheckedBeforeAnyPixelIsRead) {
+TEST(PngReader, TheHeaderIsCheckedBeforeAnyPixelIsRead)
+{
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -324,7 +349,8 @@ TEST(PngReader, TheHeaderIsCheckedBeforeAnyPixelIsRead) {
     EXPECT_TRUE(refusedAtHeader(fileOf(chunks)).called);
 }
 
-TEST(PngReader, AReadFileHasNoDamageNotes) {
+TEST(PngReader, AReadFileHasNoDamageNotes)
+{
     ReadNotes notes;
     notes.missingRows = 3;
     notes.offsetPastEnd = true;
@@ -334,7 +360,8 @@ TEST(PngReader, AReadFileHasNoDamageNotes) {
     EXPECT_FALSE(notes.damaged());
 }
 
-TEST(PngReader, APixelStoreOverTheByteCapIsRefusedBeforeItIsTaken) {
+TEST(PngReader, APixelStoreOverTheByteCapIsRefusedBeforeItIsTaken)
+{
     // One pixel a row takes a 4-byte row: 2^27 rows are within the pixel cap
     // but not the byte cap; 2^26 rows of 4 pixels just fit, and fail only on
     // the file's image data, which was made for rows of another width.

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 // transparent (one colour at four opacities in tm3n3p02), bottom-up and
 // top-down.
 const char* const kSources[] = {
-    "bmpsuite/g/pal8.bmp",    "bmpsuite/g/pal8topdown.bmp", "bmpsuite/q/pal8os2v2-16.bmp",
-    "pngsuite/basn3p08.png",  "pngsuite/basi3p04.png",      "pngsuite/tbbn3p08.png",
-    "pngsuite/s35i3p04.png",  "pngsuite/basn3p01.png",      "pngsuite/tm3n3p02.png",
+    "bmpsuite/g/pal8.bmp",   "bmpsuite/g/pal8topdown.bmp", "bmpsuite/q/pal8os2v2-16.bmp",
+    "pngsuite/basn3p08.png", "pngsuite/basi3p04.png",      "pngsuite/tbbn3p08.png",
+    "pngsuite/s35i3p04.png", "pngsuite/basn3p01.png",      "pngsuite/tm3n3p02.png",
 };
 
 struct Frame {
@@ -33,12 +33,30 @@ struct Frame {
 };
 
 const Frame kFrames[] = {
-    {"Whole", [](int w, int h) { return Rect{0, 0, w, h}; }},
-    {"Inside", [](int w, int h) { return Rect{w / 4, h / 3, w / 2, h / 3}; }},
-    {"OverBottomRight", [](int w, int h) { return Rect{w - 5, h - 4, 12, 10}; }},
-    {"OverTopLeft", [](int, int) { return Rect{-3, -2, 8, 8}; }},
-    {"Outside", [](int w, int) { return Rect{w + 2, 0, 4, 3}; }},
-    {"OnePixel", [](int, int) { return Rect{1, 1, 1, 1}; }},
+    {"Whole",
+     [](int w, int h) {
+         return Rect{0, 0, w, h};
+     }},
+    {"Inside",
+     [](int w, int h) {
+         return Rect{w / 4, h / 3, w / 2, h / 3};
+     }},
+    {"OverBottomRight",
+     [](int w, int h) {
+         return Rect{w - 5, h - 4, 12, 10};
+     }},
+    {"OverTopLeft",
+     [](int, int) {
+         return Rect{-3, -2, 8, 8};
+     }},
+    {"Outside",
+     [](int w, int) {
+         return Rect{w + 2, 0, 4, 3};
+     }},
+    {"OnePixel",
+     [](int, int) {
+         return Rect{1, 1, 1, 1};
+     }},
 };
 
 struct Choice {
@@ -53,17 +71,20 @@ const Choice kChoices[] = {
     {"WholePalette", {std::nullopt, std::nullopt, true}},
 };
 
-Bitmap load(const std::string& source) {
+Bitmap load(const std::string& source)
+{
     const std::string path = (fs::path(PALCUT_TEST_DATA) / source).string();
     return source.ends_with(".png") ? loadFromFile(path) : bmp::loadFromFile(path);
 }
 
-PaletteEntry colorAt(const Bitmap& bitmap, int index) {
+PaletteEntry colorAt(const Bitmap& bitmap, int index)
+{
     const PaletteEntry entry = bitmap.palette()[static_cast<std::size_t>(index)];
     return {entry.peRed, entry.peGreen, entry.peBlue, 0};
 }
 
-int opacityAt(const Bitmap& bitmap, int index) {
+int opacityAt(const Bitmap& bitmap, int index)
+{
     const auto i = static_cast<std::size_t>(index);
     return i < bitmap.alpha().size() ? bitmap.alpha()[i] : 255;
 }
@@ -72,7 +93,8 @@ using Case = std::tuple<const char*, Frame, Choice>;
 
 class PngRoundTrip : public testing::TestWithParam<Case> {};
 
-TEST_P(PngRoundTrip, ACutWrittenAsPngReadsBackWithTheSameColourAndOpacityAtEveryPixel) {
+TEST_P(PngRoundTrip, ACutWrittenAsPngReadsBackWithTheSameColourAndOpacityAtEveryPixel)
+{
     const auto& [source, frameOf, choice] = GetParam();
     const Bitmap picture = load(source);
     ASSERT_EQ(picture.pixelFormat(), PixelFormat::pf8bit);
@@ -109,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, PngRoundTrip,
                                           testing::ValuesIn(kChoices)),
                          [](const testing::TestParamInfo<Case>& param) {
                              std::string name = fs::path(std::get<0>(param.param)).stem().string() + "_" +
-                                                std::get<1>(param.param).name + "_" + std::get<2>(param.param).name;
+                                 std::get<1>(param.param).name + "_" + std::get<2>(param.param).name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -28,7 +28,8 @@ struct Expected {
     std::string alpha;
 };
 
-std::map<std::string, Expected> expectedPictures() {
+std::map<std::string, Expected> expectedPictures()
+{
     std::map<std::string, Expected> pictures;
     std::ifstream in(fs::path(PALCUT_TEST_SOURCE) / "pngsuite_expected.txt");
     std::string line;
@@ -48,29 +49,24 @@ std::map<std::string, Expected> expectedPictures() {
 
 // The fault each damaged file is refused for.
 const std::map<std::string, std::string> kDamaged = {
-    {"xc1n0g08", "invalid color type"},
-    {"xc9n2c08", "invalid color type"},
-    {"xcrn0g04", "invalid signature"},
-    {"xcsn0g01", "invalid chunk checksum"},
-    {"xd0n2c08", "invalid bit depth"},
-    {"xd3n2c08", "invalid bit depth"},
-    {"xd9n2c08", "invalid bit depth"},
-    {"xdtn0g01", "a chunk is missing or out of place"},
-    {"xhdn0g08", "invalid chunk checksum"},
-    {"xlfn0g04", "invalid signature"},
-    {"xs1n0g01", "invalid signature"},
-    {"xs2n0g01", "invalid signature"},
-    {"xs4n0g01", "invalid signature"},
-    {"xs7n0g01", "invalid signature"},
+    {"xc1n0g08", "invalid color type"},     {"xc9n2c08", "invalid color type"},
+    {"xcrn0g04", "invalid signature"},      {"xcsn0g01", "invalid chunk checksum"},
+    {"xd0n2c08", "invalid bit depth"},      {"xd3n2c08", "invalid bit depth"},
+    {"xd9n2c08", "invalid bit depth"},      {"xdtn0g01", "a chunk is missing or out of place"},
+    {"xhdn0g08", "invalid chunk checksum"}, {"xlfn0g04", "invalid signature"},
+    {"xs1n0g01", "invalid signature"},      {"xs2n0g01", "invalid signature"},
+    {"xs4n0g01", "invalid signature"},      {"xs7n0g01", "invalid signature"},
 };
 
-std::string crcText(std::uint32_t crc) {
+std::string crcText(std::uint32_t crc)
+{
     char text[9];
     std::snprintf(text, sizeof text, "%08x", crc);
     return text;
 }
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
+std::string hex(const std::vector<std::uint8_t>& bytes)
+{
     std::string text;
     for (const std::uint8_t byte : bytes) {
         text += crcText(byte).substr(6);
@@ -78,7 +74,8 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
     return text.empty() ? "-" : text;
 }
 
-std::vector<std::string> suiteNames() {
+std::vector<std::string> suiteNames()
+{
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kSuite)) {
         if (entry.path().extension() == ".png") {
@@ -89,7 +86,8 @@ std::vector<std::string> suiteNames() {
     return names;
 }
 
-TEST(PngSuite, HoldsEveryFileOfTheSuite) {
+TEST(PngSuite, HoldsEveryFileOfTheSuite)
+{
     const std::vector<std::string> names = suiteNames();
     EXPECT_EQ(names.size(), 175u) << "the suite's files are missing from " << kSuite;
     std::map<std::string, Expected> expected = expectedPictures();
@@ -101,7 +99,8 @@ TEST(PngSuite, HoldsEveryFileOfTheSuite) {
 
 class PngSuiteFile : public testing::TestWithParam<std::string> {};
 
-TEST_P(PngSuiteFile, LoadsIndexExactOrIsRefusedAsItShould) {
+TEST_P(PngSuiteFile, LoadsIndexExactOrIsRefusedAsItShould)
+{
     const std::string name = GetParam();
     const std::string path = (kSuite / (name + ".png")).string();
     static const std::map<std::string, Expected> expected = expectedPictures();

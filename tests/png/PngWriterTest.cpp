@@ -28,12 +28,13 @@ struct Shape {
     int bitsPerPixel;
     int width;
     int highest;  // the highest index a pixel uses
-    int depth;    // the PNG's bit depth for it
+    int depth;  // the PNG's bit depth for it
 };
 
 // A bitmap whose pixels cycle through 0 to `highest`, its row ends (fill bits
 // and padding) all set, and its palette distinct colours.
-Bitmap cycling(const Shape& shape) {
+Bitmap cycling(const Shape& shape)
+{
     Bitmap bitmap = Bitmap::indexed(shape.bitsPerPixel, shape.width, 5);
     for (int y = 0; y < bitmap.height(); ++y) {
         std::memset(bitmap.scanLine(y), 0xFF, bitmap.stride());
@@ -51,7 +52,8 @@ Bitmap cycling(const Shape& shape) {
 
 class PngShape : public testing::TestWithParam<Shape> {};
 
-TEST_P(PngShape, HoldsTheIndicesWithThePaletteUpToTheHighestAtTheSmallestDepth) {
+TEST_P(PngShape, HoldsTheIndicesWithThePaletteUpToTheHighestAtTheSmallestDepth)
+{
     const Shape& shape = GetParam();
     const Bitmap bitmap = cycling(shape);
     const std::vector<std::uint8_t> file = encode(bitmap);
@@ -77,18 +79,14 @@ TEST_P(PngShape, HoldsTheIndicesWithThePaletteUpToTheHighestAtTheSmallestDepth) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PngShape,
-                         testing::Values(Shape{"OneBitOneColour", 1, 1, 0, 1},
-                                         Shape{"OneBitTwoColours", 1, 13, 1, 1},
-                                         Shape{"FourBitsThreeColours", 4, 7, 2, 2},
-                                         Shape{"FourBitsFourColours", 4, 9, 3, 2},
-                                         Shape{"FourBitsFiveColours", 4, 3, 4, 4},
-                                         Shape{"FourBitsSixteenColours", 4, 33, 15, 4},
-                                         Shape{"EightBitsOneColour", 8, 3, 0, 1},
-                                         Shape{"EightBitsSixteenColours", 8, 17, 15, 4},
-                                         Shape{"EightBitsSeventeenColours", 8, 18, 16, 8},
-                                         Shape{"EightBitsAllColours", 8, 301, 255, 8}),
-                         [](const testing::TestParamInfo<Shape>& shape) { return shape.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Depths, PngShape,
+    testing::Values(Shape{"OneBitOneColour", 1, 1, 0, 1}, Shape{"OneBitTwoColours", 1, 13, 1, 1},
+                    Shape{"FourBitsThreeColours", 4, 7, 2, 2}, Shape{"FourBitsFourColours", 4, 9, 3, 2},
+                    Shape{"FourBitsFiveColours", 4, 3, 4, 4}, Shape{"FourBitsSixteenColours", 4, 33, 15, 4},
+                    Shape{"EightBitsOneColour", 8, 3, 0, 1}, Shape{"EightBitsSixteenColours", 8, 17, 15, 4},
+                    Shape{"EightBitsSeventeenColours", 8, 18, 16, 8}, Shape{"EightBitsAllColours", 8, 301, 255, 8}),
+    [](const testing::TestParamInfo<Shape>& shape) { return shape.param.name; });
 
 struct Transparency {
     const char* name;
@@ -99,7 +97,8 @@ struct Transparency {
 
 class PngTransparency : public testing::TestWithParam<Transparency> {};
 
-TEST_P(PngTransparency, ListsTheKeptEntriesUpToTheLastThatIsNotOpaque) {
+TEST_P(PngTransparency, ListsTheKeptEntriesUpToTheLastThatIsNotOpaque)
+{
     const Transparency& want = GetParam();
     Bitmap bitmap = cycling({"", 8, 8, want.highest, 0});
     bitmap.setAlpha(want.alpha);
@@ -110,16 +109,16 @@ TEST_P(PngTransparency, ListsTheKeptEntriesUpToTheLastThatIsNotOpaque) {
     EXPECT_EQ(decode(file).alpha(), want.trns);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Alpha, PngTransparency,
-    testing::Values(Transparency{"Opaque", {}, 3, {}},
-                    Transparency{"FirstTransparent", {0}, 3, {0}},
-                    Transparency{"TrailingOpaqueLeftOut", {255, 0, 255, 255}, 3, {255, 0}},
-                    Transparency{"OnlyPastTheKeptEntries", {255, 255, 255, 255, 0}, 3, {}},
-                    Transparency{"CutAtTheKeptEntries", {10, 20, 30, 40}, 1, {10, 20}}),
-    [](const testing::TestParamInfo<Transparency>& table) { return table.param.name; });
+INSTANTIATE_TEST_SUITE_P(Alpha, PngTransparency,
+                         testing::Values(Transparency{"Opaque", {}, 3, {}},
+                                         Transparency{"FirstTransparent", {0}, 3, {0}},
+                                         Transparency{"TrailingOpaqueLeftOut", {255, 0, 255, 255}, 3, {255, 0}},
+                                         Transparency{"OnlyPastTheKeptEntries", {255, 255, 255, 255, 0}, 3, {}},
+                                         Transparency{"CutAtTheKeptEntries", {10, 20, 30, 40}, 1, {10, 20}}),
+                         [](const testing::TestParamInfo<Transparency>& table) { return table.param.name; });
 
-std::size_t imageDataBytes(const std::vector<std::uint8_t>& file) {
+std::size_t imageDataBytes(const std::vector<std::uint8_t>& file)
+{
     std::size_t bytes = 0;
     for (const Chunk& chunk : chunksOf(file)) {
         if (chunk.type == "IDAT") {
@@ -131,12 +130,14 @@ std::size_t imageDataBytes(const std::vector<std::uint8_t>& file) {
 
 // The level class of the zlib stream's header: 0 for levels 0 and 1, 1 for 2
 // to 5, 2 for zlib's default 6, 3 above.
-int zlibLevelClass(const std::vector<std::uint8_t>& file) {
+int zlibLevelClass(const std::vector<std::uint8_t>& file)
+{
     std::vector<Chunk> chunks = chunksOf(file);
     return chunkOf(chunks, "IDAT").data[1] >> 6;
 }
 
-TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated) {
+TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated)
+{
     // 1024 x 256 at 8 bits: each row 1025 bytes with its filter byte.
     const std::size_t raw = 1025 * 256;
     std::uint32_t seed = 7;
@@ -153,8 +154,7 @@ TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated) {
         {"flat blocks of 48 colours", [](int x, int y) { return (x / 32 + y / 32 * 7) % 48; }, false},
         {"dithered in two colours", [](int x, int y) { return 3 + (x + y) % 2 * 40; }, false},
         // Noise in a quarter of the rows: the sample sees rows of both kinds.
-        {"noise above flat blocks", [&next](int x, int y) { return y < 64 ? next() : (x / 32 + y / 32) % 48; },
-         false},
+        {"noise above flat blocks", [&next](int x, int y) { return y < 64 ? next() : (x / 32 + y / 32) % 48; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +181,8 @@ TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated) {
     }
 }
 
-TEST(PngWriter, AnAlphaTableKeepsNoTrailingOpaqueEntries) {
+TEST(PngWriter, AnAlphaTableKeepsNoTrailingOpaqueEntries)
+{
     Bitmap bitmap = Bitmap::indexed(8, 1, 1);
     bitmap.setAlpha({0, 255, 9, 255, 255});
     EXPECT_EQ(bitmap.alpha(), (std::vector<std::uint8_t>{0, 255, 9}));
@@ -189,7 +190,8 @@ TEST(PngWriter, AnAlphaTableKeepsNoTrailingOpaqueEntries) {
     EXPECT_TRUE(bitmap.alpha().empty());
 }
 
-TEST(PngWriter, ABitmapWithoutPixelsGivesNoBytesAndOtherDepthsAreRefused) {
+TEST(PngWriter, ABitmapWithoutPixelsGivesNoBytesAndOtherDepthsAreRefused)
+{
     EXPECT_TRUE(encode(Bitmap::indexed(8, 0, 4)).empty());
     EXPECT_TRUE(encode(Bitmap()).empty());
     const Bitmap direct = BitmapBuilder::allocate(PixelFormat::pf24bit, 24, 2, 2, false);
@@ -198,24 +200,25 @@ TEST(PngWriter, ABitmapWithoutPixelsGivesNoBytesAndOtherDepthsAreRefused) {
 
 class PngSaveTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = fs::temp_directory_path() / ("palcut_png_writer_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::vector<std::uint8_t> contents(const fs::path& path) const {
+    std::vector<std::uint8_t> contents(const fs::path& path) const
+    {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    std::size_t filesInDir() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
-    }
+    std::size_t filesInDir() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
     fs::path dir_;
 };
 
-TEST_F(PngSaveTest, WritesTheEncodedBytesInPlaceOfAnExistingFile) {
+TEST_F(PngSaveTest, WritesTheEncodedBytesInPlaceOfAnExistingFile)
+{
     const fs::path target = dir_ / "sprite.png";
     std::ofstream(target) << "an older file";
     const Bitmap bitmap = cycling({"", 4, 21, 9, 4});
@@ -224,14 +227,16 @@ TEST_F(PngSaveTest, WritesTheEncodedBytesInPlaceOfAnExistingFile) {
     EXPECT_EQ(filesInDir(), 1u);
 }
 
-TEST_F(PngSaveTest, ABitmapWithoutPixelsGivesAnEmptyFile) {
+TEST_F(PngSaveTest, ABitmapWithoutPixelsGivesAnEmptyFile)
+{
     const fs::path target = dir_ / "empty.png";
     saveToFile(Bitmap::indexed(1, 0, 0), target.string());
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(fs::file_size(target), 0u);
 }
 
-TEST_F(PngSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporary) {
+TEST_F(PngSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporary)
+{
     const fs::path target = dir_ / "sprite.png";
     std::ofstream(target) << "an older file";
     const Bitmap direct = BitmapBuilder::allocate(PixelFormat::pf24bit, 24, 2, 2, false);
