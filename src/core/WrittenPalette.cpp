@@ -2,7 +2,6 @@
 
 #include "ColorAnalysis.h"
 #include "ColorMatch.h"
-#include "ReadOuts.h"
 
 #include <algorithm>
 
@@ -27,18 +26,6 @@ WrittenPalette writtenPalette(const ColorFlags& used, int bitDepth, const Palett
     if (keptFirst)
         written.entryOf[std::size_t(*keptFirst)] = 0;
     return written;
-}
-
-std::string writtenCellTip(int index, const PaletteTable& table, const WrittenPalette& written)
-{
-    const std::string tip = paletteCellTip(index, table, ColorFlags{});
-    const int entry = written.entryOf[std::size_t(index)];
-    if (entry == NoEntry)
-        return tip;
-    if (written.keptFirst != index)
-        return tip + "\nused: becomes entry " + std::to_string(entry);
-    return tip +
-        (written.plan.firstAdded ? "\nkept first, though not used: becomes entry 0" : "\nkept first: becomes entry 0");
 }
 
 }  // namespace palcut::core

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 namespace palcut::core {
 
@@ -32,11 +31,5 @@ struct WrittenPalette {
 // outputBitmap writes for the same arguments.
 WrittenPalette writtenPalette(const ColorFlags& used, int bitDepth, const PaletteTable& table,
                               std::span<const std::uint8_t> alpha, std::optional<int> keptFirst);
-
-// The tooltip of a palette cell: its index and colour as paletteCellTip gives
-// them, and the entry it becomes in the saved file where that file holds it:
-// "used: becomes entry 2", "kept first: becomes entry 0", or, when the frame
-// does not use the kept colour, "kept first, though not used: becomes entry 0".
-std::string writtenCellTip(int index, const PaletteTable& table, const WrittenPalette& written);
 
 }  // namespace palcut::core

@@ -18,7 +18,7 @@ DevicePainter::DevicePainter(QWidget* widget, QPoint offset)
     painter_.setWorldTransform(toDevice);
 }
 
-core::DeviceRect DevicePainter::deviceRect(const QRect& widgetRect) const
+view::DeviceRect DevicePainter::deviceRect(const QRect& widgetRect) const
 {
     const auto left = static_cast<long long>(std::floor((widgetRect.left() + offset_.x()) * ratio_));
     const auto top = static_cast<long long>(std::floor((widgetRect.top() + offset_.y()) * ratio_));
@@ -27,7 +27,7 @@ core::DeviceRect DevicePainter::deviceRect(const QRect& widgetRect) const
     return {left, top, right - left, bottom - top};
 }
 
-void DevicePainter::fill(const core::DeviceRect& r, const QColor& colour)
+void DevicePainter::fill(const view::DeviceRect& r, const QColor& colour)
 {
     painter_.fillRect(QRect(int(r.left), int(r.top), int(r.width), int(r.height)), colour);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DeviceScale.h"
+#include "view/DeviceScale.h"
 
 #include <QPainter>
 
@@ -18,8 +18,8 @@ public:
     double ratio() const { return ratio_; }
     QPainter& painter() { return painter_; }
     // The device pixels of a rectangle of the widget, whole pixels it touches.
-    core::DeviceRect deviceRect(const QRect& widgetRect) const;
-    void fill(const core::DeviceRect& r, const QColor& colour);
+    view::DeviceRect deviceRect(const QRect& widgetRect) const;
+    void fill(const view::DeviceRect& r, const QColor& colour);
 
 private:
     QPainter painter_;

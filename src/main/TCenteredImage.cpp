@@ -1,6 +1,6 @@
 #include "main/TCenteredImage.h"
 
-#include "core/FloorDiv.h"
+#include "view/FloorDiv.h"
 
 #include <QPainter>
 
@@ -15,8 +15,8 @@ namespace {
 // `size` when the zoomed image begins at `start`.
 std::pair<long long, long long> shownPixels(long long start, int size, int imageSize, int zoom)
 {
-    const long long first = std::max(0LL, core::floorDiv(-start, zoom));
-    const long long last = std::min<long long>(imageSize, core::floorDiv(size - start + zoom - 1, zoom));
+    const long long first = std::max(0LL, view::floorDiv(-start, zoom));
+    const long long last = std::min<long long>(imageSize, view::floorDiv(size - start + zoom - 1, zoom));
     return {first, last};
 }
 

@@ -1,7 +1,7 @@
 #include "main/TFrameBorder.h"
 
-#include "core/ViewDrawing.h"
-#include "core/ViewZoom.h"
+#include "view/ViewDrawing.h"
+#include "view/ViewZoom.h"
 #include "main/DevicePainter.h"
 
 #include <QPaintEvent>
@@ -24,7 +24,7 @@ void TFrameBorder::showFrame(core::Rect frame, int zoom, QPoint pictureOrigin)
     }
     // One view pixel around the frame holds the ring, one device pixel wide at
     // any screen scale.
-    const core::ViewRect r = core::ViewScale(zoom).toView(frame);
+    const view::ViewRect r = view::ViewScale(zoom).toView(frame);
     setGeometry(r.left - 1, r.top - 1, r.width + 2, r.height + 2);
     update();
 }
@@ -32,9 +32,9 @@ void TFrameBorder::showFrame(core::Rect frame, int zoom, QPoint pictureOrigin)
 void TFrameBorder::paintEvent(QPaintEvent* event)
 {
     DevicePainter device(this, pos() - pictureOrigin_);
-    const core::DeviceScale scale(zoom_, device.ratio());
-    for (const core::InkedRect& piece : core::frameBorder(frame_, scale, device.deviceRect(event->rect())))
-        device.fill(piece.rect, QColor::fromRgb(piece.ink == core::Ink::Red ? Red : White));
+    const view::DeviceScale scale(zoom_, device.ratio());
+    for (const view::InkedRect& piece : view::frameBorder(frame_, scale, device.deviceRect(event->rect())))
+        device.fill(piece.rect, QColor::fromRgb(piece.ink == view::Ink::Red ? Red : White));
 }
 
 }  // namespace palcut::main

@@ -3,11 +3,11 @@
 #include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
 #include "core/PictureFile.h"
-#include "core/ReadOuts.h"
-#include "core/Selection.h"
+#include "view/ReadOuts.h"
+#include "view/Selection.h"
 #include "core/SliceJob.h"
-#include "core/TileSnap.h"
-#include "core/ViewFollow.h"
+#include "view/TileSnap.h"
+#include "view/ViewFollow.h"
 #include "image/AtomicFile.h"
 #include "main/SaveName.h"
 
@@ -37,35 +37,35 @@ const QString TMainForm::KeepFirstCaption = QStringLiteral("Keep this colour fir
 
 namespace {
 
-core::ArrowKey arrowKeyOf(int key)
+view::ArrowKey arrowKeyOf(int key)
 {
     switch (key) {
     case Qt::Key_Left:
-        return core::ArrowKey::Left;
+        return view::ArrowKey::Left;
     case Qt::Key_Up:
-        return core::ArrowKey::Up;
+        return view::ArrowKey::Up;
     case Qt::Key_Right:
-        return core::ArrowKey::Right;
+        return view::ArrowKey::Right;
     case Qt::Key_Down:
-        return core::ArrowKey::Down;
+        return view::ArrowKey::Down;
     default:
-        return core::ArrowKey::None;
+        return view::ArrowKey::None;
     }
 }
 
 // Ctrl with "+" (or "=", its key without Shift, or the keypad's "+"), "-" or "0".
-std::optional<core::ZoomStep> zoomStepOf(int key, bool ctrl)
+std::optional<view::ZoomStep> zoomStepOf(int key, bool ctrl)
 {
     if (!ctrl)
         return std::nullopt;
     switch (key) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        return core::ZoomStep::In;
+        return view::ZoomStep::In;
     case Qt::Key_Minus:
-        return core::ZoomStep::Out;
+        return view::ZoomStep::Out;
     case Qt::Key_0:
-        return core::ZoomStep::Reset;
+        return view::ZoomStep::Reset;
     default:
         return std::nullopt;
     }
@@ -114,7 +114,7 @@ QString counted(long long n, const QString& noun)
     return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString tileSizeText(const core::TileLayout& layout)
+QString tileSizeText(const view::TileLayout& layout)
 {
     return QStringLiteral("%1 × %2").arg(layout.width).arg(layout.height);
 }
@@ -168,7 +168,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
     connect(MaskImage, &TMouseImage::mouseMove, this, &TMainForm::MaskImageMouseMove);
     connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
     connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
-    autoScroll_.setInterval(core::AutoScrollInterval);
+    autoScroll_.setInterval(view::AutoScrollInterval);
     connect(PaletteImage, &TPaletteView::cellMenuRequested, this, &TMainForm::PaletteImageContextPopup);
     addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), LoadButton,
                 QStringLiteral("Open a 256-colour BMP or PNG picture"), &TMainForm::LoadButtonClick);
@@ -194,7 +194,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
         fitCaption(caption);
     for (QLabel* box : {LabelX, LabelY, LabelW, LabelH, LabelCount, LabelBits})
         designedBoxes_.insert(box, box->geometry());
-    ZoomLabel->setText(QString::fromStdString(core::zoomReadOut(Zoom)));
+    ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
     showTileGrid();
 
     DrawPalette();
@@ -211,8 +211,8 @@ void TMainForm::DrawPalette()
 
 void TMainForm::SetSelection(int x, int y)
 {
-    Frame = Tiles.shown ? core::tileBand(Tiles.layout, {AnchorX, AnchorY}, {x, y})
-                        : core::setSelection({AnchorX, AnchorY}, {x, y});
+    Frame = Tiles.shown ? view::tileBand(Tiles.layout, {AnchorX, AnchorY}, {x, y})
+                        : view::setSelection({AnchorX, AnchorY}, {x, y});
     ShowSelectionInfo();
 }
 
@@ -346,9 +346,9 @@ void TMainForm::SaveTilesClick()
 void TMainForm::TileGridButtonClick()
 {
     clearStatus();
-    core::TileSettings asked = Tiles;
+    view::TileSettings asked = Tiles;
     asked.shown = true;  // confirming the settings shows the grid
-    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked); chosen && chosen->layout.valid())
+    if (const std::optional<view::TileSettings> chosen = dialogs_.tileSettings(asked); chosen && chosen->layout.valid())
         Tiles = *chosen;
     showTileGrid();
 }
@@ -435,7 +435,7 @@ void TMainForm::MaskImageMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int 
 {
     if (!DraggingFrame)
         return;
-    const core::Point topLeft = core::dragFrame({Frame.left, Frame.top}, {GrabX, GrabY}, {X, Y});
+    const core::Point topLeft = view::dragFrame({Frame.left, Frame.top}, {GrabX, GrabY}, {X, Y});
     if (topLeft == core::Point{Frame.left, Frame.top})
         return;
     Frame.left = topLeft.x;
@@ -459,11 +459,11 @@ void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, 
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     const bool ctrl = Shift.testFlag(Qt::ControlModifier);
-    if (const std::optional<core::ZoomStep> step = zoomStepOf(Key, ctrl))
-        SetZoom(core::zoomAfter(Zoom, *step), ScrollBox1->viewport()->rect().center());
+    if (const std::optional<view::ZoomStep> step = zoomStepOf(Key, ctrl))
+        SetZoom(view::zoomAfter(Zoom, *step), ScrollBox1->viewport()->rect().center());
     const core::Rect before = Frame;
     Frame =
-        core::frameAfterKey(Frame, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)},
+        view::frameAfterKey(Frame, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)},
                             Tiles.shown ? &Tiles.layout : nullptr);
     ShowSelectionInfo();
     keepFrameInView(before);
@@ -472,21 +472,21 @@ void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 
 void TMainForm::SetZoom(int zoom, QPoint anchor)
 {
-    const core::ViewScale from = viewScale();
-    const core::ViewScale to(zoom);
+    const view::ViewScale from = viewScale();
+    const view::ViewScale to(zoom);
     if (to.zoom() == from.zoom())
         return;
     clearStatus();
     QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
     QScrollBar* vertical = ScrollBox1->verticalScrollBar();
-    const int x = core::scrollKeepingPoint(horizontal->value(), anchor.x(), from, to);
-    const int y = core::scrollKeepingPoint(vertical->value(), anchor.y(), from, to);
+    const int x = view::scrollKeepingPoint(horizontal->value(), anchor.x(), from, to);
+    const int y = view::scrollKeepingPoint(vertical->value(), anchor.y(), from, to);
     Zoom = to.zoom();
     SourceImage->setZoom(Zoom);
     MaskImage->setZoom(Zoom);
     SelectImage->setZoom(Zoom);
     SourceImage->move(to.margin(), to.margin());
-    ZoomLabel->setText(QString::fromStdString(core::zoomReadOut(Zoom)));
+    ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
     placeFrame();
     horizontal->setValue(x);
     vertical->setValue(y);
@@ -518,7 +518,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
             wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
             if (notches != 0)
-                SetZoom(core::zoomAfterNotches(Zoom, notches), wheel->position().toPoint());
+                SetZoom(view::zoomAfterNotches(Zoom, notches), wheel->position().toPoint());
             return true;
         }
     }
@@ -558,7 +558,7 @@ void TMainForm::placeFrame()
 {
     // The picture sits at the origin of the scrolled area (one pixel in from
     // 2× on), so the frame scrolls with the picture.
-    const core::ViewRect r = viewScale().toView(Frame);
+    const view::ViewRect r = viewScale().toView(Frame);
     MaskImage->setGeometry(r.left, r.top, r.width, r.height);
     FrameBorder->showFrame(Frame, Zoom, SourceImage->pos());
     updateScrollExtent();
@@ -573,17 +573,17 @@ void TMainForm::updateScrollExtent()
         right = std::max(right, static_cast<long long>(Frame.left) + Frame.width);
         bottom = std::max(bottom, static_cast<long long>(Frame.top) + Frame.height);
     }
-    const core::ViewScale scale = viewScale();
+    const view::ViewScale scale = viewScale();
     ScrollBox1Contents->resize(scale.toView(right) + scale.margin(), scale.toView(bottom) + scale.margin());
 }
 
 void TMainForm::keepFrameInView(core::Rect before)
 {
-    const core::ViewScale scale = viewScale();
+    const view::ViewScale scale = viewScale();
     QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
     QScrollBar* vertical = ScrollBox1->verticalScrollBar();
     const QSize view = ScrollBox1->viewport()->size();
-    const core::Point scroll = core::followFrame({horizontal->value(), vertical->value(), view.width(), view.height()},
+    const core::Point scroll = view::followFrame({horizontal->value(), vertical->value(), view.width(), view.height()},
                                                  scale.toView(before), scale.toView(Frame));
     horizontal->setValue(scroll.x);
     vertical->setValue(scroll.y);
@@ -595,7 +595,7 @@ void TMainForm::followPointer(TMouseImage* from)
     refreshPointer();
     const QSize view = ScrollBox1->viewport()->size();
     const QPoint at = floored(*pointer_);
-    const core::Point step = core::autoScrollStep({at.x(), at.y()}, view.width(), view.height());
+    const core::Point step = view::autoScrollStep({at.x(), at.y()}, view.width(), view.height());
     if ((Selecting || DraggingFrame) && (step.x != 0 || step.y != 0)) {
         if (!autoScroll_.isActive())
             autoScroll_.start();
@@ -608,10 +608,10 @@ void TMainForm::refreshPointer()
 {
     if (!pointer_)
         return;
-    const core::ViewScale scale = viewScale();
+    const view::ViewScale scale = viewScale();
     const QPoint at = floored(ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_));
     const core::Point p{scale.toPicture(at.x()), scale.toPicture(at.y())};
-    PointerLabel->setText(QString::fromStdString(core::pointerReadOut(&Picture, PaletteEntries, p)));
+    PointerLabel->setText(QString::fromStdString(view::pointerReadOut(&Picture, PaletteEntries, p)));
     PointerLabel->resize(std::max(PointerLabel->width(), PointerLabel->sizeHint().width()), PointerLabel->height());
 }
 
@@ -631,9 +631,9 @@ void TMainForm::autoScrollTick()
     QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
     QScrollBar* vertical = ScrollBox1->verticalScrollBar();
     const QSize view = ScrollBox1->viewport()->size();
-    const core::ViewScale scale = viewScale();
+    const view::ViewScale scale = viewScale();
     const QSize picture = SourceImage->pictureSize();
-    const core::Point scroll = core::autoScrolled(
+    const core::Point scroll = view::autoScrolled(
         {horizontal->value(), vertical->value(), view.width(), view.height()}, {pointer.x(), pointer.y()},
         {scale.toView(picture.width()) + scale.margin(), scale.toView(picture.height()) + scale.margin()});
     if (scroll == core::Point{horizontal->value(), vertical->value()})
@@ -651,7 +651,7 @@ void TMainForm::autoScrollTick()
 
 void TMainForm::showTileGrid()
 {
-    SourceImage->setTileGrid(Tiles.shown ? std::optional<core::TileLayout>(Tiles.layout) : std::nullopt);
+    SourceImage->setTileGrid(Tiles.shown ? std::optional<view::TileLayout>(Tiles.layout) : std::nullopt);
     TileGridButton->setChecked(Tiles.shown);
     TileGridButton->setText(QStringLiteral("Tiles %1…").arg(tileSizeText(Tiles.layout)));
     layoutTopBar();
@@ -660,7 +660,7 @@ void TMainForm::showTileGrid()
 void TMainForm::fitValueBox(QLabel* box)
 {
     const QRect designed = designedBoxes_.value(box);
-    const core::BoxSpan span = core::valueBoxSpan(designed.left(), designed.width(), box->sizeHint().width());
+    const view::BoxSpan span = view::valueBoxSpan(designed.left(), designed.width(), box->sizeHint().width());
     box->setGeometry(span.left, designed.top(), span.width, designed.height());
     // A number too long for the gap before its caption still shows whole.
     if (span.width > designed.width())
@@ -676,7 +676,7 @@ void TMainForm::layoutTopBar()
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
     }
-    const QString widest = QString::fromStdString(core::zoomReadOut(core::ZoomLevels.back()));
+    const QString widest = QString::fromStdString(view::zoomReadOut(view::ZoomLevels.back()));
     ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
     PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
     placeStatus();

@@ -3,12 +3,12 @@
 #include "image/Bitmap.h"
 #include "core/ColorAnalysis.h"
 #include "core/Geometry.h"
-#include "core/PaletteGrid.h"
+#include "view/PaletteGrid.h"
 #include "core/PaletteTable.h"
 #include "core/PictureFile.h"
-#include "core/Selection.h"
-#include "core/TileLayout.h"
-#include "core/ViewZoom.h"
+#include "view/Selection.h"
+#include "view/TileLayout.h"
+#include "view/ViewZoom.h"
 #include "core/WrittenPalette.h"
 #include "main/Dialogs.h"
 #include "ui_TMainForm.h"
@@ -33,7 +33,7 @@ public:
 
     // The program's own state.
     int ColorCount = 0;
-    const int CellSize = core::CellSize;
+    const int CellSize = view::CellSize;
     int BitDepth = 0;
     core::PaletteTable PaletteEntries{};  // no system palette to start from: all black
     core::ColorFlags ColorUsed{};
@@ -50,7 +50,7 @@ public:
     // The drag has moved the frame since the last analysis.
     bool DragMoved = false;
     // The selection frame in picture pixels; MaskImage is placed from it.
-    core::Rect Frame = core::InitialFrame;
+    core::Rect Frame = view::InitialFrame;
     // The loaded 8-bit picture; empty before the first load.
     image::Bitmap Picture;
     // The file the picture was loaded from: its base name names the tiles,
@@ -75,7 +75,7 @@ public:
     bool PixelGrid = true;
     // The tile grid: its layout, whether it shows (and snaps the frame), and
     // whether "Save Tiles" leaves out repeated tiles.
-    core::TileSettings Tiles;
+    view::TileSettings Tiles;
 
     static const QString NotEightBitMessage;
     static const QString NothingToSaveMessage;
@@ -156,7 +156,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    core::ViewScale viewScale() const { return core::ViewScale(Zoom); }
+    view::ViewScale viewScale() const { return view::ViewScale(Zoom); }
     void placeFrame();
     // The scrollable extent covers the picture and the frame's right and bottom.
     void updateScrollExtent();

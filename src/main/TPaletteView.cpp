@@ -1,7 +1,7 @@
 #include "main/TPaletteView.h"
 
-#include "core/PaletteGrid.h"
-#include "core/ReadOuts.h"
+#include "view/PaletteGrid.h"
+#include "view/ReadOuts.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -11,7 +11,7 @@
 namespace palcut::main {
 
 TPaletteView::TPaletteView(QWidget* parent)
-    : QWidget(parent), image_(core::GridSide, core::GridSide, QImage::Format_RGB888)
+    : QWidget(parent), image_(view::GridSide, view::GridSide, QImage::Format_RGB888)
 {
 }
 
@@ -20,15 +20,15 @@ void TPaletteView::showPalette(const core::PaletteTable& table, const core::Colo
 {
     table_ = table;
     written_ = written;
-    core::drawPalette(table, used, image_.bits(), std::size_t(image_.bytesPerLine()));
+    view::drawPalette(table, used, image_.bits(), std::size_t(image_.bytesPerLine()));
     if (const std::optional<int> keptFirst = written.keptFirst) {
         // Black shows on light colours and white on dark ones.
-        const core::CellRect cell = core::cellRect(*keptFirst);
+        const view::CellRect cell = view::cellRect(*keptFirst);
         QPainter painter(&image_);
         painter.setPen(Qt::black);
-        painter.drawRect(cell.left, cell.top, core::CellSize - 1, core::CellSize - 1);
+        painter.drawRect(cell.left, cell.top, view::CellSize - 1, view::CellSize - 1);
         painter.setPen(Qt::white);
-        painter.drawRect(cell.left + 1, cell.top + 1, core::CellSize - 3, core::CellSize - 3);
+        painter.drawRect(cell.left + 1, cell.top + 1, view::CellSize - 3, view::CellSize - 3);
     }
     update();
 }
@@ -38,21 +38,21 @@ bool TPaletteView::event(QEvent* event)
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
-    const int index = core::paletteIndexAt(help->pos().x(), help->pos().y());
+    const int index = view::paletteIndexAt(help->pos().x(), help->pos().y());
     if (index < 0) {
         QToolTip::hideText();
         return true;
     }
-    const core::CellRect cell = core::cellRect(index);
+    const view::CellRect cell = view::cellRect(index);
     // The tip stays while the pointer is over the same cell.
-    QToolTip::showText(help->globalPos(), QString::fromStdString(core::writtenCellTip(index, table_, written_)), this,
+    QToolTip::showText(help->globalPos(), QString::fromStdString(view::writtenCellTip(index, table_, written_)), this,
                        QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top));
     return true;
 }
 
 void TPaletteView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int index = core::paletteIndexAt(event->pos().x(), event->pos().y());
+    const int index = view::paletteIndexAt(event->pos().x(), event->pos().y());
     if (index >= 0)
         emit cellMenuRequested(index, event->globalPos());
 }

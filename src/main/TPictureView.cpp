@@ -2,7 +2,7 @@
 
 #include "core/FrameOverlap.h"
 #include "core/PaletteTable.h"
-#include "core/ViewDrawing.h"
+#include "view/ViewDrawing.h"
 #include "main/DevicePainter.h"
 
 #include <QPaintEvent>
@@ -28,10 +28,10 @@ QRgb blended(QRgb under, QRgb ink)
 // Translucent lines drawn into the rows of a band of device pixels. Done here
 // rather than with the painter: a painter hands each of many thin lines to its
 // threads, which costs more than the lines themselves.
-void blendLines(QRgb* rows, const core::DeviceRect& band, const std::vector<core::DeviceRect>& lines, QRgb ink)
+void blendLines(QRgb* rows, const view::DeviceRect& band, const std::vector<view::DeviceRect>& lines, QRgb ink)
 {
-    for (const core::DeviceRect& line : lines) {
-        const core::DeviceRect r = line.intersected(band);
+    for (const view::DeviceRect& line : lines) {
+        const view::DeviceRect r = line.intersected(band);
         for (long long y = r.top; y < r.bottom(); ++y) {
             QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width);
             for (long long x = r.left - band.left; x < r.right() - band.left; ++x)
@@ -74,7 +74,7 @@ void TPictureView::setPixelGrid(bool on)
     update();
 }
 
-void TPictureView::setTileGrid(std::optional<core::TileLayout> layout)
+void TPictureView::setTileGrid(std::optional<view::TileLayout> layout)
 {
     tiles_ = layout;
     update();
@@ -92,18 +92,18 @@ void TPictureView::paintEvent(QPaintEvent* event)
     if (!core::isWorkPicture(&picture_))
         return;
     DevicePainter device(this, QPoint(0, 0));
-    const core::DeviceScale scale(zoom(), device.ratio());
-    const core::DeviceRect visible =
+    const view::DeviceScale scale(zoom(), device.ratio());
+    const view::DeviceRect visible =
         device.deviceRect(event->rect()).intersected(scale.blockOf({0, 0, picture_.width(), picture_.height()}));
     if (visible.empty())
         return;
 
-    std::vector<core::DeviceRect> pixelLines;
-    if (pixelGrid_ && zoom() >= core::PixelGridZoom)
-        pixelLines = core::pixelGridLines(picture_.width(), picture_.height(), scale, visible);
-    std::vector<core::DeviceRect> tileLines;
+    std::vector<view::DeviceRect> pixelLines;
+    if (pixelGrid_ && zoom() >= view::PixelGridZoom)
+        pixelLines = view::pixelGridLines(picture_.width(), picture_.height(), scale, visible);
+    std::vector<view::DeviceRect> tileLines;
     if (tiles_)
-        tileLines = core::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
+        tileLines = view::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
 
     // Nearest neighbour: each device pixel takes the colour of the picture
     // pixel whose block holds it; a row repeats the one above within a block.
@@ -112,7 +112,7 @@ void TPictureView::paintEvent(QPaintEvent* event)
         column[std::size_t(i)] = int(scale.pixelAt(visible.left + i));
     const auto width = std::size_t(visible.width);
     for (long long bandTop = visible.top; bandTop < visible.bottom(); bandTop += BandRows) {
-        const core::DeviceRect band{visible.left, bandTop, visible.width,
+        const view::DeviceRect band{visible.left, bandTop, visible.width,
                                     std::min(BandRows, visible.bottom() - bandTop)};
         rows_.resize(std::max(rows_.size(), width * std::size_t(band.height)));
         long long lastRow = -1;

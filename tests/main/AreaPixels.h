@@ -2,7 +2,7 @@
 
 #include "WindowFixture.h"
 
-#include "core/DeviceScale.h"
+#include "view/DeviceScale.h"
 
 #include <QScrollBar>
 
@@ -35,9 +35,9 @@ struct AreaPixels {
     // shows something else; an empty string when there is none.
     QString firstWrong(const palcut::core::Rect& frame, int zoom, QSize picture, int around)
     {
-        const palcut::core::DeviceScale scale(zoom, ratio);
-        const palcut::core::DeviceRect block = scale.blockOf(frame);
-        const palcut::core::DeviceRect area = scale.blockOf(
+        const palcut::view::DeviceScale scale(zoom, ratio);
+        const palcut::view::DeviceRect block = scale.blockOf(frame);
+        const palcut::view::DeviceRect area = scale.blockOf(
             {frame.left - around, frame.top - around, frame.width + 2 * around, frame.height + 2 * around});
         for (long long y = area.top; y < area.bottom(); ++y) {
             for (long long x = area.left; x < area.right(); ++x) {

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "core/ViewZoom.h"
+#include "view/ViewZoom.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -49,7 +49,7 @@ void ReadOutTest::pointerReadOut()
     const QPoint pointer = f.form.ScrollBox1->viewport()->mapFrom(&f.form, f.at({150, 100}));
     auto readOutAtPointer = [&f, pointer] {
         const QPoint content = f.form.ScrollBox1Contents->mapFrom(f.form.ScrollBox1->viewport(), pointer);
-        const palcut::core::ViewScale scale(f.form.Zoom);
+        const palcut::view::ViewScale scale(f.form.Zoom);
         return QString("X %1  Y %2  Index ").arg(scale.toPicture(content.x())).arg(scale.toPicture(content.y()));
     };
     f.key(Qt::Key_Equal, Qt::ControlModifier);

@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 
-#include "core/TileLayout.h"
+#include "view/TileLayout.h"
 
 using palcut::core::Rect;
-using palcut::core::TileLayout;
-using palcut::core::TileSettings;
+using palcut::view::TileLayout;
+using palcut::view::TileSettings;
 
 namespace {
 

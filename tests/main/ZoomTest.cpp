@@ -1,12 +1,12 @@
 #include "AreaPixels.h"
 
-#include "core/ViewZoom.h"
+#include "view/ViewZoom.h"
 
 #include <QScrollBar>
 #include <QWheelEvent>
 
 using palcut::core::Rect;
-using palcut::core::ViewScale;
+using palcut::view::ViewScale;
 using palcut::main::TMainForm;
 
 Q_DECLARE_METATYPE(Rect)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace palcut::core {
+namespace palcut::view {
 
 namespace {
 
@@ -65,4 +65,4 @@ Point autoScrolled(ViewRect view, Point pointer, Point extent)
     return {along(view.left, step.x, view.width, extent.x), along(view.top, step.y, view.height, extent.y)};
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace palcut::core {
+namespace palcut::view {
 
 // a / b rounded toward negative infinity (b != 0): picture positions left of
 // or above an origin fall in negative pixels and tiles, not in the 0th.
@@ -9,4 +9,4 @@ constexpr long long floorDiv(long long a, long long b)
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

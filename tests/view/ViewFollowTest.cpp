@@ -1,8 +1,8 @@
-#include "core/ViewFollow.h"
+#include "view/ViewFollow.h"
 
 #include <gtest/gtest.h>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 TEST(FollowFrame, ScrollsJustEnoughToShowAnEdgeThatLeftTheView)
@@ -54,4 +54,4 @@ TEST(AutoScrolled, StopsAtThePicturesExtent)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view

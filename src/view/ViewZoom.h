@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Geometry.h"
+#include "CoreTypes.h"
 
 #include <array>
 
-namespace palcut::core {
+namespace palcut::view {
 
 // The zoom levels of the picture area: at level z each picture pixel is shown
 // as a square of z × z view pixels.
@@ -60,4 +60,4 @@ private:
 // the new zoom allows.
 int scrollKeepingPoint(int scroll, int pointer, ViewScale from, ViewScale to);
 
-}  // namespace palcut::core
+}  // namespace palcut::view

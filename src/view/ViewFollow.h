@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Geometry.h"
+#include "CoreTypes.h"
 #include "ViewZoom.h"
 
-namespace palcut::core {
+namespace palcut::view {
 
 // The scroll position after a key has moved or resized the frame from
 // `before` to `after` (view rectangles), with `view` the visible part of the
@@ -29,4 +29,4 @@ Point autoScrolled(ViewRect view, Point pointer, Point extent);
 // The interval between two auto-scroll ticks, in milliseconds.
 inline constexpr int AutoScrollInterval = 30;
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "CoreTypes.h"
 #include "DeviceScale.h"
-#include "Geometry.h"
-#include "TileGrid.h"
 
 #include <vector>
 
-namespace palcut::core {
+namespace palcut::view {
 
 enum class Ink { Red, White };
 
@@ -40,4 +39,4 @@ std::vector<DeviceRect> pixelGridLines(int width, int height, const DeviceScale&
 // begins straight after it. Tiles that touch share one line between them.
 std::vector<DeviceRect> tileGridLines(const TileGrid& grid, const DeviceScale& scale, DeviceRect visible);
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,8 +1,8 @@
-#include "core/TileSnap.h"
+#include "view/TileSnap.h"
 
 #include <gtest/gtest.h>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 const TileLayout Plain{};  // 16 × 16, no offset, no spacing
@@ -95,4 +95,4 @@ TEST(TileLayout, ValidAndItsGrid)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view

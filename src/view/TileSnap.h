@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Geometry.h"
+#include "CoreTypes.h"
 #include "Selection.h"
 #include "TileLayout.h"
 
-namespace palcut::core {
+namespace palcut::view {
 
 // The frame a rubber band spans over a tile grid: whole tiles, from the tile
 // of the anchor to the tile of `to`. A pixel belongs to the tile whose step
@@ -32,4 +32,4 @@ struct FrameKeyPress {
 // act as applyKey.
 Rect frameAfterKey(Rect frame, const FrameKeyPress& key, const TileLayout* tiles);
 
-}  // namespace palcut::core
+}  // namespace palcut::view

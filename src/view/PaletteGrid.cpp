@@ -1,6 +1,6 @@
 #include "PaletteGrid.h"
 
-namespace palcut::core {
+namespace palcut::view {
 
 namespace {
 
@@ -74,4 +74,4 @@ void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t
     }
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

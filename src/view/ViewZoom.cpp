@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace palcut::core {
+namespace palcut::view {
 
 namespace {
 
@@ -74,4 +74,4 @@ int scrollKeepingPoint(int scroll, int pointer, ViewScale from, ViewScale to)
     return clampView(after + to.margin() - pointer);
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,12 +1,12 @@
 #include "ReadOuts.h"
 
-#include "FrameOverlap.h"
+#include "core/FrameOverlap.h"
 #include "PaletteGrid.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace palcut::core {
+namespace palcut::view {
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string hexColour(const PaletteEntry& e)
 
 std::string pointerReadOut(const image::Bitmap* picture, const PaletteTable& table, Point p)
 {
-    if (!isWorkPicture(picture) || p.x < 0 || p.y < 0 || p.x >= picture->width() || p.y >= picture->height())
+    if (!core::isWorkPicture(picture) || p.x < 0 || p.y < 0 || p.x >= picture->width() || p.y >= picture->height())
         return {};
     const int index = picture->scanLine(p.y)[p.x];
     return "X " + std::to_string(p.x) + "  Y " + std::to_string(p.y) + "  Index " + std::to_string(index) + "  " +
@@ -55,4 +55,16 @@ BoxSpan valueBoxSpan(int designedLeft, int designedWidth, int textWidth)
     return {designedLeft + designedWidth - width, width};
 }
 
-}  // namespace palcut::core
+std::string writtenCellTip(int index, const PaletteTable& table, const core::WrittenPalette& written)
+{
+    const std::string tip = paletteCellTip(index, table, ColorFlags{});
+    const int entry = written.entryOf[std::size_t(index)];
+    if (entry == NoEntry)
+        return tip;
+    if (written.keptFirst != index)
+        return tip + "\nused: becomes entry " + std::to_string(entry);
+    return tip +
+        (written.plan.firstAdded ? "\nkept first, though not used: becomes entry 0" : "\nkept first: becomes entry 0");
+}
+
+}  // namespace palcut::view

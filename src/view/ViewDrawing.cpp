@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace palcut::core {
+namespace palcut::view {
 
 namespace {
 
@@ -185,4 +185,4 @@ std::vector<DeviceRect> tileGridLines(const TileGrid& grid, const DeviceScale& s
     return lines;
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace palcut::core {
+namespace palcut::view {
 
 DeviceRect DeviceRect::intersected(const DeviceRect& other) const
 {
@@ -43,4 +43,4 @@ DeviceRect DeviceScale::blockOf(Rect r) const
             edge(static_cast<long long>(r.top) + r.height) - top};
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,5 +1,5 @@
-#include "core/ViewDrawing.h"
-#include "core/ViewZoom.h"
+#include "view/ViewDrawing.h"
+#include "view/ViewZoom.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 using Pixel = std::pair<long long, long long>;
@@ -195,4 +195,4 @@ TEST(TileGridLines, AtZoomTheLinesAreOneDevicePixel)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Geometry.h"
-#include "PaletteTable.h"
+#include "CoreTypes.h"
+#include "core/WrittenPalette.h"
 #include "image/Bitmap.h"
 
 #include <string>
 
-namespace palcut::core {
+namespace palcut::view {
 
 // What lies under the pointer: "X 130  Y 60  Index 17  #FF00AA", the picture
 // position, its palette index and that entry's colour as hex RGB; empty when
@@ -25,6 +25,12 @@ int paletteIndexAt(int x, int y);
 // "Index 40  #28D7F6\nused: becomes entry 2".
 std::string paletteCellTip(int index, const PaletteTable& table, const ColorFlags& used);
 
+// The tooltip of a palette cell: its index and colour as paletteCellTip gives
+// them, and the entry it becomes in the saved file where that file holds it:
+// "used: becomes entry 2", "kept first: becomes entry 0", or, when the frame
+// does not use the kept colour, "kept first, though not used: becomes entry 0".
+std::string writtenCellTip(int index, const PaletteTable& table, const core::WrittenPalette& written);
+
 // A value box that keeps its right edge and widens to the left, from its
 // designed width, as far as its text needs.
 struct BoxSpan {
@@ -34,4 +40,4 @@ struct BoxSpan {
 };
 BoxSpan valueBoxSpan(int designedLeft, int designedWidth, int textWidth);
 
-}  // namespace palcut::core
+}  // namespace palcut::view

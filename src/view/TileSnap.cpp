@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace palcut::core {
+namespace palcut::view {
 
 namespace {
 
@@ -84,4 +84,4 @@ Rect frameAfterKey(Rect frame, const FrameKeyPress& key, const TileLayout* tiles
     return applyKey(frame, key.arrow, key.ctrl);
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

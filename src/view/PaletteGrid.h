@@ -1,11 +1,11 @@
 #pragma once
 
-#include "PaletteTable.h"
+#include "CoreTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace palcut::core {
+namespace palcut::view {
 
 // Side of one grid cell in pixels, and also the number of cells per grid row and
 // column: 16 × 16 cells of 16 × 16 pixels cover the 256 × 256 grid exactly.
@@ -33,4 +33,4 @@ CellRect markRect(int index);
 // white inside. Nothing else is drawn.
 void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t* rgb, std::size_t stride);
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Geometry.h"
-#include "TileGrid.h"
+#include "CoreTypes.h"
 
-namespace palcut::core {
+namespace palcut::view {
 
 // A tile grid as the user sets it, in the terms of palcut-cli slice: tiles of
 // width × height, the first one's top-left at `offset`, `spacing` pixels
@@ -35,4 +34,4 @@ struct TileSettings {
     friend bool operator==(const TileSettings&, const TileSettings&) = default;
 };
 
-}  // namespace palcut::core
+}  // namespace palcut::view

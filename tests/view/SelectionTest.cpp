@@ -1,8 +1,8 @@
-#include "core/Selection.h"
+#include "view/Selection.h"
 
 #include <gtest/gtest.h>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 TEST(SetSelection, SpansFromAnchorToPoint)
@@ -106,4 +106,4 @@ TEST(DragFrame, KeepsTheGrabbedPointUnderThePointer)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace palcut::core {
+namespace palcut::view {
 
 Rect setSelection(Point anchor, Point to)
 {
@@ -49,4 +49,4 @@ Point dragFrame(Point topLeft, Point grab, Point pointer)
     return {topLeft.x + pointer.x - grab.x, topLeft.y + pointer.y - grab.y};
 }
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,9 +1,9 @@
-#include "core/DeviceScale.h"
-#include "core/ViewZoom.h"
+#include "view/DeviceScale.h"
+#include "view/ViewZoom.h"
 
 #include <gtest/gtest.h>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 TEST(ZoomAfter, StepsThroughTheLevelsAndStaysAtTheEnds)
@@ -127,4 +127,4 @@ TEST(DeviceScale, HalfRatiosAlternateBlockWidths)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view

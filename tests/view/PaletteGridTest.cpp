@@ -1,4 +1,4 @@
-#include "core/PaletteGrid.h"
+#include "view/PaletteGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 // Wider than a grid row so that the row padding can be checked untouched.
@@ -169,4 +169,4 @@ TEST(PaletteGrid, RedrawIsIdenticalAndIgnoresFlagsByteAndEarlierContent)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view

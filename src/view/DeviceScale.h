@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Geometry.h"
+#include "CoreTypes.h"
 
-namespace palcut::core {
+namespace palcut::view {
 
 // A rectangle of device pixels (the screen's own pixels), counted from the
 // device pixel where the picture's top-left corner is shown.
@@ -41,4 +41,4 @@ private:
     double step_;
 };
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Geometry.h"
+#include "CoreTypes.h"
 
-namespace palcut::core {
+namespace palcut::view {
 
 // The frame spanned from the anchor to a point: left/top the smaller coordinate,
 // width/height |delta| + 1, so both pixels lie inside it at opposite corners.
@@ -24,4 +24,4 @@ Rect applyKey(Rect frame, ArrowKey key, bool ctrl);
 // the grabbed point stays under the pointer.
 Point dragFrame(Point topLeft, Point grab, Point pointer);
 
-}  // namespace palcut::core
+}  // namespace palcut::view

@@ -1,10 +1,10 @@
-#include "core/ReadOuts.h"
+#include "view/ReadOuts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace palcut::core {
+namespace palcut::view {
 namespace {
 
 using image::Bitmap;
@@ -18,7 +18,7 @@ TEST(PointerReadOut, PositionIndexAndColour)
     picture.setPalette(palette);
     picture.scanLine(9)[19] = 17;
     picture.scanLine(0)[0] = 200;
-    const PaletteTable table = paletteTableOf(picture);
+    const PaletteTable table = core::paletteTableOf(picture);
 
     EXPECT_EQ(pointerReadOut(&picture, table, {19, 9}), "X 19  Y 9  Index 17  #FF00AA");
     EXPECT_EQ(pointerReadOut(&picture, table, {0, 0}), "X 0  Y 0  Index 200  #010203");
@@ -71,4 +71,4 @@ TEST(ValueBoxSpan, WidensToTheLeftOnly)
 }
 
 }  // namespace
-}  // namespace palcut::core
+}  // namespace palcut::view
