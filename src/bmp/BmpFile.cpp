@@ -3,7 +3,7 @@
 #include "BmpLayout.h"
 #include "BmpReader.h"
 
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
 #include "image/Limits.h"
 
@@ -114,7 +114,7 @@ std::vector<std::uint8_t> headerBytes(const Bitmap& bitmap)
 // Writes the header and then the rows, bottom row first, gathered straight
 // from the bitmap's memory: no copy of the picture is made, which for a large
 // one saves filling and page-faulting a buffer of its whole size.
-void writeBitmap(image::AtomicFile& file, std::span<const std::uint8_t> header, const Bitmap& bitmap)
+void writeBitmap(fs::AtomicFile& file, std::span<const std::uint8_t> header, const Bitmap& bitmap)
 {
     // Rows per write: two pieces each, within the system's limit of 1024.
     constexpr int kBatchRows = 500;
@@ -185,7 +185,7 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap)
     return bytes;
 }
 
-void write(image::AtomicFile& file, const Bitmap& bitmap)
+void write(fs::AtomicFile& file, const Bitmap& bitmap)
 {
     if (!bitmap.empty()) {
         writeBitmap(file, headerBytes(bitmap), bitmap);
@@ -194,7 +194,7 @@ void write(image::AtomicFile& file, const Bitmap& bitmap)
 
 void saveToFile(const Bitmap& bitmap, const std::string& fileName)
 {
-    image::AtomicFile file(fileName);
+    fs::AtomicFile file(fileName);
     write(file, bitmap);
     file.commit();
 }

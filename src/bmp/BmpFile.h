@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -30,11 +30,11 @@ image::Bitmap decode(std::span<const std::uint8_t> bytes, const image::ReadOptio
 std::vector<std::uint8_t> encode(const image::Bitmap& bitmap);
 
 // Writes those bytes into a file not yet committed.
-void write(image::AtomicFile& file, const image::Bitmap& bitmap);
+void write(fs::AtomicFile& file, const image::Bitmap& bitmap);
 
 // Writes a 1-, 4- or 8-bit bitmap, replacing an existing regular file (through
 // a symbolic link, the file it names) whole or not at all; see
-// image::AtomicFile.
+// fs::AtomicFile.
 void saveToFile(const image::Bitmap& bitmap, const std::string& fileName);
 
 }  // namespace palcut::bmp

@@ -5,7 +5,7 @@
 
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
-#include "image/FileKind.h"
+#include "fs/FileKind.h"
 #include "image/Limits.h"
 
 #include <algorithm>
@@ -494,7 +494,7 @@ BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& option
         throw EFOpenError(fileName, image::systemReason(errno), errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+        throw EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
     }
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -507,7 +507,7 @@ BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& option
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+        throw EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
     }
     return BmpReader(std::make_unique<FileSource>(fd, fileName, static_cast<std::uint64_t>(info.st_size)), options);
 }

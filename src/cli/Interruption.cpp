@@ -1,6 +1,6 @@
 #include "Interruption.h"
 
-#include "image/TemporaryName.h"
+#include "fs/TemporaryName.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -20,7 +20,7 @@ extern "C" void onSignal(int signal)
         received = signal;
         return;
     }
-    image::removeTemporariesNow();
+    fs::removeTemporariesNow();
     ::_exit(128 + signal);
 }
 

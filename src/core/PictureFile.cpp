@@ -79,7 +79,7 @@ PictureFormat formatForName(const std::string& fileName)
     return PictureFormat::Png;
 }
 
-int writePicture(image::AtomicFile& file, const image::Bitmap& bitmap, PictureFormat format)
+int writePicture(fs::AtomicFile& file, const image::Bitmap& bitmap, PictureFormat format)
 {
     if (format == PictureFormat::Png)
         return png::write(file, bitmap);
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> encodePicture(const image::Bitmap& bitmap, PictureForm
 
 void savePicture(const image::Bitmap& bitmap, const std::string& fileName)
 {
-    image::AtomicFile file(fileName);
+    fs::AtomicFile file(fileName);
     writePicture(file, bitmap, formatForName(fileName));
     file.commit();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -47,7 +47,7 @@ PictureFormat formatForName(const std::string& fileName);
 // bits per pixel the file holds (a PNG file takes the smallest depth that
 // holds the highest index used), 0 when the bitmap has no pixels and nothing
 // was written.
-int writePicture(image::AtomicFile& file, const image::Bitmap& bitmap, PictureFormat format);
+int writePicture(fs::AtomicFile& file, const image::Bitmap& bitmap, PictureFormat format);
 
 // The bytes writePicture writes, for pictures small enough to go out in one
 // write.
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> encodePicture(const image::Bitmap& bitmap, PictureForm
 
 // Writes the bitmap in the format its name asks for (formatForName), whole or
 // not at all: an existing regular file is replaced only once the new one is
-// complete (see image::AtomicFile).
+// complete (see fs::AtomicFile).
 void savePicture(const image::Bitmap& bitmap, const std::string& fileName);
 
 }  // namespace palcut::core

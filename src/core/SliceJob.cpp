@@ -3,7 +3,7 @@
 #include "TileDeduplicator.h"
 
 #include "image/FileErrors.h"
-#include "image/FileKind.h"
+#include "fs/FileKind.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -103,7 +103,7 @@ void SliceJob::checkExisting()
             continue;
         if (!S_ISREG(info.st_mode)) {
             firstUnreplaceable_ = path(tile);
-            unreplaceableReason_ = "it is " + image::describeKind(info.st_mode);
+            unreplaceableReason_ = "it is " + fs::describeKind(info.st_mode);
         } else if (!ownAndWritable(info, self) && ::faccessat(folder, name(tile).c_str(), W_OK, 0) != 0) {
             // A file that may not be written is not replaced either, though its folder would allow it.
             firstUnreplaceable_ = path(tile);
@@ -114,7 +114,7 @@ void SliceJob::checkExisting()
     ::close(folder);
 }
 
-image::AtomicFile::Found SliceJob::found(long long tile) const
+fs::AtomicFile::Found SliceJob::found(long long tile) const
 {
     if (!exists_[std::size_t(tile)])
         return {};
@@ -146,7 +146,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
         throw image::EFCreateError(firstUnreplaceable_, unreplaceableReason_, unreplaceableError_);
     if (tilesToWrite() == 0)
         return true;
-    const image::Folder folder = image::Folder::create(request_.folder);
+    const fs::Folder folder = fs::Folder::create(request_.folder);
     long long done = 0;  // tiles before this one have been dealt with
     long long written = 0;
     try {
@@ -157,7 +157,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
             // A tile is small: its bytes go out in one write.
             const std::vector<std::uint8_t> bytes = encodePicture(render(cutter_, r, plan), request_.format);
-            image::AtomicFile file(folder, name(tile), found(tile));
+            fs::AtomicFile file(folder, name(tile), found(tile));
             file.write(bytes);
             file.commit();
             done = tile + 1;
@@ -176,7 +176,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
     return true;
 }
 
-void SliceJob::removeCreated(const image::Folder& folder, long long writtenUpTo) const
+void SliceJob::removeCreated(const fs::Folder& folder, long long writtenUpTo) const
 {
     for (long long tile = 0; tile < writtenUpTo; ++tile)
         if (!repeat_[std::size_t(tile)] && !exists_[std::size_t(tile)])

@@ -5,9 +5,9 @@
 #include "OutputPlan.h"
 #include "PictureFile.h"
 #include "TileGrid.h"
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/Bitmap.h"
-#include "image/Folder.h"
+#include "fs/Folder.h"
 
 #include <cstdint>
 #include <functional>
@@ -95,8 +95,8 @@ private:
     std::string name(long long tile) const;
     std::string path(long long tile) const;
     void checkExisting();
-    image::AtomicFile::Found found(long long tile) const;
-    void removeCreated(const image::Folder& folder, long long writtenUpTo) const;
+    fs::AtomicFile::Found found(long long tile) const;
+    void removeCreated(const fs::Folder& folder, long long writtenUpTo) const;
 
     const image::Bitmap& picture_;
     SliceRequest request_;

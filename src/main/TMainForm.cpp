@@ -8,7 +8,7 @@
 #include "core/SliceJob.h"
 #include "view/TileSnap.h"
 #include "view/ViewFollow.h"
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "main/SaveName.h"
 
 #include <QDir>
@@ -280,7 +280,7 @@ void TMainForm::SpeedButton2Click()
     // Written whole or not at all, as PNG when the name ends in ".png"; the
     // depth is the file's own, which for PNG may be 2 bits.
     const std::string fileName = localFileName(name);
-    image::AtomicFile file(fileName);
+    fs::AtomicFile file(fileName);
     const int bits = core::writePicture(file, output, core::formatForName(fileName));
     file.commit();
     LastFolder = QFileInfo(name).absolutePath();

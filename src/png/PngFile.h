@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -50,7 +50,7 @@ std::vector<std::uint8_t> encode(const image::Bitmap& bitmap);
 
 // Writes those bytes into a file not yet committed; returns the PNG's bit
 // depth (0 for a bitmap without pixels, when nothing is written).
-int write(image::AtomicFile& file, const image::Bitmap& bitmap);
+int write(fs::AtomicFile& file, const image::Bitmap& bitmap);
 
 // Writes those bytes to a temporary file in the target's folder that takes
 // the target's place once complete: a failure leaves an existing target

@@ -4,7 +4,7 @@
 #include "SpngContext.h"
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
-#include "image/FileKind.h"
+#include "fs/FileKind.h"
 #include "image/Limits.h"
 
 #include <array>
@@ -250,7 +250,7 @@ Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& optio
         throw image::EFOpenError(fileName, image::systemReason(errno), errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw image::EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+        throw image::EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
     }
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -266,7 +266,7 @@ Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& optio
         throw image::EFOpenError(fileName, image::systemReason(errno), errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw image::EFOpenError(fileName, "it is " + image::describeKind(info.st_mode));
+        throw image::EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
     }
     SpngContext context = newDecoder();
     throwIfFailed(spng_set_png_file(context.get(), file.get()));

@@ -2,7 +2,7 @@
 
 #include "PngError.h"
 #include "SpngContext.h"
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
 
 #include <algorithm>
@@ -243,7 +243,7 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap)
     return bytes;
 }
 
-int write(image::AtomicFile& file, const Bitmap& bitmap)
+int write(fs::AtomicFile& file, const Bitmap& bitmap)
 {
     if (bitmap.empty()) {
         return 0;
@@ -253,7 +253,7 @@ int write(image::AtomicFile& file, const Bitmap& bitmap)
 
 void saveToFile(const Bitmap& bitmap, const std::string& fileName)
 {
-    image::AtomicFile file(fileName);
+    fs::AtomicFile file(fileName);
     write(file, bitmap);
     file.commit();
 }

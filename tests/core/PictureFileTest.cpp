@@ -176,11 +176,11 @@ TEST_F(PictureFileTest, WritingReturnsTheDepthTheFileHolds)
         int bits;
     } cases[] = {{PictureFormat::Png, 2}, {PictureFormat::Bmp, 4}};
     for (const auto& c : cases) {
-        image::AtomicFile file((root_ / "out").string());
+        palcut::fs::AtomicFile file((root_ / "out").string());
         EXPECT_EQ(writePicture(file, bitmap, c.format), c.bits) << formatName(c.format);
         file.commit();
     }
-    image::AtomicFile file((root_ / "empty").string());
+    palcut::fs::AtomicFile file((root_ / "empty").string());
     EXPECT_EQ(writePicture(file, Bitmap(), PictureFormat::Png), 0);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace palcut::image {
+namespace palcut::fs {
 
 // An open folder that files are created in by name (the *at calls), so that
 // what a name refers to cannot change under a caller between checking and
@@ -49,4 +49,4 @@ private:
     mutable bool swept_ = false;
 };
 
-}  // namespace palcut::image
+}  // namespace palcut::fs

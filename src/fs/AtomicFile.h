@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
-namespace palcut::image {
+namespace palcut::fs {
 
 // A file written whole or not at all. The bytes go to a temporary file in the
 // target's folder, unnamed where the file system allows it, which takes the
@@ -100,4 +100,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace palcut::image
+}  // namespace palcut::fs

@@ -1,10 +1,10 @@
 // Whole-or-nothing writing: refusing a taken name at the last moment, links
 // inside a folder, folders made and removed again, and the named temporaries
 // used where a file system has no unnamed files.
-#include "image/AtomicFile.h"
+#include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
-#include "image/Folder.h"
-#include "image/TemporaryName.h"
+#include "fs/Folder.h"
+#include "fs/TemporaryName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace palcut::image {
+namespace palcut::fs {
 namespace {
 
-namespace fs = std::filesystem;
+using image::EFCreateError;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
@@ -37,18 +37,18 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root_ = pattern;
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { std::filesystem::remove_all(root_); }
 
-    std::vector<std::string> names(const fs::path& folder) const
+    std::vector<std::string> names(const std::filesystem::path& folder) const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             found.push_back(entry.path().filename().string());
         std::sort(found.begin(), found.end());
         return found;
     }
 
-    static std::string contents(const fs::path& path)
+    static std::string contents(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -59,7 +59,7 @@ protected:
         file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
-    fs::path root_;
+    std::filesystem::path root_;
 };
 
 constexpr AtomicFile::Options Refuse{AtomicFile::Existing::Refuse, true};
@@ -87,8 +87,8 @@ TEST_F(AtomicFileTest, OfTwoFilesForOneNewNameTheSecondToCommitIsRefused)
 TEST_F(AtomicFileTest, InsideAFolderALinkIsRefusedAndARegularFileReplacedOnlyWhenAsked)
 {
     std::ofstream(root_ / "outside") << "outside";
-    fs::create_directory(root_ / "tiles");
-    fs::create_symlink(root_ / "outside", root_ / "tiles" / "link.bmp");
+    std::filesystem::create_directory(root_ / "tiles");
+    std::filesystem::create_symlink(root_ / "outside", root_ / "tiles" / "link.bmp");
     std::ofstream(root_ / "tiles" / "old.bmp") << "old";
     const Folder folder = Folder::create((root_ / "tiles").string());
 
@@ -117,18 +117,18 @@ TEST_F(AtomicFileTest, AReplacementTakesOnlyARegularFilesPlaceThoughTheNameChang
 {
     std::ofstream(root_ / "outside") << "outside";
     const Folder folder = Folder::create((root_ / "tiles").string());
-    const fs::path target = root_ / "tiles" / "t.bmp";
+    const std::filesystem::path target = root_ / "tiles" / "t.bmp";
     struct Change {
         const char* name;
         std::function<void()> make;
-        fs::file_type kind;
+        std::filesystem::file_type kind;
         std::string reason;
     };
     const Change changes[] = {
-        {"a link", [&] { fs::create_symlink(root_ / "outside", target); }, fs::file_type::symlink,
+        {"a link", [&] { std::filesystem::create_symlink(root_ / "outside", target); }, std::filesystem::file_type::symlink,
          "it is a symbolic link"},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, fs::file_type::fifo, "it is a FIFO"},
-        {"a folder", [&] { fs::create_directory(target); }, fs::file_type::directory, "it is a folder"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, std::filesystem::file_type::fifo, "it is a FIFO"},
+        {"a folder", [&] { std::filesystem::create_directory(target); }, std::filesystem::file_type::directory, "it is a folder"},
     };
     for (const bool found : {true, false}) {
         for (const Change& change : changes) {
@@ -140,7 +140,7 @@ TEST_F(AtomicFileTest, AReplacementTakesOnlyARegularFilesPlaceThoughTheNameChang
             else
                 file.emplace(target.string(), AtomicFile::Options{AtomicFile::Existing::Replace, false});
             write(*file, "new");
-            fs::remove(target);
+            std::filesystem::remove(target);
             change.make();
             try {
                 file->commit();
@@ -149,10 +149,10 @@ TEST_F(AtomicFileTest, AReplacementTakesOnlyARegularFilesPlaceThoughTheNameChang
                 EXPECT_EQ(e.reason(), change.reason);
             }
             file.reset();
-            EXPECT_EQ(fs::symlink_status(target).type(), change.kind);
+            EXPECT_EQ(std::filesystem::symlink_status(target).type(), change.kind);
             EXPECT_EQ(names(root_ / "tiles"), std::vector<std::string>{"t.bmp"});
             EXPECT_EQ(contents(root_ / "outside"), "outside");
-            fs::remove(target);
+            std::filesystem::remove(target);
         }
     }
 }
@@ -165,8 +165,8 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
     write(replacing, "new");
     replacing.commit();
     EXPECT_EQ(contents(root_ / "tiles" / "old.bmp"), "new");
-    EXPECT_EQ(fs::status(root_ / "tiles" / "old.bmp").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(root_ / "tiles" / "old.bmp").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
 
     // Found free, taken meanwhile: refused, and the other file kept.
     AtomicFile fresh(folder, "new.bmp", AtomicFile::Found{});
@@ -184,10 +184,10 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
 
 TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)
 {
-    fs::create_directory(root_ / "a");
+    std::filesystem::create_directory(root_ / "a");
     {
         const Folder made = Folder::create((root_ / "a" / "b" / "c").string());
-        EXPECT_TRUE(fs::is_directory(root_ / "a" / "b" / "c"));
+        EXPECT_TRUE(std::filesystem::is_directory(root_ / "a" / "b" / "c"));
         made.removeCreated();
     }
     EXPECT_EQ(names(root_), std::vector<std::string>{"a"});
@@ -265,4 +265,4 @@ TEST_F(AtomicFileTest, ASignalHandlerCanRemoveTheTemporaryNames)
 }
 
 }  // namespace
-}  // namespace palcut::image
+}  // namespace palcut::fs

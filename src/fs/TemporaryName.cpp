@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace palcut::image {
+namespace palcut::fs {
 
 namespace {
 
@@ -263,4 +263,4 @@ void removeStaleTemporaries(int folder)
     ::closedir(dir);
 }
 
-}  // namespace palcut::image
+}  // namespace palcut::fs

@@ -1,6 +1,6 @@
 #include "Folder.h"
 
-#include "FileErrors.h"
+#include "image/FileErrors.h"
 #include "FileKind.h"
 #include "TemporaryName.h"
 
@@ -10,7 +10,11 @@
 #include <unistd.h>
 #include <utility>
 
-namespace palcut::image {
+namespace palcut::fs {
+
+using image::systemReason;
+using image::EFCreateError;
+using image::EWriteError;
 
 namespace {
 
@@ -118,4 +122,4 @@ void Folder::sweepStaleTemporaries() const
     swept_ = true;
 }
 
-}  // namespace palcut::image
+}  // namespace palcut::fs

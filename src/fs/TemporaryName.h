@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace palcut::image {
+namespace palcut::fs {
 
 // The name a temporary file has in its target's folder while it needs one:
 // throughout the write where the file system has no unnamed files, and for
@@ -60,4 +60,4 @@ void removeTemporariesNow() noexcept;
 // Folder::sweepStaleTemporaries).
 void removeStaleTemporaries(int folder);
 
-}  // namespace palcut::image
+}  // namespace palcut::fs

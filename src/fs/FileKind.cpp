@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace palcut::image {
+namespace palcut::fs {
 
 std::string describeKind(mode_t mode)
 {
@@ -26,4 +26,4 @@ std::string describeKind(mode_t mode)
     }
 }
 
-}  // namespace palcut::image
+}  // namespace palcut::fs

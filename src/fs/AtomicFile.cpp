@@ -1,6 +1,6 @@
 #include "AtomicFile.h"
 
-#include "FileErrors.h"
+#include "image/FileErrors.h"
 #include "FileKind.h"
 
 #include <cerrno>
@@ -11,7 +11,11 @@
 #include <unistd.h>
 #include <utility>
 
-namespace palcut::image {
+namespace palcut::fs {
+
+using image::systemReason;
+using image::EFCreateError;
+using image::EWriteError;
 
 namespace {
 
@@ -274,4 +278,4 @@ void AtomicFile::placeByRename(const char* temporary)
         throw EFCreateError(fileName_, systemReason(errno), errno);
 }
 
-}  // namespace palcut::image
+}  // namespace palcut::fs
