@@ -38,8 +38,8 @@ void cut(const CutArgs& args)
     requireReadable(args.frame, args.choice.keepPalette ? 8 : args.choice.depth.value_or(1), format);
     // Made first, so that an output that may not be written is refused
     // before a large picture is read.
-    fs::AtomicFile file(
-        args.output, {args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+    fs::AtomicFile file(args.output,
+                        {args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
     // Only the frame's pixels are read: a small frame of a large sheet costs its own rows.
     const core::PicturePart picture = readEightBitFramePart(args.input, args.frame);
     const core::IndexedCut cutter(picture);

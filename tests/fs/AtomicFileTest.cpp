@@ -125,10 +125,12 @@ TEST_F(AtomicFileTest, AReplacementTakesOnlyARegularFilesPlaceThoughTheNameChang
         std::string reason;
     };
     const Change changes[] = {
-        {"a link", [&] { std::filesystem::create_symlink(root_ / "outside", target); }, std::filesystem::file_type::symlink,
-         "it is a symbolic link"},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, std::filesystem::file_type::fifo, "it is a FIFO"},
-        {"a folder", [&] { std::filesystem::create_directory(target); }, std::filesystem::file_type::directory, "it is a folder"},
+        {"a link", [&] { std::filesystem::create_symlink(root_ / "outside", target); },
+         std::filesystem::file_type::symlink, "it is a symbolic link"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, std::filesystem::file_type::fifo,
+         "it is a FIFO"},
+        {"a folder", [&] { std::filesystem::create_directory(target); }, std::filesystem::file_type::directory,
+         "it is a folder"},
     };
     for (const bool found : {true, false}) {
         for (const Change& change : changes) {
@@ -166,7 +168,8 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
     replacing.commit();
     EXPECT_EQ(contents(root_ / "tiles" / "old.bmp"), "new");
     EXPECT_EQ(std::filesystem::status(root_ / "tiles" / "old.bmp").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
 
     // Found free, taken meanwhile: refused, and the other file kept.
     AtomicFile fresh(folder, "new.bmp", AtomicFile::Found{});
