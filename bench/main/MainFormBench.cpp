@@ -67,7 +67,7 @@ public:
     QString openFileName(const QString&) override { return {}; }
     QString saveFileName(const QString&) override { return {}; }
     QString tileFolder(const QString&) override { return folder; }
-    std::optional<palcut::view::TileSettings> tileSettings(const palcut::view::TileSettings&) override
+    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings&) override
     {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/TileLayout.h"
+#include "core/TileLayout.h"
 
 #include <QString>
 
@@ -32,7 +32,7 @@ public:
 
     // The tile grid's settings, shown as `current`: the settings the user
     // confirmed, or nothing when cancelled.
-    virtual std::optional<view::TileSettings> tileSettings(const view::TileSettings& current) = 0;
+    virtual std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) = 0;
 
     // A question with the answers Yes and No: true for Yes.
     virtual bool confirm(const QString& text) = 0;

@@ -114,7 +114,7 @@ QString QtDialogs::tileFolder(const QString& startFolder)
     return chosenFile(dialog);
 }
 
-std::optional<view::TileSettings> QtDialogs::tileSettings(const view::TileSettings& current)
+std::optional<core::TileSettings> QtDialogs::tileSettings(const core::TileSettings& current)
 {
     TileSettingsDialog dialog(current);
     dialog.setWindowTitle(title_);

@@ -12,7 +12,7 @@ public:
     QString openFileName(const QString& startFolder) override;
     QString saveFileName(const QString& suggestedName) override;
     QString tileFolder(const QString& startFolder) override;
-    std::optional<view::TileSettings> tileSettings(const view::TileSettings& current) override;
+    std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) override;
     bool confirm(const QString& text) override;
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;

@@ -114,7 +114,7 @@ QString counted(long long n, const QString& noun)
     return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString tileSizeText(const view::TileLayout& layout)
+QString tileSizeText(const core::TileLayout& layout)
 {
     return QStringLiteral("%1 × %2").arg(layout.width).arg(layout.height);
 }
@@ -346,9 +346,9 @@ void TMainForm::SaveTilesClick()
 void TMainForm::TileGridButtonClick()
 {
     clearStatus();
-    view::TileSettings asked = Tiles;
+    core::TileSettings asked = Tiles;
     asked.shown = true;  // confirming the settings shows the grid
-    if (const std::optional<view::TileSettings> chosen = dialogs_.tileSettings(asked); chosen && chosen->layout.valid())
+    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked); chosen && chosen->layout.valid())
         Tiles = *chosen;
     showTileGrid();
 }
@@ -651,7 +651,7 @@ void TMainForm::autoScrollTick()
 
 void TMainForm::showTileGrid()
 {
-    SourceImage->setTileGrid(Tiles.shown ? std::optional<view::TileLayout>(Tiles.layout) : std::nullopt);
+    SourceImage->setTileGrid(Tiles.shown ? std::optional<core::TileLayout>(Tiles.layout) : std::nullopt);
     TileGridButton->setChecked(Tiles.shown);
     TileGridButton->setText(QStringLiteral("Tiles %1…").arg(tileSizeText(Tiles.layout)));
     layoutTopBar();

@@ -7,7 +7,7 @@
 #include "core/PaletteTable.h"
 #include "core/PictureFile.h"
 #include "view/Selection.h"
-#include "view/TileLayout.h"
+#include "core/TileLayout.h"
 #include "view/ViewZoom.h"
 #include "core/WrittenPalette.h"
 #include "main/Dialogs.h"
@@ -75,7 +75,7 @@ public:
     bool PixelGrid = true;
     // The tile grid: its layout, whether it shows (and snaps the frame), and
     // whether "Save Tiles" leaves out repeated tiles.
-    view::TileSettings Tiles;
+    core::TileSettings Tiles;
 
     static const QString NotEightBitMessage;
     static const QString NothingToSaveMessage;

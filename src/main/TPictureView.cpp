@@ -74,7 +74,7 @@ void TPictureView::setPixelGrid(bool on)
     update();
 }
 
-void TPictureView::setTileGrid(std::optional<view::TileLayout> layout)
+void TPictureView::setTileGrid(std::optional<core::TileLayout> layout)
 {
     tiles_ = layout;
     update();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/TileLayout.h"
+#include "core/TileLayout.h"
 #include "image/Bitmap.h"
 #include "main/TMouseImage.h"
 
@@ -31,7 +31,7 @@ public:
     QSize pictureSize() const;
     void setZoom(int zoom);
     void setPixelGrid(bool on);
-    void setTileGrid(std::optional<view::TileLayout> layout);
+    void setTileGrid(std::optional<core::TileLayout> layout);
 
     static constexpr QRgb PixelGridColour = 0x60808080;  // faint grey over any colour
     static constexpr QRgb TileGridColour = 0xC000C8FF;
@@ -46,7 +46,7 @@ private:
     std::array<QRgb, 256> colours_{};
     QSize designedSize_;
     bool pixelGrid_ = true;
-    std::optional<view::TileLayout> tiles_;
+    std::optional<core::TileLayout> tiles_;
     // The rows being painted, reused from one paint to the next.
     std::vector<QRgb> rows_;
 };

@@ -35,7 +35,7 @@ QWidget* pair(QSpinBox* first, const QString& between, QSpinBox* second)
 
 }  // namespace
 
-TileSettingsDialog::TileSettingsDialog(const view::TileSettings& settings, QWidget* parent)
+TileSettingsDialog::TileSettingsDialog(const core::TileSettings& settings, QWidget* parent)
     : QDialog(parent),
       tileWidth_(numberBox(1, settings.layout.width)),
       tileHeight_(numberBox(1, settings.layout.height)),
@@ -61,7 +61,7 @@ TileSettingsDialog::TileSettingsDialog(const view::TileSettings& settings, QWidg
     form->addRow(buttons);
 }
 
-view::TileSettings TileSettingsDialog::settings() const
+core::TileSettings TileSettingsDialog::settings() const
 {
     return {{tileWidth_->value(),
              tileHeight_->value(),

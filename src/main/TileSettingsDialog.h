@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/TileLayout.h"
+#include "core/TileLayout.h"
 
 #include <QDialog>
 
@@ -16,9 +16,9 @@ class TileSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TileSettingsDialog(const view::TileSettings& settings, QWidget* parent = nullptr);
+    explicit TileSettingsDialog(const core::TileSettings& settings, QWidget* parent = nullptr);
 
-    view::TileSettings settings() const;
+    core::TileSettings settings() const;
 
 private:
     QSpinBox* tileWidth_;

@@ -4,6 +4,7 @@
 #include "core/PaletteTable.h"
 #include "core/ColorMatch.h"
 #include "core/TileGrid.h"
+#include "core/TileLayout.h"
 
 namespace palcut::view {
 
@@ -17,5 +18,6 @@ using core::PaletteTable;
 using core::Point;
 using core::Rect;
 using core::TileGrid;
+using core::TileLayout;
 
 }  // namespace palcut::view

@@ -2,7 +2,6 @@
 
 #include "CoreTypes.h"
 #include "Selection.h"
-#include "TileLayout.h"
 
 namespace palcut::view {
 

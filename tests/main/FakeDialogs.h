@@ -14,12 +14,12 @@ public:
     QStringList openAnswers;  // the next answers of the open dialog; none left: cancel
     QStringList saveAnswers;  // the same for the save dialog
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
-    QList<palcut::view::TileSettings> tileAnswers;
+    QList<palcut::core::TileSettings> tileAnswers;
     QList<bool> confirmAnswers;  // none left: No
     QStringList openStarts;  // the folder each open dialog started in
     QStringList saveStarts;  // the name each save dialog suggested
     QStringList folderStarts;
-    QList<palcut::view::TileSettings> tileStarts;
+    QList<palcut::core::TileSettings> tileStarts;
     QStringList questions;
     QStringList messages;
     QStringList errors;
@@ -42,7 +42,7 @@ public:
         folderStarts << startFolder;
         return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
     }
-    std::optional<palcut::view::TileSettings> tileSettings(const palcut::view::TileSettings& current) override
+    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings& current) override
     {
         tileStarts << current;
         if (tileAnswers.isEmpty())

@@ -1,6 +1,6 @@
 #include "TestPictures.h"
 
-#include "view/TileLayout.h"
+#include "core/TileLayout.h"
 #include "png/PngFile.h"
 
 #include <QDir>
@@ -9,8 +9,8 @@
 
 using palcut::core::Rect;
 using palcut::image::Bitmap;
-using palcut::view::TileLayout;
-using palcut::view::TileSettings;
+using palcut::core::TileLayout;
+using palcut::core::TileSettings;
 using palcut::main::TMainForm;
 using namespace pictures;
 

@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 
-#include "view/TileLayout.h"
+#include "core/TileLayout.h"
 
 using palcut::core::Rect;
-using palcut::view::TileLayout;
-using palcut::view::TileSettings;
+using palcut::core::TileLayout;
+using palcut::core::TileSettings;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TileLayout.h"
 
-namespace palcut::view {
+namespace palcut::core {
 
 bool TileLayout::valid() const
 {
@@ -12,4 +12,4 @@ TileGrid TileLayout::over(int pictureWidth, int pictureHeight) const
     return {pictureWidth, pictureHeight, width, height, offset, spacing};
 }
 
-}  // namespace palcut::view
+}  // namespace palcut::core

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CoreTypes.h"
+#include "Geometry.h"
+#include "TileGrid.h"
 
-namespace palcut::view {
+namespace palcut::core {
 
 // A tile grid as the user sets it, in the terms of palcut-cli slice: tiles of
 // width × height, the first one's top-left at `offset`, `spacing` pixels
@@ -34,4 +35,4 @@ struct TileSettings {
     friend bool operator==(const TileSettings&, const TileSettings&) = default;
 };
 
-}  // namespace palcut::view
+}  // namespace palcut::core
