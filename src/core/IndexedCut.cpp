@@ -1,6 +1,5 @@
 #include "IndexedCut.h"
 
-#include "ColorAnalysis.h"
 #include "IndexPresence.h"
 #include "PackedRow.h"
 
@@ -174,6 +173,13 @@ UsedColors IndexedCut::analyse(Rect frame) const
         use(whiteEntry_);
     colours.bitDepth = bitDepthFor(colours.colorCount);
     return colours;
+}
+
+image::Bitmap IndexedCut::cut(Rect frame, const OutputPlan& plan) const
+{
+    if (plan.keepPalette)
+        return renderKeepingIndices(frame);
+    return render(frame, plan.bitsPerPixel, plan.sourceIndex);
 }
 
 image::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const int> entries) const

@@ -1,8 +1,9 @@
 #include "main/TMainForm.h"
 
-#include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
+#include "core/IndexedCut.h"
 #include "core/PictureFile.h"
+#include "core/Region.h"
 #include "view/ReadOuts.h"
 #include "view/Selection.h"
 #include "core/SliceJob.h"
@@ -266,12 +267,11 @@ void TMainForm::LoadFile(const QString& name)
 void TMainForm::SpeedButton2Click()
 {
     clearStatus();
-    if (Region.empty()) {
+    if (AnalysedFrame.empty()) {
         dialogs_.showMessage(NothingToSaveMessage);
         return;
     }
-    const image::Bitmap output =
-        core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries, KeptFirst, Picture.alpha());
+    const image::Bitmap output = core::IndexedCut(Picture).cut(AnalysedFrame, writtenPalette().plan);
     const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top},
                                                 QString::fromLatin1(core::extensionOf(PictureFileFormat)));
     const QString name = dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
@@ -363,12 +363,12 @@ void TMainForm::PixelGridButtonClick(bool on)
 void TMainForm::MaskImageClick()
 {
     clearStatus();
-    core::Analysis analysis = core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
-    Region = std::move(analysis.region);
-    SelectImage->setImage(regionImage(Region));
-    ColorUsed = analysis.used;
-    ColorCount = analysis.colorCount;
-    BitDepth = analysis.bitDepth;
+    const core::UsedColors colours = core::IndexedCut(Picture).analyse(Frame);
+    SelectImage->setImage(regionImage(core::copyRegion(&Picture, Frame)));
+    AnalysedFrame = Frame;
+    ColorUsed = colours.used;
+    ColorCount = colours.colorCount;
+    BitDepth = colours.bitDepth;
     showWrittenCounts();
     DrawPalette();
     Analysed = true;
@@ -684,14 +684,14 @@ void TMainForm::layoutTopBar()
 
 core::WrittenPalette TMainForm::writtenPalette() const
 {
-    return core::writtenPalette(ColorUsed, BitDepth, PaletteEntries, Picture.alpha(), KeptFirst);
+    return core::writtenPalette({ColorUsed, ColorCount, BitDepth}, core::IndexedCut(Picture).firstEntries(), KeptFirst);
 }
 
 void TMainForm::showWrittenCounts()
 {
     const core::WrittenPalette written = writtenPalette();
     LabelCount->setText(QString::number(written.colorCount()));
-    LabelBits->setText(QString::number(written.bitDepth));
+    LabelBits->setText(QString::number(written.bitDepth()));
     fitValueBox(LabelCount);
     fitValueBox(LabelBits);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "image/Bitmap.h"
-#include "core/ColorAnalysis.h"
 #include "core/Geometry.h"
 #include "view/PaletteGrid.h"
 #include "core/PaletteTable.h"
@@ -61,8 +60,8 @@ public:
     // or not the frame uses it ("Keep this colour first"); none by default,
     // and none again once another picture is loaded.
     std::optional<int> KeptFirst;
-    // The region the last analysis copied, shown in SelectImage and saved.
-    core::Region Region;
+    // The frame the last analysis looked at: "Save Image" cuts it.
+    core::Rect AnalysedFrame;
     // A region has been analysed since start-up.
     bool Analysed = false;
     // The folder of the file opened or saved last in this run: the open and
