@@ -98,7 +98,7 @@ void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
     state.SetLabel(bench::SheetKind{int(state.range(0))}.name());
     std::vector<std::uint8_t> from(RegionBytes, 1);
     std::vector<std::uint8_t> to(RegionBytes, 2);
-    core::Region shown;
+    core::ShownAnalysis shown;
     double copySeconds = 0;
     double analysisSeconds = 0;
     for (auto _ : state) {
@@ -109,17 +109,15 @@ void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
         copySeconds += secondsSince(copyStart);
 
         const auto start = Clock::now();
-        const core::UsedColors colours = core::IndexedCut(picture).analyse(Frame);
-        core::Region region = core::copyRegion(&picture, Frame);
-        benchmark::DoNotOptimize(colours.used.data());
-        benchmark::DoNotOptimize(region.data());
+        core::ShownAnalysis a = core::analyseAndCopy(picture, Frame);
+        benchmark::DoNotOptimize(a.region.data());
         const double seconds = secondsSince(start);
         analysisSeconds += seconds;
         state.SetIterationTime(seconds);
-        shown = std::move(region);
+        shown = std::move(a);
         if (freshMemory) {
             shown = {};
-            benchmark::DoNotOptimize(core::copyRegion(&picture, {0, 0, 1024, 1024}));
+            benchmark::DoNotOptimize(core::analyseAndCopy(picture, {0, 0, 1024, 1024}));
         }
     }
     state.counters["memcpy_ms"] = 1e3 * copySeconds / double(state.iterations());

@@ -3,6 +3,7 @@
 #include "ColorMatch.h"
 #include "FrameOverlap.h"
 #include "Geometry.h"
+#include "IndexPresence.h"
 #include "OutputPlan.h"
 #include "PaletteTable.h"
 #include "PicturePart.h"
@@ -44,6 +45,9 @@ public:
 
     // The entries the frame uses, their count and the bits they need.
     UsedColors analyse(Rect frame) const;
+    // The same for a frame whose picture indices (those of its pixels on the
+    // picture) were noted already as its rows were gone through.
+    UsedColors analyse(Rect frame, const IndexPresence& indices) const;
 
     // The frame as `plan` writes it; the plan is made from this frame's
     // analysis (planOutput), whose entries hold the colour of every pixel.
@@ -56,6 +60,9 @@ private:
     FrameOverlap overlapOf(Rect frame) const;
     // Row y of the frame from column inside.x0 on, for a row inside the picture.
     const std::uint8_t* pixelsOf(Rect frame, const FrameOverlap& inside, int y) const;
+    // The entries of the frame's picture indices, and white's when the frame
+    // reaches outside the picture.
+    UsedColors usedColours(Rect frame, const FrameOverlap& inside, const IndexPresence& indices) const;
 
     // The frame at `bitsPerPixel` with the table's `entries`, in order, as the
     // written palette.

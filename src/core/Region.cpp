@@ -1,6 +1,8 @@
 #include "Region.h"
 
 #include "FrameOverlap.h"
+#include "IndexPresence.h"
+#include "IndexedCut.h"
 #include "PaletteTable.h"
 #include "image/LargeBlock.h"
 
@@ -105,6 +107,48 @@ void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLu
 }
 #endif
 
+// The region of the frame; the picture indices its rows hold are added to `indices`.
+Region copyRegion(const image::Bitmap& picture, Rect frame, IndexPresence& indices)
+{
+    if (frame.empty())
+        return {};
+
+    const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
+    const bool streaming = pixels >= StreamingPixels;
+    const auto writeRow = streaming ? streamRow : copyRow;
+    Region region(frame.width, frame.height);
+    const FrameOverlap inside = overlapOf(&picture, frame);
+
+    // The region pixel of each picture index.
+    PixelLut pixelOfIndex{};
+    if (!inside.empty()) {
+        const auto& palette = picture.palette();
+        const std::span<const std::uint8_t> alpha = picture.alpha();
+        for (std::size_t i = 0; i < PaletteSize; ++i)
+            pixelOfIndex[i] = i < palette.size() ? pixelOf(palette[i], opacityOf(alpha, i)) : pixelOf({});
+    }
+
+    for (int y = 0; y < frame.height; ++y) {
+        std::uint32_t* out = region.row(y);
+        if (y < inside.y0 || y >= inside.y1) {
+            std::fill(out, out + frame.width, WhitePixel);
+            continue;
+        }
+        // Inside the overlap frame.left + x and frame.top + y are picture coordinates.
+        const std::uint8_t* src = picture.scanLine(frame.top + y) + (frame.left + inside.x0);
+        std::fill(out, out + inside.x0, WhitePixel);
+        writeRow(src, out + inside.x0, inside.x1 - inside.x0, pixelOfIndex);
+        // While the row is at hand.
+        indices.add(src, inside.x1 - inside.x0);
+        std::fill(out + inside.x1, out + frame.width, WhitePixel);
+    }
+#if defined(__SSE2__)
+    if (streaming)
+        _mm_sfence();
+#endif
+    return region;
+}
+
 }  // namespace
 
 Region::Region(int width, int height)
@@ -131,43 +175,11 @@ Region::Region(int width, int height)
     pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()), Recycle{capacity});
 }
 
-Region copyRegion(const image::Bitmap* picture, Rect frame)
+ShownAnalysis analyseAndCopy(const image::Bitmap& picture, Rect frame)
 {
-    if (frame.empty())
-        return {};
-
-    const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
-    const bool streaming = pixels >= StreamingPixels;
-    const auto writeRow = streaming ? streamRow : copyRow;
-    Region region(frame.width, frame.height);
-    const FrameOverlap inside = overlapOf(picture, frame);
-
-    // The region pixel of each picture index.
-    PixelLut pixelOfIndex{};
-    if (!inside.empty()) {
-        const auto& palette = picture->palette();
-        const std::span<const std::uint8_t> alpha = picture->alpha();
-        for (std::size_t i = 0; i < PaletteSize; ++i)
-            pixelOfIndex[i] = i < palette.size() ? pixelOf(palette[i], opacityOf(alpha, i)) : pixelOf({});
-    }
-
-    for (int y = 0; y < frame.height; ++y) {
-        std::uint32_t* out = region.row(y);
-        if (y < inside.y0 || y >= inside.y1) {
-            std::fill(out, out + frame.width, WhitePixel);
-            continue;
-        }
-        // Inside the overlap frame.left + x and frame.top + y are picture coordinates.
-        const std::uint8_t* src = picture->scanLine(frame.top + y) + (frame.left + inside.x0);
-        std::fill(out, out + inside.x0, WhitePixel);
-        writeRow(src, out + inside.x0, inside.x1 - inside.x0, pixelOfIndex);
-        std::fill(out + inside.x1, out + frame.width, WhitePixel);
-    }
-#if defined(__SSE2__)
-    if (streaming)
-        _mm_sfence();
-#endif
-    return region;
+    IndexPresence indices;
+    Region region = copyRegion(picture, frame, indices);
+    return {IndexedCut(picture).analyse(frame, indices), std::move(region)};
 }
 
 }  // namespace palcut::core

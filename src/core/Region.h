@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Geometry.h"
+#include "UsedColors.h"
 #include "image/Bitmap.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@ namespace palcut::core {
 // The region bitmap: the frame's part of the picture as 32-bit pixels (see
 // pixelOf), rows top first, no padding. It is what the window shows under
 // "Selected Image"; nothing is written from it (every cut-out is cut from the
-// picture's indices, see IndexedCut).
+// picture's indices, see IndexedCut::cut).
 class Region {
 public:
     Region() = default;
@@ -31,10 +32,19 @@ private:
     std::shared_ptr<std::uint32_t[]> pixels_;
 };
 
-// Copies the frame's part of the picture, each pixel its palette colour at its
-// opacity in the picture's alpha; opaque white where the frame lies outside
-// the picture, and everywhere when `picture` is null or no picture to work on
-// (isWorkPicture). A frame without pixels gives an empty region.
-Region copyRegion(const image::Bitmap* picture, Rect frame);
+// What the window makes of a frame that settles: the analysis of its indices
+// (IndexedCut::analyse) and the region bitmap it shows.
+struct ShownAnalysis {
+    UsedColors colours;
+    Region region;
+};
+
+// The region holds the frame's part of the picture, each pixel its palette
+// colour at its opacity in the picture's alpha; opaque white where the frame
+// lies outside the picture, and everywhere when it is no picture to work on
+// (isWorkPicture). A frame without pixels gives an empty region. The frame's
+// rows are gone through once: the indices met as they are copied are the
+// ones the analysis counts.
+ShownAnalysis analyseAndCopy(const image::Bitmap& picture, Rect frame);
 
 }  // namespace palcut::core

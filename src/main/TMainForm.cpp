@@ -363,12 +363,12 @@ void TMainForm::PixelGridButtonClick(bool on)
 void TMainForm::MaskImageClick()
 {
     clearStatus();
-    const core::UsedColors colours = core::IndexedCut(Picture).analyse(Frame);
-    SelectImage->setImage(regionImage(core::copyRegion(&Picture, Frame)));
+    const core::ShownAnalysis analysis = core::analyseAndCopy(Picture, Frame);
+    SelectImage->setImage(regionImage(analysis.region));
     AnalysedFrame = Frame;
-    ColorUsed = colours.used;
-    ColorCount = colours.colorCount;
-    BitDepth = colours.bitDepth;
+    ColorUsed = analysis.colours.used;
+    ColorCount = analysis.colours.colorCount;
+    BitDepth = analysis.colours.bitDepth;
     showWrittenCounts();
     DrawPalette();
     Analysed = true;

@@ -1,6 +1,7 @@
 #include "ReferenceCut.h"
 
 #include "core/IndexedCut.h"
+#include "core/Region.h"
 #include "core/UsedColors.h"
 
 #include <gtest/gtest.h>
@@ -123,10 +124,20 @@ std::vector<Scene> scenes()
 
 class AnalysisMatchesFirstMatchScan : public ::testing::TestWithParam<Scene> {};
 
+// Both ways to the analysis: from the frame's rows alone (palcut-cli, the
+// tiles), and from the indices noted as the window copies the region.
 TEST_P(AnalysisMatchesFirstMatchScan, FlagsCountAndDepth)
 {
     const Scene& sc = GetParam();
-    expectSameAnalysis(IndexedCut(sc.picture).analyse(sc.frame), reference::analyse(sc.picture, sc.frame));
+    const reference::Analysis expected = reference::analyse(sc.picture, sc.frame);
+    {
+        SCOPED_TRACE("from the rows");
+        expectSameAnalysis(IndexedCut(sc.picture).analyse(sc.frame), expected);
+    }
+    {
+        SCOPED_TRACE("as the region is copied");
+        expectSameAnalysis(analyseAndCopy(sc.picture, sc.frame).colours, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AnalysisMatchesFirstMatchScan, ::testing::ValuesIn(scenes()),

@@ -55,7 +55,7 @@ Bitmap makePicture(int width, int height, unsigned seed)
     return picture;
 }
 
-TEST(CopyRegion, HoldsThePictureColoursAndWhiteOutside)
+TEST(AnalyseAndCopy, RegionHoldsThePictureColoursAndWhiteOutside)
 {
     const Bitmap picture = makePicture(20, 15, 1);
     // Over a million pixels with an odd width: written past the cache, rows
@@ -73,16 +73,14 @@ TEST(CopyRegion, HoldsThePictureColoursAndWhiteOutside)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRegionOf(copyRegion(&c.picture, c.frame), c.picture, c.frame);
+        expectRegionOf(analyseAndCopy(c.picture, c.frame).region, c.picture, c.frame);
     }
 }
 
-TEST(CopyRegion, WithoutAPictureToWorkOnIsAllWhite)
+TEST(AnalyseAndCopy, WithoutAPictureToWorkOnTheRegionIsAllWhite)
 {
-    const Bitmap none;
-    const Bitmap fourBit = Bitmap::indexed(4, 8, 8);
-    for (const Bitmap* picture : {static_cast<const Bitmap*>(nullptr), &none, &fourBit}) {
-        const Region region = copyRegion(picture, {0, 0, 8, 8});
+    for (const Bitmap& picture : {Bitmap(), Bitmap::indexed(4, 8, 8)}) {
+        const Region region = analyseAndCopy(picture, {0, 0, 8, 8}).region;
         ASSERT_EQ(region.width(), 8);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
@@ -92,15 +90,15 @@ TEST(CopyRegion, WithoutAPictureToWorkOnIsAllWhite)
 
 // Large regions reuse released pixel memory and are then written past the
 // cache: a region made there must show nothing of the one before.
-TEST(CopyRegion, RegionInReusedMemoryIsWrittenWhole)
+TEST(AnalyseAndCopy, RegionInReusedMemoryIsWrittenWhole)
 {
     const Bitmap picture = makePicture(1030, 1020, 3);
-    Region previous = copyRegion(&picture, {0, 0, 1030, 1020});
-    Region shown = copyRegion(&picture, {1, 1, 1030, 1020});
+    Region previous = analyseAndCopy(picture, {0, 0, 1030, 1020}).region;
+    Region shown = analyseAndCopy(picture, {1, 1, 1030, 1020}).region;
     for (const Rect frame : {Rect{-3, 0, 1031, 1021}, Rect{0, -2, 1029, 1020}, Rect{1, 1, 1030, 1019}}) {
         const std::uint32_t* released = previous.data();
         previous = std::move(shown);
-        Region region = copyRegion(&picture, frame);
+        Region region = analyseAndCopy(picture, frame).region;
         ASSERT_EQ(region.data(), released);
         expectRegionOf(region, picture, frame);
         shown = std::move(region);
