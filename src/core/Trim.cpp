@@ -1,0 +1,40 @@
+#include "Trim.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace palcut::core {
+
+Rect trim(const image::Bitmap& picture, const Background& background, Rect rect)
+{
+    const int left = std::max(rect.left, 0);
+    const int top = std::max(rect.top, 0);
+    const int right = int(std::min<long long>(static_cast<long long>(rect.left) + rect.width, picture.width()));
+    const int bottom = int(std::min<long long>(static_cast<long long>(rect.top) + rect.height, picture.height()));
+    int minX = right;
+    int maxX = left - 1;
+    int minY = bottom;
+    int maxY = top - 1;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* pixels = picture.scanLine(y);
+        bool any = false;
+        for (int x = left; x < right; x += 64) {
+            const std::uint64_t bits = background.foregroundBits(pixels + x, std::min(64, right - x));
+            if (bits == 0)
+                continue;
+            minX = std::min(minX, x + std::countr_zero(bits));
+            maxX = std::max(maxX, x + 63 - std::countl_zero(bits));
+            any = true;
+        }
+        if (any) {
+            minY = std::min(minY, y);
+            maxY = y;
+        }
+    }
+    if (maxY < minY)
+        return {rect.left, rect.top, 0, 0};
+    return {minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+}  // namespace palcut::core
