@@ -27,8 +27,7 @@ std::vector<NamedRegion> numberedRegions(std::span<const Rect> boxes, std::strin
     const std::size_t width = boxes.empty() ? 1 : std::to_string(boxes.size() - 1).size();
     for (std::size_t n = 0; n < boxes.size(); ++n) {
         const std::string number = std::to_string(n);
-        regions.push_back(
-            {std::string(base) + "_" + std::string(width - number.size(), '0') + number, boxes[n]});
+        regions.push_back({std::string(base) + "_" + std::string(width - number.size(), '0') + number, boxes[n]});
     }
     return regions;
 }

@@ -47,7 +47,8 @@ void checkName(std::string_view name)
         const std::size_t slash = std::min(name.find('/', begin), name.size());
         const std::string_view part = name.substr(begin, slash - begin);
         if (part == "..")
-            throw RegionError("the name " + quotedName(name) + " holds \"..\": names are files inside the output folder");
+            throw RegionError("the name " + quotedName(name) +
+                              " holds \"..\": names are files inside the output folder");
         if (part.empty() || part == ".")
             throw RegionError("the name " + quotedName(name) + " has an empty or \".\" part between slashes");
         begin = slash + 1;

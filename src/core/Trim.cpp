@@ -13,9 +13,9 @@ Rect trim(const image::Bitmap& picture, const Background& background, Rect rect)
     const int right = int(std::min<long long>(static_cast<long long>(rect.left) + rect.width, picture.width()));
     const int bottom = int(std::min<long long>(static_cast<long long>(rect.top) + rect.height, picture.height()));
     int minX = right;
-    int maxX = left - 1;
-    int minY = bottom;
-    int maxY = top - 1;
+    int maxX = left;
+    int minY = -1;
+    int maxY = -1;
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* pixels = picture.scanLine(y);
         bool any = false;
@@ -28,11 +28,12 @@ Rect trim(const image::Bitmap& picture, const Background& background, Rect rect)
             any = true;
         }
         if (any) {
-            minY = std::min(minY, y);
+            if (minY < 0)
+                minY = y;
             maxY = y;
         }
     }
-    if (maxY < minY)
+    if (minY < 0)
         return {rect.left, rect.top, 0, 0};
     return {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
