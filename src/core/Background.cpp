@@ -16,16 +16,14 @@ Background::Background(const image::Bitmap& picture, int entry)
     const PaletteTable table = paletteTableOf(picture);
     const auto& alpha = picture.alpha();
     const auto chosen = std::size_t(entry);
+    chosen_ = std::uint8_t(entry);
     const std::uint8_t chosenOpacity = opacityOf(alpha, chosen);
     const std::uint32_t chosenPixel = pixelOf(table[chosen], chosenOpacity);
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::uint8_t opacity = opacityOf(alpha, i);
         const bool background = pixelOf(table[i], opacity) == chosenPixel || (chosenOpacity == 0 && opacity == 0);
         foreground_[i] = background ? 0 : 1;
-        if (background) {
-            ++count_;
-            only_ = std::uint8_t(i);
-        }
+        count_ += background ? 1 : 0;
     }
 }
 

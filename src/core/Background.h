@@ -3,6 +3,7 @@
 #include "PaletteTable.h"
 #include "image/Bitmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,32 +27,50 @@ public:
     bool contains(std::uint8_t index) const { return foreground_[index] == 0; }
     int entryCount() const { return count_; }
 
-    // Bit i set when pixels[i] is not background, for the first `count`
-    // pixels (at most 64); the bits above are clear.
-    std::uint64_t foregroundBits(const std::uint8_t* pixels, int count) const
+    // Calls visit(bits) for each 64 pixels of the `count` given, in order:
+    // bit i is set when pixel i of them is not background; in the last call
+    // the bits past the pixels are clear. Inline, so that what a caller does
+    // with the bits overlaps the reading of the pixels.
+    template <typename Visit>
+    void forEachWord(const std::uint8_t* pixels, int count, Visit&& visit) const
     {
+        // The last, partial 64 pixels are read from a copy filled up with
+        // background, so that every word is made alike and `visit` is called
+        // from one place only, where it is inlined.
+        const int full = count / 64;
+        const int words = (count + 63) / 64;
+        std::uint8_t tail[64];
+        if (full < words) {
+            std::fill_n(tail, 64, chosen_);
+            std::copy_n(pixels + 64 * full, count - 64 * full, tail);
+        }
 #if defined(__SSE2__)
         // A single entry, the common case, is compared 16 pixels at a time.
-        if (count == 64 && count_ == 1) {
-            const __m128i only = _mm_set1_epi8(char(only_));
-            std::uint64_t equal = 0;
-            for (int k = 0; k < 4; ++k) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * k));
-                equal |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, only)))) << (16 * k);
-            }
-            return ~equal;
-        }
+        const bool compare = count_ == 1;
+        const __m128i only = _mm_set1_epi8(char(chosen_));
+        const auto equal = [&](const std::uint8_t* at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, only))));
+        };
 #endif
-        std::uint64_t bits = 0;
-        for (int i = 0; i < count; ++i)
-            bits |= std::uint64_t(foreground_[pixels[i]]) << i;
-        return bits;
+        for (int w = 0; w < words; ++w) {
+            const std::uint8_t* at = w < full ? pixels + 64 * w : tail;
+            std::uint64_t bits = 0;
+#if defined(__SSE2__)
+            if (compare)
+                bits = ~(equal(at) | equal(at + 16) << 16 | equal(at + 32) << 32 | equal(at + 48) << 48);
+            else
+#endif
+                for (int i = 0; i < 64; ++i)
+                    bits |= std::uint64_t(foreground_[at[i]]) << i;
+            visit(bits);
+        }
     }
 
 private:
     std::array<std::uint8_t, PaletteSize> foreground_{};  // 1 for every entry but the background's
     int count_ = 0;
-    std::uint8_t only_ = 0;  // the entry when there is one only
+    std::uint8_t chosen_ = 0;
 };
 
 // The entry the background is chosen by unless one is picked: the kept-first

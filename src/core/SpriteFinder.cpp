@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
 
@@ -33,12 +34,20 @@ Rect searchedArea(const image::Bitmap& picture, const SpriteSearch& search)
 // row by row: each row is cut into runs of such pixels, a run joins the
 // components of the runs above that it touches (joining them with each
 // other), and a component that no run of a row continues is finished. Only
-// the runs of two rows and the unfinished components are kept.
+// the runs of two rows and the unfinished components are kept. The boxes
+// come out in the order of their bottom rows.
 class Components {
 public:
     Components(const image::Bitmap& picture, const Background& background, Rect area)
-        : picture_(picture), background_(background), area_(area)
+        : picture_(picture),
+          background_(background),
+          area_(area),
+          begins_(std::size_t(area.width) / 2 + 3),
+          ends_(begins_.size()),
+          above_(std::size_t(area.width) / 2 + 2),
+          current_(above_.size())
     {
+        above_[0] = EndOfRow;
     }
 
     std::vector<Rect> boxes()
@@ -47,9 +56,10 @@ public:
             scanRow(y);
             finishRow(y);
             std::swap(above_, current_);
+            aboveCount_ = currentCount_;
         }
-        for (const Run& run : above_)
-            finish(find(run.component));
+        for (std::size_t k = 0; k < aboveCount_; ++k)
+            finish(find(above_[k].component));
         return std::move(finished_);
     }
 
@@ -58,8 +68,10 @@ private:
         int begin;  // the first pixel
         int end;  // past the last
         int component;
-        bool continued;  // a run of the next row touches it
     };
+
+    // Closes every row's runs, so that looking along the runs above needs no count.
+    static constexpr Run EndOfRow{INT_MAX, INT_MAX, -1};
 
     // A component's box, edges inclusive, while it grows.
     struct Component {
@@ -73,71 +85,106 @@ private:
 
     void scanRow(int y)
     {
-        current_.clear();
-        next_ = 0;
-        joined_ = false;
-        const std::uint8_t* pixels = picture_.scanLine(y);
-        const int end = area_.left + area_.width;
-        // Runs begin and end where a pixel differs from the one before it.
+        // A run begins where a pixel differs from the one before it and ends
+        // where the next differs again; the bits past the row are clear, and
+        // end a run that reaches its end. A word seldom holds more than two
+        // beginnings and two ends, so two of each are taken without asking
+        // how many there are, as a mispredicted branch for each would cost
+        // more. Beginnings and ends are found apart, in step.
+        int* begins = begins_.data();
+        int* ends = ends_.data();
+        std::size_t begun = 0;
+        std::size_t ended = 0;
         std::uint64_t before = 0;
-        int begin = 0;
-        for (int x = area_.left; x < end; x += 64) {
-            const int count = std::min(64, end - x);
-            const std::uint64_t bits = background_.foregroundBits(pixels + x, count);
-            for (std::uint64_t changes = bits ^ (bits << 1 | before); changes != 0; changes &= changes - 1) {
-                const int at = x + std::countr_zero(changes);
-                if ((bits >> (at - x) & 1) != 0)
-                    begin = at;
-                else
-                    addRun(y, begin, at);
-            }
+        int x = area_.left;
+        // The top bit only spares the count asking whether there are any.
+        constexpr std::uint64_t Top = std::uint64_t(1) << 63;
+        background_.forEachWord(picture_.scanLine(y) + area_.left, area_.width, [&](std::uint64_t bits) {
+            const std::uint64_t previous = bits << 1 | before;
+            std::uint64_t beginning = bits & ~previous;
+            std::uint64_t ending = ~bits & previous;
             before = bits >> 63;
-        }
+            const auto take = [&] {
+                begins[begun] = x + std::countr_zero(beginning | Top);
+                ends[ended] = x + std::countr_zero(ending | Top);
+                begun += beginning != 0 ? 1 : 0;
+                ended += ending != 0 ? 1 : 0;
+                beginning &= beginning - 1;
+                ending &= ending - 1;
+            };
+            take();
+            take();
+            for (; beginning != 0; beginning &= beginning - 1)
+                begins[begun++] = x + std::countr_zero(beginning);
+            for (; ending != 0; ending &= ending - 1)
+                ends[ended++] = x + std::countr_zero(ending);
+            x += 64;
+        });
         if (before != 0)
-            addRun(y, begin, end);
+            ends[ended++] = area_.left + area_.width;
+
+        joined_ = false;
+        connectRuns(y, begun);
     }
 
-    void addRun(int y, int begin, int end)
+    // Gives each run of the row its component: that of the runs above it
+    // touches, joined, or a new one. Notes the components of the runs above
+    // that no run touched.
+    void connectRuns(int y, std::size_t count)
     {
-        // Runs of the row above that end before this one begins touch no later run either.
-        while (next_ < above_.size() && above_[next_].end < begin)
-            ++next_;
-        int component = -1;
-        for (std::size_t k = next_; k < above_.size() && above_[k].begin <= end; ++k) {
-            above_[k].continued = true;
-            const int other = find(above_[k].component);
-            if (component < 0)
-                component = other;
-            else if (other != component)
-                component = join(component, other);
+        const int* begins = begins_.data();
+        const int* ends = ends_.data();
+        const Run* above = above_.data();
+        Run* current = current_.data();
+        std::size_t next = 0;  // the first run above that the next run may touch
+        std::size_t touchedUpTo = 0;  // past the last run above that a run touched
+        for (std::size_t k = 0; k < count; ++k) {
+            const int begin = begins[k];
+            const int end = ends[k];
+            // Runs above that end before this one begins touch no later run either.
+            for (; above[next].end < begin; ++next)
+                if (next >= touchedUpTo)
+                    untouched_.push_back(above[next].component);
+            int component;
+            std::size_t touching = next;
+            if (above[touching].begin <= end) {
+                component = find(above[touching].component);
+                for (++touching; above[touching].begin <= end; ++touching) {
+                    const int other = find(above[touching].component);
+                    if (other != component)
+                        component = join(component, other);
+                }
+                touchedUpTo = touching;
+                Component& c = components_[std::size_t(component)];
+                c.left = std::min(c.left, begin);
+                c.right = std::max(c.right, end - 1);
+                c.bottom = y;
+            } else {
+                component = newComponent({begin, y, end - 1, y, 0, true});
+            }
+            current[k] = {begin, end, component};
         }
-        if (component < 0) {
-            component = newComponent({begin, y, end - 1, y, 0, true});
-        } else {
-            Component& c = components_[std::size_t(component)];
-            c.left = std::min(c.left, begin);
-            c.right = std::max(c.right, end - 1);
-            c.bottom = y;
-        }
-        current_.push_back({begin, end, component, false});
+        current[count] = EndOfRow;
+        currentCount_ = count;
+        for (std::size_t j = std::max(next, touchedUpTo); j < aboveCount_; ++j)
+            untouched_.push_back(above[j].component);
     }
 
-    // Components are finished once a row has no run of them; those joined
-    // to another are freed, as no later run refers to them.
+    // A component is finished once a row has no run of it: only one of the
+    // runs above that no run touched can have been its last. Components
+    // joined to another are freed, as no later run refers to them.
     void finishRow(int y)
     {
         if (joined_)
-            for (Run& run : current_)
-                run.component = find(run.component);
-        for (const Run& run : above_) {
-            if (run.continued)
-                continue;
-            const int root = find(run.component);
+            for (std::size_t k = 0; k < currentCount_; ++k)
+                current_[k].component = find(current_[k].component);
+        for (const int component : untouched_) {
+            const int root = find(component);
             if (components_[std::size_t(root)].bottom < y)
                 finish(root);
         }
-        for (const int child : joinedAway_)
-            free_.push_back(child);
+        untouched_.clear();
+        free_.insert(free_.end(), joinedAway_.begin(), joinedAway_.end());
         joinedAway_.clear();
     }
 
@@ -147,6 +194,12 @@ private:
         if (!c.live)
             return;
         c.live = false;
+        // Memory new to the process is zeroed by the system page by page as
+        // it is first written, which costs more than the writing: so the
+        // boxes grow eightfold at a time, and the copies touch less of it
+        // than doubling would (the room never written is never zeroed).
+        if (finished_.size() == finished_.capacity())
+            finished_.reserve(std::max<std::size_t>(1024, 8 * finished_.capacity()));
         finished_.push_back({c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1});
         free_.push_back(root);
     }
@@ -192,9 +245,16 @@ private:
     const image::Bitmap& picture_;
     const Background& background_;
     Rect area_;
+    // Where the row's runs begin and end, and room for two more.
+    std::vector<int> begins_;
+    std::vector<int> ends_;
+    // The runs of the row above and of this row, each closed by EndOfRow; a
+    // row has at most one run in two pixels.
     std::vector<Run> above_;
     std::vector<Run> current_;
-    std::size_t next_ = 0;  // the first run above that the next run of the row may touch
+    std::size_t aboveCount_ = 0;
+    std::size_t currentCount_ = 0;
+    std::vector<int> untouched_;  // the components of the runs above that no run of the row touched
     std::vector<Component> components_;
     std::vector<int> free_;
     std::vector<int> joinedAway_;
