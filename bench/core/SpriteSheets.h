@@ -23,10 +23,7 @@ struct SpriteSheetKind {
     int colours = 16;  // 0 for random indices all over, no sprites
     bool repeatedBackground = false;
 
-    std::string name() const
-    {
-        return SheetKind{colours}.name() + (repeatedBackground ? ", background repeated" : "");
-    }
+    std::string name() const { return SheetKind{colours}.name() + (repeatedBackground ? ", background repeated" : ""); }
 };
 
 inline image::Bitmap spriteSheet(SpriteSheetKind kind, int side, unsigned seed = 1)

@@ -29,8 +29,8 @@ public:
 
     // Calls visit(bits) for each 64 pixels of the `count` given, in order:
     // bit i is set when pixel i of them is not background; in the last call
-    // the bits past the pixels are clear. Inline, so that what a caller does
-    // with the bits overlaps the reading of the pixels.
+    // the bits past the pixels are clear. A template, so that what a caller
+    // does with each word is compiled into the loop.
     template <typename Visit>
     void forEachWord(const std::uint8_t* pixels, int count, Visit&& visit) const
     {
@@ -70,7 +70,7 @@ public:
 private:
     std::array<std::uint8_t, PaletteSize> foreground_{};  // 1 for every entry but the background's
     int count_ = 0;
-    std::uint8_t chosen_ = 0;
+    std::uint8_t chosen_ = 0;  // the entry chosen, which is background, and when there is one only, the one
 };
 
 // The entry the background is chosen by unless one is picked: the kept-first
