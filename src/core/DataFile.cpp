@@ -37,11 +37,10 @@ std::string dumpOf(const Json& value, const std::string& what, const std::string
 // counted as the parser counts them, in bytes from 1.
 RegionError notJson(std::string_view text, const Json::parse_error& error)
 {
-    const std::size_t read = std::min<std::size_t>(error.byte, text.size());
-    const std::size_t line = 1 + std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(read), '\n'));
-    const std::size_t lastNewline = text.rfind('\n', read == 0 ? 0 : read - 1);
-    const std::size_t lineStart = lastNewline == std::string_view::npos || lastNewline >= read ? 0 : lastNewline + 1;
-    const std::size_t column = error.byte - lineStart;
+    const std::string_view read = text.substr(0, std::min<std::size_t>(error.byte, text.size()));
+    const std::size_t line = 1 + std::size_t(std::count(read.begin(), read.end(), '\n'));
+    const std::size_t lastNewline = read.rfind('\n');
+    const std::size_t column = error.byte - (lastNewline == std::string_view::npos ? 0 : lastNewline + 1);
     // The parser's own message begins with its error number and the position, told here already.
     std::string reason = error.what();
     const std::size_t position = reason.find(", column ");
