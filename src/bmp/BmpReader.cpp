@@ -188,7 +188,7 @@ InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize)
 {
     std::array<std::uint8_t, kKeptHeaderSize> raw{};
     if (!in.read(raw.data(), 4)) {
-        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     InfoHeader header;
     header.size = u32(raw.data());
@@ -197,11 +197,11 @@ InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize)
         throw EInvalidGraphic(in.reason("no BMP header has the size " + std::to_string(header.size)));
     }
     if (kFileHeaderSize + std::uint64_t{header.size} > fileSize) {
-        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     const std::uint32_t kept = std::min(header.size, kKeptHeaderSize);
     if (!in.read(raw.data() + 4, kept - 4)) {
-        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     in.skip(header.size - kept);
 

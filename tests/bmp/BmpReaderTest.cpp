@@ -312,18 +312,23 @@ TEST(Decode, Failures)
 
 TEST(Decode, HeadersThatCannotBeRead)
 {
+    // A file that ends inside its header, like one that ends inside its file
+    // header or colour table, is one cut short.
     const auto valid = bmpBytes(eightBit());
-    // Ending inside the header size field or the header itself.
     for (const std::size_t n : {14u, 17u, 18u, 30u, 53u}) {
-        expectError<EInvalidGraphic>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)},
-                                     "Bitmap image is not valid");
+        expectError<EReadError>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)}, "Stream read error");
     }
-    for (const std::uint32_t size : {0u, 4u, 11u, 13u, 15u, 0xFFFFFFFFu}) {
+    const auto withHeaderSize = [](std::uint32_t size) {
         auto bytes = bmpBytes(eightBit());
         for (int i = 0; i < 4; ++i) {
             bytes[14 + i] = static_cast<std::uint8_t>(size >> (8 * i));
         }
-        expectError<EInvalidGraphic>(bytes, "Bitmap image is not valid");
+        return bytes;
+    };
+    expectError<EReadError>(withHeaderSize(0xFFFFFFFFu), "Stream read error");
+    // No header has these sizes.
+    for (const std::uint32_t size : {0u, 4u, 11u, 13u, 15u}) {
+        expectError<EInvalidGraphic>(withHeaderSize(size), "Bitmap image is not valid");
     }
 }
 
