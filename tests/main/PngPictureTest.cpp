@@ -120,9 +120,11 @@ void PngPictureTest::refusesAsForBmp_data()
     QTest::newRow("RGB") << "basn2c08.png" << TMainForm::NotEightBitMessage << QString();
     QTest::newRow("16-bit grey") << "basn0g16.png" << TMainForm::NotEightBitMessage << QString();
     QTest::newRow("RGB with alpha") << "basn6a08.png" << TMainForm::NotEightBitMessage << QString();
-    QTest::newRow("bad header checksum") << "xhdn0g08.png" << QString() << "PNG image is not valid: ";
-    QTest::newRow("bad image data checksum") << "xcsn0g01.png" << QString() << "PNG image is not valid: ";
-    QTest::newRow("no image data") << "xdtn0g01.png" << QString() << "PNG image is not valid: ";
+    // Greyscale files are refused from their header, as palcut-cli refuses
+    // them, before the damage after it is read.
+    QTest::newRow("grey, bad header checksum") << "xhdn0g08.png" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("grey, bad image data checksum") << "xcsn0g01.png" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("grey, no image data") << "xdtn0g01.png" << TMainForm::NotEightBitMessage << QString();
     QTest::newRow("palette file cut short") << "cut" << QString() << "PNG image is not valid: ";
     // Told by the first bytes, not the name: BMP's own answers.
     QTest::newRow("bad signature") << "xs1n0g01.png" << QString() << "Bitmap image is not valid.";
