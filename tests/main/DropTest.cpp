@@ -6,6 +6,7 @@
 
 using palcut::core::Rect;
 using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 namespace {
@@ -100,7 +101,7 @@ void DropTest::droppedFileIsRefusedAsLoadImageRefusesIt_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("24-bit picture") << "deep.bmp" << palcut::main::NotEightBitMessage << QString();
+    QTest::newRow("24-bit picture") << "deep.bmp" << NotEightBitMessage << QString();
     QTest::newRow("text named .bmp") << "notes.bmp" << QString() << "Bitmap image is not valid.";
     QTest::newRow("missing file") << "missing.bmp" << QString() << "Cannot open file %1.";
 }

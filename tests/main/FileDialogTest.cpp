@@ -14,7 +14,7 @@
 using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::main::QtDialogs;
-using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -127,7 +127,7 @@ void FileDialogTest::dialogsStartWhereTheLastFileWas()
 
     // A refused picture is not opened: the folder stays.
     loadThroughWindow(f.form, f.dir.filePath("refused/deep.bmp"));
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NotEightBitMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NotEightBitMessage});
     f.click(f.ui.LoadButton);
     QCOMPARE(fakeDialogs().openStarts.last(), f.dir.filePath("saved"));
 

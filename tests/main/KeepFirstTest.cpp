@@ -5,7 +5,8 @@
 using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::image::PaletteEntry;
-using palcut::main::TMainForm;
+using palcut::main::KeepFirstCaption;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -67,7 +68,7 @@ void KeepFirstTest::menuKeepsTheColourAndReleasesIt()
 
     Fixture::Menu menu = f.rightClick(40);
     QVERIFY(menu.shown);
-    QCOMPARE(menu.items, QStringList{palcut::main::KeepFirstCaption});
+    QCOMPARE(menu.items, QStringList{KeepFirstCaption});
     QVERIFY(!menu.checked);
     QCOMPARE(f.form.sheet().keptFirst(), std::optional<int>(40));
     // A black ring along the cell's edge and a white one inside it; the
@@ -205,7 +206,7 @@ void KeepFirstTest::anotherPictureReleasesIt()
     // A refused picture changes nothing.
     saveTwentyFourBit(f.dir.filePath("deep.bmp"));
     loadThroughWindow(f.form, f.dir.filePath("deep.bmp"));
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NotEightBitMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NotEightBitMessage});
     QCOMPARE(f.form.sheet().keptFirst(), std::optional<int>(40));
     QCOMPARE(f.grid(), marked);
 

@@ -8,6 +8,8 @@ using palcut::image::Bitmap;
 using palcut::image::PaletteEntry;
 using palcut::core::Rect;
 using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
+using palcut::main::NothingToSaveMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -207,9 +209,9 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing_data()
     QTest::addColumn<QString>("message");  // a plain message box
     QTest::addColumn<QString>("error");  // the error box
 
-    QTest::newRow("24-bit file") << "deep.bmp" << palcut::main::NotEightBitMessage << QString();
-    QTest::newRow("4-bit file") << "four.bmp" << palcut::main::NotEightBitMessage << QString();
-    QTest::newRow("0-byte file") << "empty.bmp" << palcut::main::NotEightBitMessage << QString();
+    QTest::newRow("24-bit file") << "deep.bmp" << NotEightBitMessage << QString();
+    QTest::newRow("4-bit file") << "four.bmp" << NotEightBitMessage << QString();
+    QTest::newRow("0-byte file") << "empty.bmp" << NotEightBitMessage << QString();
     QTest::newRow("missing file") << "missing.bmp" << QString() << "Cannot open file %1.";
     QTest::newRow("text file named .bmp") << "notes.bmp" << QString() << "Bitmap image is not valid.";
 }
@@ -276,7 +278,7 @@ void LoadSaveTest::nothingToSaveTouchesNoFile()
     QVERIFY(f.ready());
     const QString out = f.path("never.bmp");
     saveThroughWindow(f.form, out);
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NothingToSaveMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NothingToSaveMessage});
     QVERIFY(fakeDialogs().saveStarts.isEmpty());
     QVERIFY(!QFile::exists(out));
 
@@ -287,7 +289,7 @@ void LoadSaveTest::nothingToSaveTouchesNoFile()
     QCOMPARE(f.form.BitDepth(), 1);
     writeText(out, "kept");
     saveThroughWindow(f.form, out);
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NothingToSaveMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NothingToSaveMessage});
     QFile kept(out);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("kept"));

@@ -8,7 +8,7 @@
 using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::image::PaletteEntry;
-using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -117,16 +117,16 @@ void PngPictureTest::refusesAsForBmp_data()
     QTest::addColumn<QString>("message");  // a plain message box
     QTest::addColumn<QString>("error");  // the error box: its text, or the start of it
 
-    QTest::newRow("RGB") << "basn2c08.png" << palcut::main::NotEightBitMessage << QString();
-    QTest::newRow("16-bit grey") << "basn0g16.png" << palcut::main::NotEightBitMessage << QString();
-    QTest::newRow("RGB with alpha") << "basn6a08.png" << palcut::main::NotEightBitMessage << QString();
+    QTest::newRow("RGB") << "basn2c08.png" << NotEightBitMessage << QString();
+    QTest::newRow("16-bit grey") << "basn0g16.png" << NotEightBitMessage << QString();
+    QTest::newRow("RGB with alpha") << "basn6a08.png" << NotEightBitMessage << QString();
     QTest::newRow("bad header checksum") << "xhdn0g08.png" << QString() << "PNG image is not valid: ";
     QTest::newRow("bad image data checksum") << "xcsn0g01.png" << QString() << "PNG image is not valid: ";
     QTest::newRow("no image data") << "xdtn0g01.png" << QString() << "PNG image is not valid: ";
     QTest::newRow("palette file cut short") << "cut" << QString() << "PNG image is not valid: ";
     // Told by the first bytes, not the name: BMP's own answers.
     QTest::newRow("bad signature") << "xs1n0g01.png" << QString() << "Bitmap image is not valid.";
-    QTest::newRow("empty file named .png") << "empty" << palcut::main::NotEightBitMessage << QString();
+    QTest::newRow("empty file named .png") << "empty" << NotEightBitMessage << QString();
 }
 
 void PngPictureTest::refusesAsForBmp()

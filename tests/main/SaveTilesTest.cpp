@@ -11,7 +11,7 @@ using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::core::TileLayout;
 using palcut::core::TileSettings;
-using palcut::main::TMainForm;
+using palcut::main::NoPictureForTilesMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -237,7 +237,7 @@ void SaveTilesTest::nothingToSave()
     Fixture empty{QString()};
     QVERIFY(empty.ready());
     empty.saveTiles(empty.path("tiles"));
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NoPictureForTilesMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NoPictureForTilesMessage});
     QVERIFY(fakeDialogs().folderStarts.isEmpty());
 
     Fixture f;

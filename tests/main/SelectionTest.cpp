@@ -7,7 +7,6 @@
 using palcut::image::Bitmap;
 using palcut::core::Rect;
 using palcut::main::TFrameBorder;
-using palcut::main::TMainForm;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)

@@ -2,6 +2,8 @@
 
 using palcut::core::Rect;
 using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
+using palcut::main::NothingToSaveMessage;
 using namespace pictures;
 
 class ShortcutTest : public QObject {
@@ -33,7 +35,7 @@ void ShortcutTest::ctrlOLoadsAPicture()
     saveTwentyFourBit(f.dir.filePath("deep.bmp"));
     fakeDialogs().openAnswers << f.dir.filePath("deep.bmp");
     f.key(Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NotEightBitMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NotEightBitMessage});
     QCOMPARE(f.form.sheet().picture().width(), 9);
 }
 
@@ -44,7 +46,7 @@ void ShortcutTest::ctrlSSavesTheRegion()
     fakeDialogs().clear();
     // Before any region there is nothing to save, as with the button.
     f.key(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(fakeDialogs().messages, QStringList{palcut::main::NothingToSaveMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NothingToSaveMessage});
 
     f.band({4, 6}, {11, 9});
     fakeDialogs().saveAnswers << f.dir.filePath("sprite.bmp");
