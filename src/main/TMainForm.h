@@ -36,9 +36,8 @@ public:
     explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The sheet the window shows, and what the mouse is doing to its frame.
+    // The sheet the window shows.
     const doc::Sheet& sheet() const { return sheet_; }
-    const view::PointerGesture& gesture() const { return gesture_; }
     // Each picture pixel shows as zoom × zoom pixels of the picture area.
     int zoom() const { return Zoom; }
     // The pixel grid shows from PixelGridZoom on while this is set.
@@ -50,18 +49,20 @@ public:
     int ColorCount() const { return sheet_.colorCount(); }
     int BitDepth() const { return sheet_.bitDepth(); }
     static constexpr int CellSize() { return view::CellSize; }
-    // A rubber band is in progress, from the anchor (picture pixels).
+    // A rubber band is in progress, from the anchor (picture pixels; 0 while
+    // there is none).
     bool Selecting() const { return gesture_.band() != nullptr; }
     int AnchorX() const { return Selecting() ? gesture_.band()->anchor.x : 0; }
     int AnchorY() const { return Selecting() ? gesture_.band()->anchor.y : 0; }
-    // The frame is being dragged by the grab point (frame pixels).
+    // The frame is being dragged by the grab point (frame pixels; 0 while
+    // there is none).
     bool DraggingFrame() const { return gesture_.drag() != nullptr; }
     int GrabX() const { return DraggingFrame() ? gesture_.drag()->grab.x : 0; }
     int GrabY() const { return DraggingFrame() ? gesture_.drag()->grab.y : 0; }
 
-    // Commands from outside the window's controls (the command line, a drop,
-    // tests and benchmarks), each run as the controls run theirs: inside the
-    // error guard.
+    // Commands that come from elsewhere than the window's controls (the
+    // command line, a drop, a program driving the window), each run as the
+    // controls run theirs: inside the error guard.
     // Reads a 256-colour picture file, as "Load Image" does once its dialog
     // has given the name.
     void openPicture(const QString& name);
