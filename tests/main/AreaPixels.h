@@ -24,10 +24,10 @@ struct AreaPixels {
 
     explicit AreaPixels(WindowFixture& f)
     {
-        QWidget* view = f.form.ScrollBox1->viewport();
+        QWidget* view = f.ui.ScrollBox1->viewport();
         shot = view->grab().toImage();
         ratio = shot.devicePixelRatio();
-        const QPoint origin = f.form.SourceImage->mapTo(view, QPoint(0, 0));
+        const QPoint origin = f.ui.SourceImage->mapTo(view, QPoint(0, 0));
         shift = QPoint(qRound(origin.x() * ratio), qRound(origin.y() * ratio));
     }
 
