@@ -608,9 +608,7 @@ void TMainForm::refreshPointer()
 {
     if (!pointer_)
         return;
-    const view::ViewScale scale = viewScale();
-    const QPoint at = floored(ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_));
-    const core::Point p{scale.toPicture(at.x()), scale.toPicture(at.y())};
+    const core::Point p = SourceImage->pixelUnder(ScrollBox1->viewport(), *pointer_);
     PointerLabel->setText(QString::fromStdString(view::pointerReadOut(&Picture, PaletteEntries, p)));
     PointerLabel->resize(std::max(PointerLabel->width(), PointerLabel->sizeHint().width()), PointerLabel->height());
 }
@@ -641,8 +639,7 @@ void TMainForm::autoScrollTick()
     horizontal->setValue(scroll.x);
     vertical->setValue(scroll.y);
     // The pointer has not moved, but the picture has moved under it.
-    const QPoint at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), pointer);
-    const core::Point pixel{scale.toPicture(at.x()), scale.toPicture(at.y())};
+    const core::Point pixel = SourceImage->pixelUnder(ScrollBox1->viewport(), *pointer_);
     if (Selecting)
         SourceImageMouseMove(Qt::NoButton, Qt::NoModifier, pixel.x, pixel.y);
     else
