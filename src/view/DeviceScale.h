@@ -15,7 +15,6 @@ struct DeviceRect {
     long long right() const { return left + width; }
     long long bottom() const { return top + height; }
     bool empty() const { return width <= 0 || height <= 0; }
-    bool contains(long long x, long long y) const { return x >= left && y >= top && x < right() && y < bottom(); }
     DeviceRect intersected(const DeviceRect& other) const;
     friend bool operator==(const DeviceRect&, const DeviceRect&) = default;
 };
