@@ -625,9 +625,7 @@ void TMainForm::refreshPointer()
 {
     if (!pointer_)
         return;
-    const view::ViewScale scale = viewScale();
-    const QPoint at = floored(ui->ScrollBox1Contents->mapFrom(ui->ScrollBox1->viewport(), *pointer_));
-    const core::Point p{scale.toPicture(at.x()), scale.toPicture(at.y())};
+    const core::Point p = ui->SourceImage->pixelUnder(ui->ScrollBox1->viewport(), *pointer_);
     ui->PointerLabel->setText(QString::fromStdString(view::pointerReadOut(&sheet_.picture(), PaletteEntries(), p)));
     ui->PointerLabel->resize(std::max(ui->PointerLabel->width(), ui->PointerLabel->sizeHint().width()),
                              ui->PointerLabel->height());
@@ -659,8 +657,7 @@ void TMainForm::autoScrollTick()
     horizontal->setValue(scroll.x);
     vertical->setValue(scroll.y);
     // The pointer has not moved, but the picture has moved under it.
-    const QPoint at = ui->ScrollBox1Contents->mapFrom(ui->ScrollBox1->viewport(), pointer);
-    followGesture({scale.toPicture(at.x()), scale.toPicture(at.y())});
+    followGesture(ui->SourceImage->pixelUnder(ui->ScrollBox1->viewport(), *pointer_));
 }
 
 void TMainForm::showTileGrid()
