@@ -84,6 +84,9 @@ private:
     // is absent. Throws when it may not be replaced.
     std::optional<mode_t> checkTarget();
     void createTemporary();
+    // Gives the temporary the permission bits of the file it replaces; on
+    // failure removes it and throws EFCreateError.
+    void setMode(mode_t mode);
     void place();
     // Swaps the file under `temporary` with the target and removes what it
     // swapped out, unless that was no regular file: then swaps back and throws.
