@@ -163,8 +163,13 @@ TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
 TEST(DataFile, NamesEveryRegionOutsideThePictureUpToTen)
 {
     std::string frames;
-    for (int i = 0; i < 13; ++i)
-        frames += (i == 0 ? "" : ",") + frame("f" + std::to_string(i), "{\"x\": 64, \"y\": 0, \"w\": 1, \"h\": 1}");
+    for (int i = 0; i < 13; ++i) {
+        if (i > 0)
+            frames += ',';
+        std::string name = "f";
+        name += std::to_string(i);
+        frames += frame(name, "{\"x\": 64, \"y\": 0, \"w\": 1, \"h\": 1}");
+    }
     const std::string message = refusal(hashOf(frames));
     EXPECT_EQ(message.substr(0, 68), "regions outside the picture (64 × 32): \"f0\" (x 64, y 0, w 1, h 1), ");
     EXPECT_NE(message.find("\"f9\" (x 64, y 0, w 1, h 1) and 3 more"), std::string::npos) << message;
