@@ -74,6 +74,12 @@ Json parse(std::string_view text, std::optional<std::string>& repeated)
         return Json::parse(text, watch);
     } catch (const Json::parse_error& error) {
         throw notJson(text, error);
+    } catch (const Json::out_of_range& error) {
+        // A number past what a double holds (1e400): the parser tells no
+        // position, only the number, after its error number.
+        const std::string reason = error.what();
+        const std::size_t bracket = reason.find("] ");
+        throw RegionError("not JSON: " + (bracket == std::string::npos ? reason : reason.substr(bracket + 2)));
     }
 }
 

@@ -24,9 +24,9 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
     stepStart_ = edits();
     const Changes changed = Change::Picture | Change::Palette | Change::Written;
     if (analysis_.done)
-        return {false, changed | analyse()};
+        return {false, changed | analyse(), std::move(loaded.warnings)};
     analysis_.written = writtenPalette(analysis_, picture_, palette_, keptFirst_);
-    return {false, changed};
+    return {false, changed, std::move(loaded.warnings)};
 }
 
 Changes Sheet::setFrame(core::Rect frame)

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace palcut::doc {
 
@@ -58,6 +59,8 @@ public:
     struct Loaded {
         bool refused = false;  // the picture is not 8-bit: nothing changed
         Changes changed;
+        // What the file holds that did not reach the picture (core::readWarnings).
+        std::vector<std::string> warnings{};
     };
     // Reads a picture file, BMP or PNG as its first bytes tell, and makes it
     // the current picture with its palette table; the colour kept first is

@@ -312,6 +312,14 @@ void TMainForm::LoadFile(const QString& name)
     }
     LastFolder = QFileInfo(name).absolutePath();
     refresh(loaded.changed);
+    // What the file holds that did not reach the picture (pixels past its
+    // palette, a transparency chunk passed over) is said in the top bar.
+    if (!loaded.warnings.empty()) {
+        QStringList warnings;
+        for (const std::string& warning : loaded.warnings)
+            warnings << QString::fromStdString(warning);
+        showStatus(QStringLiteral("Warning: ") + warnings.join(QStringLiteral("; ")));
+    }
 }
 
 void TMainForm::SpeedButton2Click()

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "../png/PngChunks.h"
 #include "png/PngFile.h"
 
 #include <QDir>
@@ -63,6 +64,7 @@ private slots:
     void savedPngHoldsWhatTheBmpHolds_data();
     void savedPngHoldsWhatTheBmpHolds();
     void transparentEntriesShowInThePalette();
+    void oddPngIsLoadedWithAWarning();
 };
 
 void PngPictureTest::loadsByItsSignature_data()
@@ -284,6 +286,31 @@ void PngPictureTest::transparentEntriesShowInThePalette()
     }
     QCOMPARE(corner(3, 0, 0), rgbOf(distinctPalette()[3]));
     QCOMPARE(corner(3, 2, 0), rgbOf(distinctPalette()[3]));
+}
+
+// A picture whose pixels lie past its palette loads, and the top bar says
+// so; the next action clears the note as any other.
+void PngPictureTest::oddPngIsLoadedWithAWarning()
+{
+    namespace pngtest = palcut::png::test;
+    WindowFixture f;
+    QVERIFY(f.ready());
+    // The ramp of indices 100 to 119 over the upper 20 rows lies past a
+    // palette of 110 entries in its last 10 columns.
+    std::vector<pngtest::Chunk> chunks = pngtest::chunksOf(palcut::png::encode(transparentSheet()));
+    pngtest::chunkOf(chunks, "PLTE").data.resize(3 * 110);
+    const QString path = f.dir.filePath("odd.png");
+    const std::vector<std::uint8_t> file = pngtest::fileOf(chunks);
+    writeText(path, QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+
+    loadThroughWindow(f.form, path);
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    QCOMPARE(f.form.sheet().picture().width(), 40);
+    const QString warning =
+        QStringLiteral("Warning: 200 pixels use indices past the palette's 110 entries and show as black");
+    QCOMPARE(f.ui.StatusLabel->toolTip(), warning);
+    f.band({1, 1}, {5, 5});
+    QVERIFY(f.ui.StatusLabel->toolTip().isEmpty());
 }
 
 PALCUT_WINDOW_TEST_MAIN(PngPictureTest)
