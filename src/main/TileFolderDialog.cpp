@@ -48,8 +48,16 @@ bool TileFolderDialog::namesNewFolder() const
     if (name == nullptr || name->text().trimmed().isEmpty())
         return false;
     const QStringList chosen = selectedFiles();
-    return chosen.size() == 1 && !QFileInfo(chosen.constFirst()).exists() &&
-        !QFileInfo(chosen.constFirst()).isSymLink();
+    if (chosen.size() != 1)
+        return false;
+    // Nothing under the name, and the nearest thing that exists on its way
+    // is a folder that it can be made in.
+    QFileInfo part(chosen.constFirst());
+    if (part.exists() || part.isSymLink())
+        return false;
+    while (!part.exists() && !part.isRoot())
+        part.setFile(part.absolutePath());
+    return part.isDir();
 }
 
 void TileFolderDialog::allowNewFolder()

@@ -20,7 +20,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The typed name is of nothing that exists.
+    // The typed name is of nothing that exists yet, and could be made.
     bool namesNewFolder() const;
     // Qt disables Choose whenever the typed name is no existing folder.
     void allowNewFolder();

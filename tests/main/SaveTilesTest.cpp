@@ -256,7 +256,7 @@ void SaveTilesTest::nothingToSave()
     // Said before any folder is asked for.
     QVERIFY(fakeDialogs().folderStarts.isEmpty());
     // A cancelled folder dialog does nothing at all.
-    f.form.placeFrame(Rect{1, 1, 40, 20});
+    f.form.placeFrame(Rect{0, 0, 32, 16});
     f.saveTiles(QString());
     QCOMPARE(fakeDialogs().folderStarts.size(), 1);
     QCOMPARE(fakeDialogs().messages.size(), 2);
