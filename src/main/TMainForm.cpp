@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace palcut::main {
 
@@ -358,7 +359,17 @@ void TMainForm::SaveTilesClick()
         dialogs_.showMessage(NoPictureForTilesMessage);
         return;
     }
-    // The first time, the folder dialog opens where the picture is.
+    const core::TileSettings tiles = sheet_.tiles();
+    core::SliceRequest request = sheet_.tilesRequest({});
+    // Said before any folder is asked for.
+    if (request.grid.inside(request.area).count() == 0) {
+        dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
+                                 .arg(tileSizeText(tiles.layout), sheet_.frame().empty() ? "picture" : "frame"));
+        return;
+    }
+    // The first time, the folder dialog opens where the picture is. A folder
+    // that does not exist yet is made by the job, and removed again when the
+    // run fails or is cancelled.
     const QString folder =
         dialogs_.tileFolder(LastTileFolder.isEmpty() ? QFileInfo(pictureName()).absolutePath() : LastTileFolder);
     if (folder.isEmpty())
@@ -368,13 +379,8 @@ void TMainForm::SaveTilesClick()
     // The job reads the picture while it writes, and the progress dialog lets
     // events run meanwhile: it works on its own share of the picture.
     const image::Bitmap picture = sheet_.picture();
-    const core::TileSettings tiles = sheet_.tiles();
-    core::SliceJob job(picture, sheet_.tilesRequest(localFileName(folder)));
-    if (job.tilesToWrite() == 0) {
-        dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
-                                 .arg(tileSizeText(tiles.layout), sheet_.frame().empty() ? "picture" : "frame"));
-        return;
-    }
+    request.folder = localFileName(folder);
+    core::SliceJob job(picture, std::move(request));
     const bool replace = job.existingFiles() > 0;
     if (replace) {
         const QString first = QFile::decodeName(job.firstExisting().c_str());
