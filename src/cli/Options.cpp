@@ -55,13 +55,27 @@ std::pair<int, int> parsePair(const std::string& option, const std::string& text
 // "X,Y,W,H": a rectangle at a position of at least 0, at least 1 x 1.
 core::Rect parseRect(const std::string& option, const std::string& text)
 {
-    const auto first = text.find(',');
-    const auto second = first == std::string::npos ? first : text.find(',', first + 1);
-    if (second == std::string::npos)
-        throw CLI::ValidationError(option, "expected X,Y,W,H, e.g. 0,0,64,32, got '" + text + "'");
-    const auto [x, y] = parsePair(option, text.substr(0, second), ",", 0, "X,Y,W,H, e.g. 0,0,64,32");
-    const auto [w, h] = parsePair(option, text.substr(second + 1), ",", 1, "X,Y,W,H, e.g. 0,0,64,32");
-    return {x, y, w, h};
+    long long values[4] = {};
+    bool outOfRange = false;
+    std::size_t begin = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', begin) : text.size();
+        const std::optional<long long> value = comma == std::string::npos
+            ? std::nullopt
+            : parseNumber(std::string_view(text).substr(begin, comma - begin), outOfRange);
+        if (!value)
+            throw CLI::ValidationError(option, "expected X,Y,W,H, e.g. 0,0,64,32, got '" + text + "'");
+        const int minimum = i < 2 ? 0 : 1;
+        outOfRange = outOfRange || *value < minimum || *value > CoordinateLimit;
+        values[i] = *value;
+        begin = comma + 1;
+    }
+    if (outOfRange)
+        throw CLI::ValidationError(option,
+                                   "X and Y must lie between 0 and " + std::to_string(CoordinateLimit) +
+                                       ", W and H between 1 and " + std::to_string(CoordinateLimit) + ", got '" + text +
+                                       "'");
+    return {int(values[0]), int(values[1]), int(values[2]), int(values[3])};
 }
 
 void addOutputChoice(CLI::App& command, core::OutputChoice& choice)

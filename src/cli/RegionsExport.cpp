@@ -42,7 +42,7 @@ core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const st
                                {path.filename().string(), picture.width(), picture.height(), PALCUT_VERSION}});
 }
 
-int writeRegionsExport(core::RegionExport& planned, const ExportArgs& args)
+int writeRegionsExport(core::RegionExport& planned, const ExportArgs& args, const std::string& found)
 {
     if (planned.existingFiles() > 0 && !args.force)
         throw existingOutputs(planned.firstExisting(), std::size_t(planned.existingFiles()));
@@ -60,7 +60,7 @@ int writeRegionsExport(core::RegionExport& planned, const ExportArgs& args)
     }
     if (!finished || interruption() != 0)
         return 128 + interruption();
-    std::cout << "written: " << counted(files, "file") << " to " << args.directory << " and the data file "
+    std::cout << found << "written: " << counted(files, "file") << " to " << args.directory << " and the data file "
               << planned.dataFile() << "\n";
     return 0;
 }

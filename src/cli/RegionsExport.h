@@ -17,8 +17,8 @@ core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const st
                                      std::vector<core::NamedRegion> regions, const ExportArgs& args);
 
 // Writes the planned export into args.directory, refusing existing files
-// without --force, and prints what it wrote; 128 + the signal's number when
+// without --force, and prints `found` and what it wrote; 128 + the signal's number when
 // interrupted, having taken back what it wrote.
-int writeRegionsExport(core::RegionExport& planned, const ExportArgs& args);
+int writeRegionsExport(core::RegionExport& planned, const ExportArgs& args, const std::string& found = {});
 
 }  // namespace palcut::cli

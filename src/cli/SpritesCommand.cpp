@@ -40,8 +40,9 @@ int runSprites(const SpritesArgs& args)
         std::cout << planned.dataText();
         return 0;
     }
-    std::cout << "found: " << boxes.size() << (boxes.size() == 1 ? " sprite\n" : " sprites\n");
-    return writeRegionsExport(planned, args.exportArgs);
+    return writeRegionsExport(planned, args.exportArgs,
+                              "found: " + std::to_string(boxes.size()) +
+                                  (boxes.size() == 1 ? " sprite\n" : " sprites\n"));
 }
 
 }  // namespace palcut::cli

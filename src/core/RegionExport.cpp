@@ -6,7 +6,6 @@
 #include "fs/AtomicFile.h"
 #include "fs/FileKind.h"
 #include "fs/Folder.h"
-#include "fs/PathWalk.h"
 #include "image/FileErrors.h"
 
 #include <cerrno>
@@ -27,31 +26,18 @@ std::string joined(const std::string& folder, const std::string& name)
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// Opens the folder `name` in `parent`, never through a symbolic link; with
-// `made`, creates it first when it is missing. -1 when it is missing and not
-// to be made. Throws EFCreateError naming `path`: a name that holds anything
-// but a folder is refused.
-int openSubfolder(int parent, const std::string& name, const std::string& path, fs::MadeFolders* made)
+// Opens the folder `name` in `parent`, never through a symbolic link; -1
+// when it is missing. Throws EFCreateError naming `path`: a name that holds
+// anything but a folder is refused.
+int openSubfolder(int parent, const std::string& name, const std::string& path)
 {
-    if (made != nullptr) {
-        if (::mkdirat(parent, name.c_str(), 0777) == 0) {
-            const int copy = ::dup(parent);
-            if (copy < 0) {
-                ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-                throw image::EFCreateError(path, image::systemReason(errno), errno);
-            }
-            made->add(copy, name);
-        } else if (errno != EEXIST) {
-            throw image::EFCreateError(path, image::systemReason(errno), errno);
-        }
-    }
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0)
         return fd;
     const int error = errno;
     struct stat info {};
     if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (made == nullptr && error == ENOENT)
+        if (error == ENOENT)
             return -1;
         throw image::EFCreateError(path, image::systemReason(error), error);
     }
@@ -130,7 +116,7 @@ void RegionExport::lookInFolders()
         for (std::size_t k = 1; k < subfolders_.size(); ++k) {
             const Subfolder& sub = subfolders_[k];
             const int parent = open[sub.parent];
-            open.push_back(parent < 0 ? -1 : openSubfolder(parent, sub.name, sub.path, nullptr));
+            open.push_back(parent < 0 ? -1 : openSubfolder(parent, sub.name, sub.path));
         }
         for (std::size_t i = 0; i < places_.size(); ++i) {
             const int fd = open[places_[i].folder];
@@ -152,30 +138,37 @@ std::string RegionExport::dataText() const
 bool RegionExport::write(bool replace, const Progress& progress)
 {
     existing_.check(replace);
-    // The folders, each with the batch of its files; a deque, since batches keep their folder by reference.
+    // A deque: files keep their folder by reference.
     std::deque<fs::Folder> folders;
-    folders.push_back(fs::Folder::create(request_.folder));
-    fs::MadeFolders made;
-    std::vector<std::unique_ptr<fs::FileBatch>> owned;
-    std::vector<fs::FileBatch*> batches;
+    // The files this run created, by folder and name, to remove again on failure or cancel.
+    std::vector<std::size_t> created;
     const auto takeBack = [&] {
-        for (auto batch = owned.rbegin(); batch != owned.rend(); ++batch)
-            (*batch)->rollback();
-        made.removeAll();
-        folders.front().removeCreated();
+        for (const std::size_t i : created)
+            ::unlinkat(folders[places_[i].folder].fd(), places_[i].name.c_str(), 0);
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            folder->removeCreated();
     };
     try {
-        for (std::size_t k = 1; k < subfolders_.size(); ++k) {
-            const Subfolder& sub = subfolders_[k];
-            folders.emplace_back(openSubfolder(folders[sub.parent].fd(), sub.name, sub.path, &made), sub.path);
-        }
-        for (const fs::Folder& folder : folders) {
-            owned.push_back(std::make_unique<fs::FileBatch>(folder));
-            batches.push_back(owned.back().get());
-        }
-        if (!writeFiles(batches, progress)) {
-            takeBack();
-            return false;
+        for (const Subfolder& sub : subfolders_)
+            folders.push_back(fs::Folder::create(sub.path));
+        const long long total = static_cast<long long>(frames_.size());
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Place& place = places_[i];
+            const std::vector<std::uint8_t> bytes =
+                encodePicture(render(cutter_, frames_[i].rect, plans_[i]), formatForName(place.name));
+            const fs::AtomicFile::Found found = existing_.found(i);
+            fs::AtomicFile file(folders[place.folder], place.name, found);
+            file.write(bytes);
+            file.commit();
+            if (!found.exists)
+                created.push_back(i);
+            // One sync for all the files, before the run can be reported done.
+            if (static_cast<long long>(i) + 1 == total)
+                folders.front().sync();
+            if (progress && !progress(static_cast<long long>(i) + 1, total)) {
+                takeBack();
+                return false;
+            }
         }
         if (!request_.dataFile.empty()) {
             const std::string text = dataText();
@@ -187,28 +180,6 @@ bool RegionExport::write(bool replace, const Progress& progress)
     } catch (...) {
         takeBack();
         throw;
-    }
-    for (const auto& batch : owned)
-        batch->keep();
-    return true;
-}
-
-bool RegionExport::writeFiles(std::vector<fs::FileBatch*>& batches, const Progress& progress)
-{
-    const long long total = static_cast<long long>(frames_.size());
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        const Place& place = places_[i];
-        const Rect r = frames_[i].rect;
-        const std::vector<std::uint8_t> bytes = encodePicture(render(cutter_, r, plans_[i]), formatForName(place.name));
-        fs::AtomicFile file(*batches[place.folder], place.name, existing_.found(i));
-        file.write(bytes);
-        file.commit();
-        // All on disk before the run can be reported done.
-        if (static_cast<long long>(i) + 1 == total)
-            for (fs::FileBatch* batch : batches)
-                batch->sync();
-        if (progress && !progress(static_cast<long long>(i) + 1, total))
-            return false;
     }
     return true;
 }

@@ -7,7 +7,6 @@
 #include "PictureFile.h"
 #include "RegionList.h"
 #include "SliceJob.h"
-#include "fs/FileBatch.h"
 #include "image/Bitmap.h"
 
 #include <cstddef>
@@ -36,11 +35,11 @@ struct RegionExportRequest {
 //
 // Everything is decided before the first file is written: the names, that
 // each region fits the chosen depth, and which names are taken. Writing then
-// creates the folder and the subfolders that names with a '/' ask for, each
-// inside the folder and never through a symbolic link, writes the files as
-// one whole (fs::FileBatch, one for each folder), syncs them once, and
-// writes the data file last; a failure or a cancel leaves every folder as it
-// was.
+// creates the folder and the subfolders that names with a '/' ask for (a
+// subfolder's name that holds a symbolic link or anything but a folder is
+// refused while planning), writes the files, syncs them once, and writes the
+// data file last; a failure or a cancel removes every file and folder the run
+// made.
 class RegionExport {
 public:
     // Throws RegionError for names fileNamesOf refuses and for more regions
@@ -87,7 +86,6 @@ private:
     // Looks at the files' names, the regions' first, then the data file's.
     void lookAtFiles();
     void lookInFolders();
-    bool writeFiles(std::vector<fs::FileBatch*>& batches, const Progress& progress);
 
     const image::Bitmap& picture_;
     RegionExportRequest request_;

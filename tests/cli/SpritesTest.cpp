@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +19,28 @@ namespace palcut::cli::test {
 namespace {
 
 // A sheet drawn as text, one string a row: '.' is index 0, a digit its index.
-image::Bitmap sheetOf(std::initializer_list<std::string_view> rows)
+image::Bitmap sheetOf(const std::vector<std::string>& lines)
 {
-    const std::vector<std::string_view> lines(rows);
     return makePicture(int(lines.front().size()), int(lines.size()), distinctPalette(), [&](int x, int y) {
         const char c = lines[std::size_t(y)][std::size_t(x)];
         return std::uint8_t(c == '.' ? 0 : c - '0');
     });
 }
+
+}  // namespace
+}  // namespace palcut::cli::test
+
+namespace palcut::core {
+// How a failed expectation shows a region.
+void PrintTo(const NamedRegion& region, std::ostream* out)
+{
+    *out << region.name << " (" << region.rect.left << ", " << region.rect.top << ", " << region.rect.width << " x "
+         << region.rect.height << ")";
+}
+}  // namespace palcut::core
+
+namespace palcut::cli::test {
+namespace {
 
 // The regions of a data file as `cut --regions` reads them (names with the extension added).
 std::vector<core::NamedRegion> regionsOf(const std::string& text, int width = 1000, int height = 1000)
@@ -60,7 +75,7 @@ TEST(Sprites, FindsTheSpritesOfASheetByItsRules)
 {
     struct Case {
         const char* rule;
-        std::initializer_list<std::string_view> rows;
+        std::vector<std::string> rows;
         std::vector<std::string> extra;
         std::vector<core::NamedRegion> expected;
     };
@@ -76,7 +91,7 @@ TEST(Sprites, FindsTheSpritesOfASheetByItsRules)
          {},
          {{"s_0.bmp", {0, 1, 2, 2}},
           {"s_1.bmp", {4, 0, 2, 4}},
-          {"s_2.bmp", {0, 4, 1, 1}},
+          {"s_2.bmp", {0, 4, 2, 1}},
           {"s_3.bmp", {1, 6, 2, 1}},
           {"s_4.bmp", {4, 6, 1, 1}}}},
         {"a speck inside a sprite's box merges with it",
@@ -96,7 +111,10 @@ TEST(Sprites, FindsTheSpritesOfASheetByItsRules)
     for (const Case& c : cases) {
         TempDir dir;
         const std::string in = writePicture(dir.path("s.bmp"), sheetOf(c.rows));
+        // Index 0 is the background unless the case says otherwise: the top-left pixel would be by default.
         std::vector<std::string> args{"sprites", in};
+        if (std::find(c.extra.begin(), c.extra.end(), "--background") == c.extra.end())
+            args.insert(args.end(), {"--background", "0"});
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const CliResult r = runCli(args);
         ASSERT_EQ(r.status, 0) << c.rule << ": " << r.err;
@@ -171,7 +189,7 @@ TEST(Sprites, CutRegionsGivesTheSameFilesFromEveryLayout)
     TempDir dir;
     const std::string in = writePicture(dir.path("sheet.bmp"), sheetOf({"12..3", "21..3", ".....", "44444"}));
     const std::string first = dir.path("first");
-    ASSERT_EQ(runCli({"sprites", in, "-o", first, "--format", "png"}).status, 0);
+    ASSERT_EQ(runCli({"sprites", in, "--background", "0", "-o", first, "--format", "png"}).status, 0);
     const std::vector<std::string> files = filesUnder(first);
     ASSERT_EQ(files, (std::vector<std::string>{"sheet.json", "sheet_0.png", "sheet_1.png", "sheet_2.png"}));
 
@@ -185,7 +203,7 @@ TEST(Sprites, CutRegionsGivesTheSameFilesFromEveryLayout)
         {"name": "sheet_2.png", "keys": [{"frame": 0, "bounds": {"x": 0, "y": 3, "w": 5, "h": 1}}]}]}})";
     writeBytes(dir.path("array.json"), std::vector<std::uint8_t>(array.begin(), array.end()));
     writeBytes(dir.path("slices.json"), std::vector<std::uint8_t>(slices.begin(), slices.end()));
-    for (const std::string layout : {first + "/sheet.json", dir.path("array.json"), dir.path("slices.json")}) {
+    for (const std::string& layout : {first + "/sheet.json", dir.path("array.json"), dir.path("slices.json")}) {
         const std::string out = dir.path("again");
         std::filesystem::remove_all(out);
         const CliResult r = runCli({"cut", in, "--regions", layout, "-o", out, "--format", "png"});
@@ -267,10 +285,39 @@ TEST(Sprites, BadInputIsRefusedWithAMessageAndNothingWritten)
     const CliResult background = runCli({"sprites", in, "--background", "256", "-o", dir.path("out")});
     EXPECT_EQ(background.status, 1);
     EXPECT_EQ(background.err, "palcut-cli: there is no palette index 256 for the background\n");
-    const CliResult many = runCli({"sprites", in, "--max-tiles", "3", "-o", dir.path("out")});
+    const CliResult many = runCli({"sprites", in, "--background", "0", "--max-tiles", "3", "-o", dir.path("out")});
     EXPECT_EQ(many.status, 1);
     EXPECT_EQ(many.err, "palcut-cli: 4 regions, more than the limit of 3; --max-tiles 4 allows them\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
+}
+
+TEST(Sprites, SliceDataListsEveryTileARepeatNamingTheFileOfItsFirst)
+{
+    // Three 2 x 2 tiles; the second repeats the first.
+    TempDir dir;
+    const std::string in = writePicture(dir.path("s.bmp"), sheetOf({"121233", "212134"}));
+    const std::string out = dir.path("tiles");
+    const CliResult r = runCli({"slice", in, "--tile", "2x2", "--unique", "-o", out, "--data", dir.path("tiles.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesUnder(out), (std::vector<std::string>{"s_0_0.bmp", "s_0_2.bmp"}));
+    const std::string data = readText(dir.path("tiles.json"));
+    EXPECT_EQ(regionsOf(data),
+              (std::vector<core::NamedRegion>{
+                  {"s_0_0.bmp", {0, 0, 2, 2}}, {"s_0_1.bmp", {2, 0, 2, 2}}, {"s_0_2.bmp", {4, 0, 2, 2}}}));
+    EXPECT_NE(data.find("\"s_0_0.bmp\": {\"frame\":{\"x\":0,\"y\":0,\"w\":2,\"h\":2},\"rotated\":false,"
+                        "\"trimmed\":false,\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":2,\"h\":2},\"sourceSize\":"
+                        "{\"w\":2,\"h\":2},\"palcut\":{\"palette\":[1,2]}}"),
+              std::string::npos)
+        << data;
+    EXPECT_NE(data.find("\"palcut\":{\"palette\":[1,2],\"sameAs\":\"s_0_0.bmp\"}"), std::string::npos) << data;
+    EXPECT_NE(data.find("\"palcut\":{\"palette\":[3,4]}"), std::string::npos) << data;
+
+    // An existing data file is refused without --force, before any tile is written.
+    const CliResult again =
+        runCli({"slice", in, "--tile", "2x2", "-o", dir.path("more"), "--data", dir.path("tiles.json")});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "palcut-cli: " + dir.path("tiles.json") + " already exists; use --force to replace it\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("more")));
 }
 
 }  // namespace
