@@ -221,11 +221,13 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
                    {"spriteSourceSize", rectJson({0, 0, r.width, r.height})},
                    {"sourceSize", {{"w", r.width}, {"h", r.height}}}};
         if (frame.palette)
-            value["palcut"] = {{"palette", *frame.palette}};
+            value["palcut"]["palette"] = *frame.palette;
+        if (frame.sameAs)
+            value["palcut"]["sameAs"] = *frame.sameAs;
         text += i == 0 ? "\n\t" : ",\n\t";
         text += dumpOf(frame.fileName, "the file name", frame.fileName);
         text += ": ";
-        text += value.dump();
+        text += dumpOf(value, "the file name", frame.sameAs.value_or(frame.fileName));
     }
     text += frames.empty() ? "},\n" : "\n},\n";
     const Json meta{{"app", "palcut"},
