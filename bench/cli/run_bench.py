@@ -16,6 +16,10 @@ Jobs (--only picks some):
   force      slice --force over the tiles of an earlier slice, against a fresh
              slice and against plain_tiles --replace (write a temporary, rename
              it over the old file).
+  export     cut --regions: 1,000 16 x 16 regions of a 512 x 512 sheet named in
+             a data file, written in one run with their data file; baselines:
+             plain_tiles creating, writing and closing the same files with one
+             sync, and 1,000 runs of `palcut-cli cut`, one for each region.
   png-cut    cut 4096 x 4096 from an 8192 x 8192 PNG sheet, written as PNG,
              against Pillow at its default zlib level and at palcut-cli's
              level 2 (which shows how much of the lead that choice alone makes).
@@ -47,8 +51,11 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PILLOW = [sys.executable, os.path.join(HERE, "pillow_cut.py")]
-TARGETS = {"small-cut": 1.5, "large-cut": 1.3, "slice": 1.5, "force": 1.5}
+TARGETS = {"small-cut": 1.5, "large-cut": 1.3, "slice": 1.5, "force": 1.5, "export": 1.3}
 JOBS = list(TARGETS) + ["png-cut"]
+# How many times faster one export run is than a run of `cut` for each region, at least.
+EXPORT_GOAL = 5.0
+EXPORT_REGIONS = 1000
 # How many times faster than Pillow palcut-cli cuts a PNG sheet, at least.
 PNG_GOAL = 2.0
 
@@ -245,6 +252,40 @@ def main():
                         ], args.repeats, TARGETS["force"])
                     remove(tiles)
                     remove(plain_dir)
+
+                if "export" in args.only:
+                    small = sheet_file(512)
+                    regions = os.path.join(work, "regions.json")
+                    cells = [(x, y) for y in range(0, 512, 16) for x in range(0, 512, 16)][:EXPORT_REGIONS]
+                    with open(regions, "w") as f:
+                        f.write('{"frames": {' + ",".join(
+                            f'"r{i:04}": {{"frame": {{"x": {x}, "y": {y}, "w": 16, "h": 16}}}}'
+                            for i, (x, y) in enumerate(cells)) + "}}")
+                    exported, plain_dir = os.path.join(out_dir, "exported"), os.path.join(out_dir, "plain")
+                    single = os.path.join(out_dir, "single")
+                    listing = os.path.join(work, "exported.txt")
+                    export = [cli, "cut", small, "--regions", regions, "-o", exported]
+                    timed(export, lambda: remove(exported))
+                    tile_list(exported, listing)
+
+                    def one_cut_each():
+                        os.makedirs(single, exist_ok=True)
+                        for i, (x, y) in enumerate(cells):
+                            subprocess.run([cli, "cut", small, str(x), str(y), "16", "16", "-o",
+                                            os.path.join(single, f"r{i:04}.bmp")], check=True, stdout=subprocess.DEVNULL)
+                    medians = compare(f"export {len(cells)} regions of 16x16 from 512x512, {name}", [
+                        ("palcut-cli cut --regions", export, lambda: remove(exported), False),
+                        ("plain C create/write/close", [plain_tiles, listing, plain_dir], lambda: remove(plain_dir), True),
+                    ], args.repeats, TARGETS["export"])
+                    remove(single)
+                    start = time.perf_counter()
+                    one_cut_each()
+                    each = time.perf_counter() - start
+                    ratio = each / medians["palcut-cli cut --regions"]
+                    print(f"  {len(cells)} runs of palcut-cli cut: {each * 1000:.0f} ms, {ratio:.1f}x the export"
+                          f"   goal at least {EXPORT_GOAL:.0f}x: {'met' if ratio >= EXPORT_GOAL else 'NOT met'}")
+                    for path in (exported, plain_dir, single):
+                        remove(path)
 
                 if "png-cut" in args.only:
                     big = sheet_file(8192, "PNG")

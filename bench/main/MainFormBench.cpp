@@ -76,7 +76,7 @@ public:
     }
     bool confirm(const QString&) override { return true; }
     void showMessage(const QString&) override {}
-    void showError(const QString& text) override { error = text; }
+    void showError(const QString& text, const QString&) override { error = text; }
 };
 
 // A shown window with its own dialogs.

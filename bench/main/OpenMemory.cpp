@@ -24,9 +24,9 @@ namespace {
 class MemoryDialogs : public palcut::main::QtDialogs {
 public:
     MemoryDialogs() : QtDialogs("memory") {}
-    void showError(const QString& text) override
+    void showError(const QString& text, const QString& reason) override
     {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(reason));
         std::exit(1);
     }
 };

@@ -4,10 +4,14 @@
 #include "Interruption.h"
 #include "OutputFiles.h"
 #include "Picture.h"
+#include "RegionsExport.h"
+#include "core/DataFile.h"
+#include "core/RegionError.h"
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
 #include "core/PictureFile.h"
 #include "fs/AtomicFile.h"
+#include "fs/InputFile.h"
 #include "image/FileErrors.h"
 #include "image/Limits.h"
 
@@ -64,10 +68,40 @@ void cut(const CutArgs& args)
     }
 }
 
+// The data file's text; the file is read whole (regions are small).
+std::string readText(const std::string& fileName)
+{
+    const fs::InputFile file = fs::InputFile::open(fileName);
+    std::string text(std::size_t(file.size()), '\0');
+    const std::size_t read = file.readAt(0, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    text.resize(read);
+    return text;
+}
+
+int cutRegions(const CutArgs& args)
+{
+    const core::LoadedPicture loaded = loadEightBitPicture(args.input);
+    const ExportArgs exportArgs{args.output, args.dataFile, args.choice, args.format, args.force, args.maxTiles};
+    const std::string text = readText(args.regions);
+    std::vector<core::NamedRegion> regions;
+    try {
+        regions =
+            core::readDataFile(text,
+                               {loaded.picture.width(), loaded.picture.height(),
+                                core::extensionOf(args.format.value_or(loaded.format)), args.output, args.maxTiles});
+    } catch (const core::RegionError& failure) {
+        throw Failure(args.regions + ": " + failure.what());
+    }
+    core::RegionExport planned = planRegionsExport(loaded, args.input, std::move(regions), exportArgs);
+    return writeRegionsExport(planned, exportArgs);
+}
+
 }  // namespace
 
 int runCut(const CutArgs& args)
 {
+    if (!args.regions.empty())
+        return cutRegions(args);
     try {
         cut(args);
     } catch (const image::EFCreateError& failure) {

@@ -32,7 +32,8 @@ int interruption();
 // `point`, the process stops itself (SIGSTOP) there, so that a test can
 // signal it at a point it knows, or let it go on (SIGCONT). Points:
 // "written" (cut: the output is written but not yet in place) and "tile N"
-// (slice: N tiles are written; `count` is N).
+// (slice: N tiles are written; `count` is N) and "region N" (sprites -o and
+// cut --regions: N regions are written).
 void pauseForTest(std::string_view point, long long count = -1);
 
 }  // namespace palcut::cli

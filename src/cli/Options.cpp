@@ -52,6 +52,32 @@ std::pair<int, int> parsePair(const std::string& option, const std::string& text
     return {int(*a), int(*b)};
 }
 
+// "X,Y,W,H": a rectangle at a position of at least 0, at least 1 x 1.
+core::Rect parseRect(const std::string& option, const std::string& text)
+{
+    long long values[4] = {};
+    bool outOfRange = false;
+    std::size_t begin = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', begin) : text.size();
+        const std::optional<long long> value = comma == std::string::npos
+            ? std::nullopt
+            : parseNumber(std::string_view(text).substr(begin, comma - begin), outOfRange);
+        if (!value)
+            throw CLI::ValidationError(option, "expected X,Y,W,H, e.g. 0,0,64,32, got '" + text + "'");
+        const int minimum = i < 2 ? 0 : 1;
+        outOfRange = outOfRange || *value < minimum || *value > CoordinateLimit;
+        values[i] = *value;
+        begin = comma + 1;
+    }
+    if (outOfRange)
+        throw CLI::ValidationError(option,
+                                   "X and Y must lie between 0 and " + std::to_string(CoordinateLimit) +
+                                       ", W and H between 1 and " + std::to_string(CoordinateLimit) + ", got '" + text +
+                                       "'");
+    return {int(values[0]), int(values[1]), int(values[2]), int(values[3])};
+}
+
 void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 {
     auto* first =
@@ -77,6 +103,44 @@ void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
         ->excludes(depth);
 }
 
+void addFormat(CLI::App& command, std::optional<core::PictureFormat>& format, const std::string& what)
+{
+    command
+        .add_option_function<std::string>(
+            "--format",
+            [&format](const std::string& text) {
+                format = text == "png" ? core::PictureFormat::Png : core::PictureFormat::Bmp;
+            },
+            what)
+        ->check(CLI::IsMember({"bmp", "png"}).description(""))
+        ->type_name("bmp|png");
+}
+
+CLI::Option* addMaxTiles(CLI::App& command, long long& maxTiles, const std::string& what)
+{
+    return command
+        .add_option_function<std::string>(
+            "--max-tiles",
+            [&maxTiles](const std::string& text) {
+                // Parsed here: CLI11 lets a number past long long's range through.
+                bool outOfRange = false;
+                const std::optional<long long> n = parseNumber(text, outOfRange);
+                if (!n || outOfRange || *n < 1)
+                    throw CLI::ValidationError("--max-tiles",
+                                               "expected a whole number from 1 to " +
+                                                   std::to_string(std::numeric_limits<long long>::max()) + ", got '" +
+                                                   text + "'");
+                maxTiles = *n;
+            },
+            what + " (default " + std::to_string(core::DefaultMaxTiles) + ").")
+        ->type_name("N");
+}
+
+CLI::Option* addDataFile(CLI::App& command, std::string& dataFile, const std::string& what)
+{
+    return command.add_option("--data", dataFile, what)->type_name("FILE");
+}
+
 void addInfo(CLI::App& app, InfoArgs& args)
 {
     auto* info = app.add_subcommand("info",
@@ -93,33 +157,58 @@ void addCut(CLI::App& app, CutArgs& args)
                                    "Cut the W x H frame at picture position (X, Y) and write it with a compact palette "
                                    "of the colours it uses, exactly as the window's \"Save Image\" does for that "
                                    "frame. Parts of the frame outside the picture are white. Prints the colour count "
-                                   "and the bit depth they need.");
+                                   "and the bit depth they need. With --regions, cut every region of a data file "
+                                   "instead, each written as DIR/NAME like a frame, and write their data file.");
     cut->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
         ->required()
         ->type_name("FILE");
     cut->add_option("X", args.frame.left, "Left edge of the frame in picture pixels.")
-        ->required()
         ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
     cut->add_option("Y", args.frame.top, "Top edge of the frame in picture pixels.")
-        ->required()
         ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
     cut->add_option("W", args.frame.width, "Width of the frame, at least 1.")
-        ->required()
         ->check(CLI::Range(1, CoordinateLimit).description(""));
     cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")
-        ->required()
         ->check(CLI::Range(1, CoordinateLimit).description(""));
     cut->add_option("-o,--output", args.output,
                     "The file to write: a palette PNG file when its name ends in .png (in any case), "
-                    "a BMP file otherwise.")
+                    "a BMP file otherwise. With --regions, the folder to write into; it is created when missing.")
         ->required()
         ->type_name("OUT");
     addOutputChoice(*cut, args.choice);
-    cut->add_flag("--map", args.map,
-                  "Also print, for each entry of the written palette, its index in the source "
-                  "palette and its new index.")
-        ->excludes("--keep-palette");
-    cut->add_flag("--force", args.force, "Replace OUT when it exists.");
+    auto* map = cut->add_flag("--map", args.map,
+                              "Also print, for each entry of the written palette, its index in the source "
+                              "palette and its new index.");
+    map->excludes("--keep-palette");
+    auto* regions = cut->add_option("--regions", args.regions,
+                                    "Cut every region of this data file (JSON: frames as an object of names or "
+                                    "an array with \"filename\", or a pixel editor's meta.slices) instead of X Y W "
+                                    "H. A name without .bmp or .png gets the --format's extension; a '/' in a name "
+                                    "makes a subfolder inside DIR.")
+                        ->type_name("FILE.json")
+                        ->excludes(map);
+    addFormat(*cut, args.format,
+              "With --regions: the format of regions whose name has no extension (default: the "
+              "picture's own).");
+    addDataFile(*cut, args.dataFile,
+                "With --regions: write the regions' data file here instead of as DIR/NAME.json (NAME the "
+                "picture's file name without its extension).");
+    addMaxTiles(*cut, args.maxTiles, "With --regions: refuse a data file of more than N regions before any work");
+    cut->add_flag("--force", args.force,
+                  "Replace OUT (with --regions: files in DIR and the data file) when it exists.");
+    // Either a frame or a data file of regions.
+    cut->callback([cut, regions] {
+        const std::size_t frameParts = cut->get_option("X")->count() + cut->get_option("Y")->count() +
+            cut->get_option("W")->count() + cut->get_option("H")->count();
+        if (regions->count() > 0 && frameParts > 0)
+            throw CLI::ValidationError("X Y W H", "a frame and --regions exclude each other");
+        if (regions->count() == 0 && frameParts < 4)
+            throw CLI::RequiredError("X Y W H (or --regions)");
+        if (regions->count() == 0)
+            for (const char* option : {"--format", "--data", "--max-tiles"})
+                if (cut->get_option(option)->count() > 0)
+                    throw CLI::ValidationError(option, "goes with --regions only");
+    });
 }
 
 void addSlice(CLI::App& app, SliceArgs& args)
@@ -165,36 +254,78 @@ void addSlice(CLI::App& app, SliceArgs& args)
         ->required()
         ->type_name("DIR");
     addOutputChoice(*slice, args.choice);
-    slice
-        ->add_option_function<std::string>(
-            "--format",
-            [&args](const std::string& text) {
-                args.format = text == "png" ? core::PictureFormat::Png : core::PictureFormat::Bmp;
-            },
-            "Write the tiles as BMP (.bmp) or palette PNG (.png) files (default: the picture's own "
-            "format).")
-        ->check(CLI::IsMember({"bmp", "png"}).description(""))
-        ->type_name("bmp|png");
+    addFormat(*slice, args.format,
+              "Write the tiles as BMP (.bmp) or palette PNG (.png) files (default: the picture's own format).");
     slice->add_flag("--force", args.force,
                     "Replace tile files that already exist in DIR (regular files only; a symbolic link "
                     "there is refused).");
-    slice
+    addMaxTiles(*slice, args.maxTiles, "Refuse a grid of more than N tiles before any work");
+    addDataFile(*slice, args.dataFile,
+                "Also write the tiles' data file (JSON, one frame for each tile written, with its place in the "
+                "picture); with --unique, a frame for every tile of the grid, a repeat naming in its \"palcut\" "
+                "object the file of the tile it repeats.");
+}
+
+void addSprites(CLI::App& app, SpritesArgs& args)
+{
+    auto* sprites = app.add_subcommand(
+        "sprites",
+        "Find the sprites of a sheet: pixels that are not background and touch at an edge or a corner make one "
+        "sprite, whose box is merged with boxes that overlap it. Regions are named NAME_N in reading order (rows from "
+        "the top, left to right in each), NAME the picture's file name without its extension. Prints the regions' "
+        "data file (JSON, as texture packers write it) on stdout, or with -o writes every region, as 'cut' writes a "
+        "frame, and the data file into DIR.");
+    sprites->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
+        ->required()
+        ->type_name("FILE");
+    sprites
         ->add_option_function<std::string>(
-            "--max-tiles",
+            "--background",
             [&args](const std::string& text) {
-                // Parsed here: CLI11 lets a number past long long's range through.
+                // Out of range is the command's to refuse, as bad input rather than bad usage.
                 bool outOfRange = false;
                 const std::optional<long long> n = parseNumber(text, outOfRange);
-                if (!n || outOfRange || *n < 1)
-                    throw CLI::ValidationError("--max-tiles",
-                                               "expected a whole number from 1 to " +
-                                                   std::to_string(std::numeric_limits<long long>::max()) + ", got '" +
-                                                   text + "'");
-                args.maxTiles = *n;
+                if (!n)
+                    throw CLI::ValidationError("--background", "expected a palette index, got '" + text + "'");
+                args.background = outOfRange ? std::numeric_limits<long long>::max() : *n;
             },
-            "Refuse a grid of more than N tiles before any work (default " + std::to_string(core::DefaultMaxTiles) +
-                ").")
-        ->type_name("N");
+            "The palette index (0-255) of the background: every entry of its colour and transparency is background, "
+            "and when it is fully transparent every fully transparent entry too (default: --first when given, "
+            "otherwise the index of the top-left pixel).")
+        ->type_name("INDEX");
+    sprites
+        ->add_option_function<std::string>(
+            "--min",
+            [&args](const std::string& text) {
+                std::tie(args.minWidth, args.minHeight) = parsePair("--min", text, "xX", 1, "WxH, e.g. 2x2");
+            },
+            "Leave out sprites narrower than W or lower than H (default 1x1).")
+        ->type_name("WxH");
+    sprites
+        ->add_option("--merge", args.merge,
+                     "Merge sprites whose boxes come within N pixels of each other (default 0: boxes that share "
+                     "a pixel).")
+        ->type_name("N")
+        ->check(CLI::Range(0, CoordinateLimit).description(""));
+    sprites
+        ->add_option_function<std::string>(
+            "--in", [&args](const std::string& text) { args.area = parseRect("--in", text); },
+            "Look only inside this rectangle of the picture.")
+        ->type_name("X,Y,W,H");
+    sprites->add_flag("--trim", args.trim, "Shrink each region to the box of its pixels that are not background.");
+    ExportArgs& out = args.exportArgs;
+    sprites
+        ->add_option("-o,--output", out.directory,
+                     "Write every region into this folder, created when missing, and the data file as "
+                     "DIR/NAME.json.")
+        ->type_name("DIR");
+    addOutputChoice(*sprites, out.choice);
+    addFormat(*sprites, out.format,
+              "Write the regions as BMP or palette PNG files (default: the picture's own format).");
+    addDataFile(*sprites, out.dataFile, "With -o: write the data file here instead of as DIR/NAME.json.")
+        ->needs("--output");
+    sprites->add_flag("--force", out.force, "Replace files in DIR and the data file when they exist.");
+    addMaxTiles(*sprites, out.maxTiles, "Refuse to find more than N sprites");
 }
 
 void printUsageError(const CLI::App& app, const std::string& message)
@@ -206,6 +337,8 @@ void printUsageError(const CLI::App& app, const std::string& message)
               << "Run '" << where << " --help' for more information.\n";
 }
 
+constexpr const char* CommandNames[] = {"info", "cut", "slice", "sprites"};
+
 // CLI11 says only that a subcommand is required, also when the user named one
 // that does not exist.
 std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int argc, const char* const* argv)
@@ -214,8 +347,20 @@ std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int 
         return error.what();
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-')
-            return "unknown command '" + std::string(argv[i]) + "'; the commands are info, cut and slice";
-    return "a command is required: info, cut or slice";
+            return "unknown command '" + std::string(argv[i]) + "'; the commands are info, cut, slice and sprites";
+    return "a command is required: info, cut, slice or sprites";
+}
+
+// The command a run names first, when it is one: only its options need
+// setting up.
+std::string_view namedCommand(int argc, const char* const* argv)
+{
+    if (argc < 2)
+        return {};
+    for (const char* name : CommandNames)
+        if (std::string_view(argv[1]) == name)
+            return name;
+    return {};
 }
 
 }  // namespace
@@ -230,16 +375,27 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
     app.require_subcommand(1);
     app.footer("Existing output files are replaced only with --force, and only regular files. No "
                "command leaves a partly written file behind, also when interrupted by SIGINT, "
-               "SIGTERM or SIGHUP (slice then also removes the tiles and folders it made). Errors "
+               "SIGTERM or SIGHUP (a command writing many files then also removes those and the "
+               "folders it made). Errors "
                "go to stderr; the exit status is 0 on success, 1 when the work failed, 2 for a "
                "usage error and 128 + the signal's number when interrupted.");
 
+    // The other commands are set up only for the program's own help and for
+    // usage errors: a short run should not pay for every command's options.
+    const std::string_view named = namedCommand(argc, argv);
+    const bool versionOnly = argc == 2 && std::string_view(argv[1]) == "--version";
     InfoArgs info;
     CutArgs cut;
     SliceArgs slice;
-    addInfo(app, info);
-    addCut(app, cut);
-    addSlice(app, slice);
+    SpritesArgs sprites;
+    if ((named.empty() && !versionOnly) || named == "info")
+        addInfo(app, info);
+    if ((named.empty() && !versionOnly) || named == "cut")
+        addCut(app, cut);
+    if ((named.empty() && !versionOnly) || named == "slice")
+        addSlice(app, slice);
+    if ((named.empty() && !versionOnly) || named == "sprites")
+        addSprites(app, sprites);
 
     try {
         app.parse(argc, argv);
@@ -263,7 +419,9 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
         return {Command{std::move(info)}, 0};
     if (chosen == "cut")
         return {Command{std::move(cut)}, 0};
-    return {Command{std::move(slice)}, 0};
+    if (chosen == "slice")
+        return {Command{std::move(slice)}, 0};
+    return {Command{std::move(sprites)}, 0};
 }
 
 }  // namespace palcut::cli

@@ -15,6 +15,16 @@ struct InfoArgs {
     std::string input;
 };
 
+// How regions are exported (by sprites -o and cut --regions).
+struct ExportArgs {
+    std::string directory;
+    std::string dataFile;  // empty: DIR/<base>.json
+    core::OutputChoice choice;
+    std::optional<core::PictureFormat> format;  // for names without an extension; none: the picture's own
+    bool force = false;
+    long long maxTiles = core::DefaultMaxTiles;
+};
+
 struct CutArgs {
     std::string input;
     core::Rect frame;
@@ -22,6 +32,22 @@ struct CutArgs {
     core::OutputChoice choice;
     bool map = false;
     bool force = false;
+    // Every region of this data file instead of one frame, written into `output`, a folder.
+    std::string regions;
+    std::optional<core::PictureFormat> format;
+    std::string dataFile;
+    long long maxTiles = core::DefaultMaxTiles;
+};
+
+struct SpritesArgs {
+    std::string input;
+    std::optional<long long> background;  // none: the top-left pixel's index
+    int minWidth = 1;
+    int minHeight = 1;
+    int merge = 0;
+    std::optional<core::Rect> area;
+    bool trim = false;
+    ExportArgs exportArgs;  // its directory empty: the data file goes to stdout
 };
 
 struct SliceArgs {
@@ -36,9 +62,10 @@ struct SliceArgs {
     bool force = false;
     long long maxTiles = core::DefaultMaxTiles;
     std::optional<core::PictureFormat> format;  // of the tiles; none: the picture's own
+    std::string dataFile;  // the tiles' data file; empty: none
 };
 
-using Command = std::variant<InfoArgs, CutArgs, SliceArgs>;
+using Command = std::variant<InfoArgs, CutArgs, SliceArgs, SpritesArgs>;
 
 // Either a command to run, or the exit status when parsing has already finished
 // the run: help and version are printed on stdout (status 0), usage errors on

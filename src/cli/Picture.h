@@ -15,8 +15,9 @@ namespace palcut::cli {
 // file's is named after the file). Any other picture is refused with a
 // Failure naming the file and its layout (image::PictureHeader::layout), from
 // its header, before its pixels are read; `onHeader`, when given, sees the
-// format and header first. A damaged BMP file that still gives a picture is
-// named in a warning on stderr once it is read.
+// format and header first. What a file holds that did not reach the picture
+// (core::readWarnings: a BMP file's pixel data cut short, a PNG file's indices
+// past its palette, ...) is said in a warning on stderr once it is read.
 core::LoadedPicture
 loadEightBitPicture(const std::string& fileName,
                     const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader = {});

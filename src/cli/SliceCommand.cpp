@@ -5,12 +5,16 @@
 #include "OutputFiles.h"
 #include "Picture.h"
 #include "Progress.h"
+#include "core/DataFile.h"
 #include "core/SliceJob.h"
+#include "core/TileFrames.h"
+#include "fs/AtomicFile.h"
 
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace palcut::cli {
 
@@ -40,24 +44,34 @@ int runSlice(const SliceArgs& args)
                       std::to_string(args.offset.x) + "," + std::to_string(args.offset.y));
 
     // Every tile is decided before any is written, so that a refusal leaves no files.
+    const core::SliceRequest request{grid,           {0, 0, picture.width(), picture.height()},
+                                     args.unique,    args.choice,
+                                     args.directory, std::filesystem::path(args.input).stem().string(),
+                                     args.maxTiles,  args.format.value_or(loaded.format)};
     core::SliceJob job = [&] {
         try {
-            return core::SliceJob(picture,
-                                  {grid,
-                                   {0, 0, picture.width(), picture.height()},
-                                   args.unique,
-                                   args.choice,
-                                   args.directory,
-                                   std::filesystem::path(args.input).stem().string(),
-                                   args.maxTiles,
-                                   args.format.value_or(loaded.format)});
+            return core::SliceJob(picture, request);
         } catch (const core::TooManyTiles& failure) {
             throw Failure(std::string(failure.what()) + "; --max-tiles " + std::to_string(failure.tiles()) +
                           " allows them");
         }
     }();
-    if (job.existingFiles() > 0 && !args.force)
-        throw existingOutputs(job.firstExisting(), std::size_t(job.existingFiles()));
+    struct stat info {};
+    const bool dataExists = !args.dataFile.empty() && ::lstat(args.dataFile.c_str(), &info) == 0;
+    const long long existing = job.existingFiles() + (dataExists ? 1 : 0);
+    if (existing > 0 && !args.force)
+        throw existingOutputs(job.existingFiles() > 0 ? job.firstExisting() : args.dataFile, std::size_t(existing));
+    // The data file is written first and put in place once the tiles are.
+    std::optional<fs::AtomicFile> data;
+    if (!args.dataFile.empty()) {
+        const std::string text = core::dataFileText(
+            core::tileFrames(picture, request),
+            {std::filesystem::path(args.input).filename().string(), picture.width(), picture.height(), PALCUT_VERSION});
+        data.emplace(args.dataFile,
+                     fs::AtomicFile::Options{
+                         args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+        data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
 
     bool finished = false;
     {
@@ -72,12 +86,16 @@ int runSlice(const SliceArgs& args)
     }
     if (!finished || interruption() != 0)
         return 128 + interruption();
+    if (data)
+        data->commit();
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "
               << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
               << "written: " << counted(job.tilesToWrite(), "file") << " to " << args.directory << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << job.repeatsLeftOut() << "\n";
+    if (data)
+        std::cout << "data file: " << args.dataFile << "\n";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "Interruption.h"
 #include "Options.h"
 #include "SliceCommand.h"
+#include "SpritesCommand.h"
 #include "image/FileErrors.h"
 
 #include <cerrno>
@@ -29,6 +30,7 @@ int run(const palcut::cli::Command& command)
         int operator()(const InfoArgs& args) const { return runInfo(args); }
         int operator()(const CutArgs& args) const { return runCut(args); }
         int operator()(const SliceArgs& args) const { return runSlice(args); }
+        int operator()(const SpritesArgs& args) const { return runSprites(args); }
     };
     return std::visit(Dispatch{}, command);
 }

@@ -74,6 +74,12 @@ Json parse(std::string_view text, std::optional<std::string>& repeated)
         return Json::parse(text, watch);
     } catch (const Json::parse_error& error) {
         throw notJson(text, error);
+    } catch (const Json::out_of_range& error) {
+        // A number past what a double holds (1e400): the parser tells no
+        // position, only the number, after its error number.
+        const std::string reason = error.what();
+        const std::size_t bracket = reason.find("] ");
+        throw RegionError("not JSON: " + (bracket == std::string::npos ? reason : reason.substr(bracket + 2)));
     }
 }
 
@@ -215,11 +221,13 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
                    {"spriteSourceSize", rectJson({0, 0, r.width, r.height})},
                    {"sourceSize", {{"w", r.width}, {"h", r.height}}}};
         if (frame.palette)
-            value["palcut"] = {{"palette", *frame.palette}};
+            value["palcut"]["palette"] = *frame.palette;
+        if (frame.sameAs)
+            value["palcut"]["sameAs"] = *frame.sameAs;
         text += i == 0 ? "\n\t" : ",\n\t";
         text += dumpOf(frame.fileName, "the file name", frame.fileName);
         text += ": ";
-        text += value.dump();
+        text += dumpOf(value, "the file name", frame.sameAs.value_or(frame.fileName));
     }
     text += frames.empty() ? "},\n" : "\n},\n";
     const Json meta{{"app", "palcut"},

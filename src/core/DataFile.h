@@ -19,6 +19,8 @@ struct DataFrame {
     // The sheet index behind each entry of the written file's palette, in
     // order; left out of the file when not known.
     std::optional<std::vector<int>> palette;
+    // For a tile left out as a repeat: the file of the tile it repeats.
+    std::optional<std::string> sameAs{};
 };
 
 // The sheet the regions are cut from.

@@ -36,10 +36,9 @@ const char* extensionOf(PictureFormat format);
 // says is known before any pixel is read.
 class PictureReader {
 public:
-    // Opens a regular file (fs::InputFile::open) and reads its header,
-    // filling in options.notes. The readers' exceptions pass through
-    // (image/FileErrors.h).
-    static PictureReader open(const std::string& fileName, const image::ReadOptions& options = {});
+    // Opens a regular file (fs::InputFile::open) and reads its header. The
+    // readers' exceptions pass through (image/FileErrors.h).
+    static PictureReader open(const std::string& fileName);
 
     PictureReader(PictureReader&&) noexcept;
     PictureReader& operator=(PictureReader&&) noexcept;
@@ -56,24 +55,40 @@ public:
     // compressed stream, so its part is the whole picture. Call at most once.
     PicturePart readPart(Rect frame);
 
+    // What the file holds that did not reach the picture as it should, once
+    // the picture is read (readWarnings).
+    std::vector<std::string> warnings() const;
+
 private:
     PictureReader() = default;
 
     PictureFormat format_ = PictureFormat::Bmp;
+    std::unique_ptr<image::ReadNotes> notes_;  // filled in by the reader, which keeps its address
     std::unique_ptr<bmp::BmpReader> bmp_;
     std::unique_ptr<png::PngReader> png_;
 };
 
+// What a reader noted about a file that still gave a picture, for people: a
+// sentence each, without the file's name ("the pixel data ends early: 3 of 10
+// rows are missing and read as index 0"); none for a sound file. A BMP
+// file's pixel data out of its place or cut short; a PNG file's pixels whose
+// index lies past its palette (they show black) and a transparency chunk
+// passed over (the entries it lists stay opaque).
+std::vector<std::string> readWarnings(const image::ReadNotes& notes, int pictureHeight);
+
 struct LoadedPicture {
     image::Bitmap picture;
     PictureFormat format = PictureFormat::Bmp;  // as the file's first bytes tell it
+    // What the file holds that did not reach the picture (readWarnings):
+    // for the window's top bar and the command line's stderr.
+    std::vector<std::string> warnings{};
 };
 
 // Reads an 8-bit picture whole. Any other is read no further than its
-// header: it comes without pixels, in its own pixel format, so that a caller
-// refusing it has not paid for its pixels. A failed read leaves whatever the
-// caller held untouched.
-LoadedPicture loadPicture(const std::string& fileName, const image::ReadOptions& options = {});
+// header: it comes without pixels and warnings, in its own pixel format, so
+// that a caller refusing it has not paid for its pixels. A failed read leaves
+// whatever the caller held untouched.
+LoadedPicture loadPicture(const std::string& fileName);
 
 // The format a file is written in, from its name: PNG when it ends in ".png",
 // in any mix of cases; BMP otherwise.

@@ -15,23 +15,6 @@ namespace palcut::core {
 
 namespace {
 
-long long floorDiv(long long a, long long b)
-{
-    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
-}
-
-// The tiles of one axis that lie wholly inside [areaStart, areaEnd): first and count.
-std::pair<int, int> tilesInside(long long areaStart, long long areaEnd, int offset, int tileSize, int spacing,
-                                int gridCount)
-{
-    const long long step = static_cast<long long>(tileSize) + spacing;
-    const long long first = std::max(0LL, -floorDiv(offset - areaStart, step));
-    const long long last = std::min<long long>(gridCount - 1, floorDiv(areaEnd - tileSize - offset, step));
-    if (last < first)
-        return {0, 0};
-    return {int(first), int(last - first + 1)};
-}
-
 // A file of our own that its owner bits let us write: no need to ask the
 // system, which would say the same.
 bool ownAndWritable(const struct stat& info, uid_t self)
@@ -52,12 +35,11 @@ TooManyTiles::TooManyTiles(long long tiles, long long limit)
 SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
     : picture_(picture), request_(std::move(request)), cutter_(picture)
 {
-    const TileGrid& grid = request_.grid;
-    const Rect& area = request_.area;
-    std::tie(firstColumn_, columns_) = tilesInside(area.left, static_cast<long long>(area.left) + area.width,
-                                                   grid.offset().x, grid.tileWidth(), grid.spacing().x, grid.columns());
-    std::tie(firstRow_, rows_) = tilesInside(area.top, static_cast<long long>(area.top) + area.height, grid.offset().y,
-                                             grid.tileHeight(), grid.spacing().y, grid.rows());
+    const TileGrid::Range inside = request_.grid.inside(request_.area);
+    firstRow_ = inside.firstRow;
+    firstColumn_ = inside.firstColumn;
+    rows_ = inside.rows;
+    columns_ = inside.columns;
     if (count() > request_.maxTiles)
         throw TooManyTiles(count(), request_.maxTiles);
     checkChoice(request_.choice);

@@ -7,14 +7,14 @@ TileDeduplicator::TileDeduplicator(const image::Bitmap& picture, const FirstEntr
 {
 }
 
-bool TileDeduplicator::isRepeat(Rect tile)
+std::optional<Rect> TileDeduplicator::repeatOf(Rect tile)
 {
     auto& candidates = seen_[hashOf(tile)];
     for (const Rect& earlier : candidates)
         if (sameColours(earlier, tile))
-            return true;
+            return earlier;
     candidates.push_back(tile);
-    return false;
+    return std::nullopt;
 }
 
 std::uint64_t TileDeduplicator::hashOf(Rect tile) const

@@ -5,6 +5,7 @@
 #include "Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +21,10 @@ public:
 
     // True when an earlier tile had the same size and colours; otherwise the
     // tile is remembered and false returned.
-    bool isRepeat(Rect tile);
+    bool isRepeat(Rect tile) { return repeatOf(tile).has_value(); }
+    // The earlier tile of the same size and colours, the first seen; none,
+    // and the tile is remembered, when there was none.
+    std::optional<Rect> repeatOf(Rect tile);
 
 private:
     std::uint64_t hashOf(Rect tile) const;

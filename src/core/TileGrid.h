@@ -23,6 +23,17 @@ public:
 
     Rect tile(int row, int column) const;
 
+    // The tiles that lie wholly inside an area: the first row and column of
+    // them, and how many rows and columns.
+    struct Range {
+        int firstRow = 0;
+        int firstColumn = 0;
+        int rows = 0;
+        int columns = 0;
+        long long count() const { return static_cast<long long>(rows) * columns; }
+    };
+    Range inside(Rect area) const;
+
     // "NAME_ROW_COL" and the extension (".bmp"), ROW and COL zero-padded to the
     // digits of the larger of the last row and last column number, so that
     // names sort in grid order.

@@ -20,11 +20,13 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
     format_ = loaded.format;
     palette_ = core::paletteTableOf(picture_);
     keptFirst_.reset();
+    history_.clear();
+    stepStart_ = edits();
     const Changes changed = Change::Picture | Change::Palette | Change::Written;
     if (analysis_.done)
-        return {false, changed | analyse()};
+        return {false, changed | analyse(), std::move(loaded.warnings)};
     analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
-    return {false, changed};
+    return {false, changed, std::move(loaded.warnings)};
 }
 
 Changes Sheet::setFrame(core::Rect frame)
@@ -33,6 +35,39 @@ Changes Sheet::setFrame(core::Rect frame)
         return {};
     frame_ = frame;
     return Change::Frame;
+}
+
+void Sheet::endStep(int run)
+{
+    history_.add(stepStart_, edits(), run);
+    stepStart_ = edits();
+}
+
+void Sheet::viewStep(ViewPlace before, ViewPlace after)
+{
+    endStep();
+    history_.add({frame_, before}, {frame_, after});
+}
+
+Sheet::Undone Sheet::undo()
+{
+    endStep();
+    return restore(history_.undo());
+}
+
+Sheet::Undone Sheet::redo()
+{
+    endStep();
+    return restore(history_.redo());
+}
+
+Sheet::Undone Sheet::restore(const std::optional<Edits>& edits)
+{
+    if (!edits)
+        return {};
+    const Changes changed = setFrame(edits->frame);
+    stepStart_ = this->edits();
+    return {changed, edits->view};
 }
 
 Changes Sheet::analyse()

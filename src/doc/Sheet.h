@@ -7,10 +7,12 @@
 #include "core/TileLayout.h"
 #include "doc/Analysis.h"
 #include "doc/Changes.h"
+#include "doc/History.h"
 #include "image/Bitmap.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace palcut::doc {
 
@@ -57,6 +59,8 @@ public:
     struct Loaded {
         bool refused = false;  // the picture is not 8-bit: nothing changed
         Changes changed;
+        // What the file holds that did not reach the picture (core::readWarnings).
+        std::vector<std::string> warnings{};
     };
     // Reads a picture file, BMP or PNG as its first bytes tell, and makes it
     // the current picture with its palette table; the colour kept first is
@@ -66,6 +70,27 @@ public:
     Loaded load(const std::string& fileName);
 
     Changes setFrame(core::Rect frame);
+
+    // The history of the frame: whatever changed it since the last step
+    // becomes one step, and with `run` not 0 it joins the step before it of
+    // the same run (see History::add). Loading a picture clears the history.
+    void endStep(int run = 0);
+    // A step that moved the view alone, from `before` to `after` (Zoom to
+    // Frame), after any step the frame still owes.
+    void viewStep(ViewPlace before, ViewPlace after);
+    bool canUndo() const { return history_.canUndo() || pendingStep(); }
+    bool canRedo() const { return history_.canRedo(); }
+    struct Undone {
+        Changes changed;
+        // Where the view goes back to, for a step that moved it.
+        std::optional<ViewPlace> view;
+    };
+    // Puts back the state before the last step, which the frame's changes not
+    // yet ended as a step are first made into; nothing when there is no step.
+    Undone undo();
+    // Puts back the state after the step undone last; a change of the frame
+    // since then is a step of its own, after which nothing can be redone.
+    Undone redo();
 
     // Analyses the framed region: its pixels, the palette entries they use,
     // their count and bit depth, and the palette written for them. Reports the
@@ -88,6 +113,10 @@ public:
     core::SliceRequest tilesRequest(const std::string& folder) const;
 
 private:
+    Edits edits() const { return {frame_, std::nullopt}; }
+    bool pendingStep() const { return edits() != stepStart_; }
+    Undone restore(const std::optional<Edits>& edits);
+
     image::Bitmap picture_;
     std::string fileName_;
     core::PictureFormat format_ = core::PictureFormat::Bmp;
@@ -96,6 +125,9 @@ private:
     std::optional<int> keptFirst_;
     core::TileSettings tiles_;
     Analysis analysis_;
+    History history_;
+    // The state the last step ended with.
+    Edits stepStart_{InitialFrame, std::nullopt};
 };
 
 }  // namespace palcut::doc

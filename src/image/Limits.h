@@ -11,6 +11,12 @@ namespace palcut::image {
 // a larger claim is refused before any memory is taken for it.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 28;
+// What a reader may take beside the pixel store for buffers that grow with the
+// picture's rows (a PNG decoder's scanlines, its interlace row): the store and
+// those buffers together stay within kMaxPixelBytes + kMaxRowBufferBytes, so
+// that a picture only one row high, but very wide, cannot take a multiple of
+// the cap.
+inline constexpr std::uint64_t kMaxRowBufferBytes = std::uint64_t{4} << 20;
 
 // Why a picture of this size and depth is over the caps ("too large: ..."),
 // or an empty string when it is not.

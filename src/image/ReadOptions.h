@@ -19,21 +19,45 @@ struct PictureHeader {
     std::string layout{};
 };
 
+// Why a PNG file's transparency chunk (tRNS) was passed over.
+enum class IgnoredTransparency {
+    None,
+    BeforePalette,  // it came before the palette (PLTE)
+    LongerThanPalette,  // it listed more entries than the palette has
+    AfterImageData,  // it came after the image data
+    Repeated,  // another one had been kept already
+};
+
 // What a reader found wrong with a file that still gave a picture.
 struct ReadNotes {
-    // Rows whose pixels the file's data did not reach; their pixels are 0.
+    // BMP: rows whose pixels the file's data did not reach; their pixels are 0.
     int missingRows = 0;
-    // The pixel data offset lay at or past the end of the file, so the pixels
-    // were taken from right after the colour table instead.
+    // BMP: the pixel data offset lay at or past the end of the file, so the
+    // pixels were taken from right after the colour table instead.
     bool offsetPastEnd = false;
     std::uint64_t offset = 0;
     std::uint64_t fileSize = 0;
 
-    bool damaged() const { return missingRows > 0 || offsetPastEnd; }
+    // PNG: pixels whose index lies past the entries of the file's palette,
+    // which read as black, and how many entries the palette has.
+    std::uint64_t pixelsPastPalette = 0;
+    int paletteEntries = 0;
+    // PNG: the first transparency chunk passed over, and how many entries it
+    // listed; whether another one was kept.
+    IgnoredTransparency ignoredTransparency = IgnoredTransparency::None;
+    int ignoredTransparencyEntries = 0;
+    bool transparencyKept = false;
+
+    bool damaged() const
+    {
+        return missingRows > 0 || offsetPastEnd || pixelsPastPalette > 0 ||
+            ignoredTransparency != IgnoredTransparency::None;
+    }
 };
 
 struct ReadOptions {
-    // Filled in when not null, once the header is read.
+    // Filled in when not null: a BMP file's once its header is read, a PNG
+    // file's once its pixels are.
     ReadNotes* notes = nullptr;
 };
 

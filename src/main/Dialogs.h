@@ -27,7 +27,7 @@ public:
     virtual QString saveFileName(const QString& suggestedName) = 0;
 
     // The folder dialog for "Save Tiles", opening at `startFolder`: the chosen
-    // folder, or an empty string when cancelled.
+    // folder, which need not exist yet, or an empty string when cancelled.
     virtual QString tileFolder(const QString& startFolder) = 0;
 
     // The tile grid's settings, shown as `current`: the settings the user
@@ -40,8 +40,9 @@ public:
     // A plain modal message: no icon, one OK button.
     virtual void showMessage(const QString& text) = 0;
 
-    // The error box for an exception: modal, error icon, one OK button.
-    virtual void showError(const QString& text) = 0;
+    // The error box for an exception: modal, error icon, one OK button; the
+    // reason, when there is one, is shown under the text.
+    virtual void showError(const QString& text, const QString& reason) = 0;
 
     // How far a long run has got, with a Cancel button.
     class Progress {

@@ -10,7 +10,7 @@ void showException(Dialogs& dialogs, const std::exception& error)
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    dialogs.showError(QString::fromStdString(errorText(error.what())));
+    dialogs.showError(QString::fromStdString(errorText(error.what())), QString::fromStdString(errorReason(error)));
 }
 
 }  // namespace palcut::main

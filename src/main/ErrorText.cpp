@@ -1,5 +1,7 @@
 #include "main/ErrorText.h"
 
+#include "image/FileErrors.h"
+
 namespace palcut::main {
 
 std::string errorText(std::string_view message)
@@ -10,6 +12,12 @@ std::string errorText(std::string_view message)
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
     return text;
+}
+
+std::string errorReason(const std::exception& error)
+{
+    const auto* fileError = dynamic_cast<const image::Exception*>(&error);
+    return fileError != nullptr ? fileError->reason() : std::string();
 }
 
 std::string applicationTitle(std::string_view programPath)

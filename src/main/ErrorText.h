@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,12 @@ namespace palcut::main {
 // empty and its last character (UTF-8; a multi-byte character counts as one)
 // has a code greater than that of ".".
 std::string errorText(std::string_view message);
+
+// What the error box shows under the text: what went wrong underneath a file
+// error, such as the system's reason ("No space left on device"), naming the
+// file where the text does not; empty for other exceptions and for a file
+// error with nothing to add.
+std::string errorReason(const std::exception& error);
 
 // The application's title from the program's path as started: the file name
 // without its folder, cut before its first ".", with every letter after the

@@ -1,5 +1,6 @@
 #include "main/QtDialogs.h"
 
+#include "main/TileFolderDialog.h"
 #include "main/TileSettingsDialog.h"
 
 #include <QElapsedTimer>
@@ -25,9 +26,10 @@ QString chosenFile(QFileDialog& dialog)
 const QString BitmapFilter = QStringLiteral("Bitmap Files (*.bmp)");
 const QString PngFilter = QStringLiteral("PNG Files (*.png)");
 
-void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+void showBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& reason = {})
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setInformativeText(reason);
     box.exec();
 }
 
@@ -104,13 +106,7 @@ QString QtDialogs::saveFileName(const QString& suggestedName)
 
 QString QtDialogs::tileFolder(const QString& startFolder)
 {
-    QFileDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Save Tiles"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!startFolder.isEmpty())
-        dialog.setDirectory(startFolder);
+    TileFolderDialog dialog(startFolder);
     return chosenFile(dialog);
 }
 
@@ -135,9 +131,9 @@ void QtDialogs::showMessage(const QString& text)
     showBox(QMessageBox::NoIcon, title_, text);
 }
 
-void QtDialogs::showError(const QString& text)
+void QtDialogs::showError(const QString& text, const QString& reason)
 {
-    showBox(QMessageBox::Critical, title_, text);
+    showBox(QMessageBox::Critical, title_, text, reason);
 }
 
 std::unique_ptr<Dialogs::Progress> QtDialogs::startProgress(const QString& text, long long total)

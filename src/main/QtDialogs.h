@@ -15,7 +15,7 @@ public:
     std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) override;
     bool confirm(const QString& text) override;
     void showMessage(const QString& text) override;
-    void showError(const QString& text) override;
+    void showError(const QString& text, const QString& reason) override;
     std::unique_ptr<Progress> startProgress(const QString& text, long long total) override;
 
 private:

@@ -17,6 +17,7 @@ public:
     void setImage(QImage image);
     const QImage& image() const { return image_; }
     void setZoom(int zoom);
+    int zoom() const { return zoom_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,8 @@
 #include "ui_TMainForm.h"
 #include "view/ReadOuts.h"
 #include "view/Selection.h"
+#include "view/CutOutZoom.h"
+#include "view/FrameZoom.h"
 #include "view/TileSnap.h"
 #include "view/ViewFollow.h"
 
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace palcut::main {
 
@@ -147,10 +150,15 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent)
     connect(ui->SaveTilesButton, &QToolButton::clicked, this, guarded(&TMainForm::SaveTilesClick));
     connect(ui->TileGridButton, &QToolButton::clicked, this, guarded(&TMainForm::TileGridButtonClick));
     connect(ui->PixelGridButton, &QToolButton::toggled, this, guarded(&TMainForm::PixelGridButtonClick));
+    connect(ui->ZoomToFrameButton, &QToolButton::clicked, this, guarded(&TMainForm::ZoomToFrameClick));
     // Before the handlers: a frame drag moves MaskImage, which the pointer's
     // positions are relative to.
     connect(ui->SourceImage, &TMouseImage::mouseMove, this, [this] { followPointer(ui->SourceImage); });
     connect(ui->MaskImage, &TMouseImage::mouseMove, this, [this] { followPointer(ui->MaskImage); });
+    // A band or a drag ends with the pointer over the other control: its
+    // read-out comes back without waiting for a move.
+    connect(ui->SourceImage, &TMouseImage::pointerEntered, this, [this] { followPointer(ui->SourceImage); });
+    connect(ui->MaskImage, &TMouseImage::pointerEntered, this, [this] { followPointer(ui->MaskImage); });
     connect(ui->SourceImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
     connect(ui->MaskImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
     connect(ui->ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
@@ -171,6 +179,17 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent)
     connect(addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), ui->SpeedButton2,
                         QStringLiteral("Save the framed region with its own colours")),
             &QShortcut::activated, this, guarded(&TMainForm::SpeedButton2Click));
+    connect(addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_F), ui->ZoomToFrameButton,
+                        QStringLiteral("Zoom in as far as the frame fits the view, the frame in its middle")),
+            &QShortcut::activated, this, guarded(&TMainForm::ZoomToFrameClick));
+    // Held down, these repeat.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+            guarded(&TMainForm::UndoClick));
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, guarded(&TMainForm::RedoClick));
+    // Its zoom follows the room it has.
+    ui->SelectImage->installEventFilter(this);
     setAcceptDrops(true);
 
     // The pointer read-out follows the pointer without a button held too.
@@ -211,6 +230,7 @@ void TMainForm::placeFrame(core::Rect frame)
 {
     guard([&] {
         sheet_.setFrame(frame);
+        sheet_.endStep();
         ShowSelectionInfo();
     });
 }
@@ -239,6 +259,7 @@ void TMainForm::refresh(doc::Changes changed)
     }
     if (changed.has(Change::Analysis)) {
         ui->SelectImage->setImage(regionImage(sheet_.region()));
+        showCutOut();
         gesture_.analysed();
     }
     // Before any analysis the read-outs keep what they show.
@@ -252,7 +273,7 @@ void TMainForm::refresh(doc::Changes changed)
 
 void TMainForm::DrawPalette()
 {
-    ui->PaletteImage->showPalette(PaletteEntries(), ColorUsed(), sheet_.written());
+    ui->PaletteImage->showPalette(PaletteEntries(), ColorUsed(), sheet_.written(), sheet_.picture().alpha());
 }
 
 void TMainForm::SetSelection(int x, int y)
@@ -292,6 +313,14 @@ void TMainForm::LoadFile(const QString& name)
     }
     LastFolder = QFileInfo(name).absolutePath();
     refresh(loaded.changed);
+    // What the file holds that did not reach the picture (pixels past its
+    // palette, a transparency chunk passed over) is said in the top bar.
+    if (!loaded.warnings.empty()) {
+        QStringList warnings;
+        for (const std::string& warning : loaded.warnings)
+            warnings << QString::fromStdString(warning);
+        showStatus(QStringLiteral("Warning: ") + warnings.join(QStringLiteral("; ")));
+    }
 }
 
 void TMainForm::SpeedButton2Click()
@@ -330,7 +359,17 @@ void TMainForm::SaveTilesClick()
         dialogs_.showMessage(NoPictureForTilesMessage);
         return;
     }
-    // The first time, the folder dialog opens where the picture is.
+    const core::TileSettings tiles = sheet_.tiles();
+    core::SliceRequest request = sheet_.tilesRequest({});
+    // Said before any folder is asked for.
+    if (request.grid.inside(request.area).count() == 0) {
+        dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
+                                 .arg(tileSizeText(tiles.layout), sheet_.frame().empty() ? "picture" : "frame"));
+        return;
+    }
+    // The first time, the folder dialog opens where the picture is. A folder
+    // that does not exist yet is made by the job, and removed again when the
+    // run fails or is cancelled.
     const QString folder =
         dialogs_.tileFolder(LastTileFolder.isEmpty() ? QFileInfo(pictureName()).absolutePath() : LastTileFolder);
     if (folder.isEmpty())
@@ -340,13 +379,8 @@ void TMainForm::SaveTilesClick()
     // The job reads the picture while it writes, and the progress dialog lets
     // events run meanwhile: it works on its own share of the picture.
     const image::Bitmap picture = sheet_.picture();
-    const core::TileSettings tiles = sheet_.tiles();
-    core::SliceJob job(picture, sheet_.tilesRequest(localFileName(folder)));
-    if (job.tilesToWrite() == 0) {
-        dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
-                                 .arg(tileSizeText(tiles.layout), sheet_.frame().empty() ? "picture" : "frame"));
-        return;
-    }
+    request.folder = localFileName(folder);
+    core::SliceJob job(picture, std::move(request));
     const bool replace = job.existingFiles() > 0;
     if (replace) {
         const QString first = QFile::decodeName(job.firstExisting().c_str());
@@ -383,6 +417,50 @@ void TMainForm::PixelGridButtonClick(bool on)
     clearStatus();
     PixelGrid = on;
     ui->SourceImage->setPixelGrid(on);
+}
+
+void TMainForm::ZoomToFrameClick()
+{
+    clearStatus();
+    const doc::ViewPlace before = viewPlace();
+    // The scroll bars come or go with the zoom, and with them the room: once
+    // more in the room the first zoom left.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize room = ui->ScrollBox1->viewport()->size();
+        const std::optional<view::ZoomedView> zoomed = view::zoomToFrame(sheet_.frame(), room.width(), room.height());
+        if (!zoomed)
+            return;
+        placeView({zoomed->zoom, zoomed->scroll});
+    }
+    sheet_.viewStep(before, viewPlace());
+}
+
+void TMainForm::UndoClick()
+{
+    if (gesture_.idle()) {
+        const core::Rect before = sheet_.frame();
+        showUndone(before, sheet_.undo());
+    }
+}
+
+void TMainForm::RedoClick()
+{
+    if (gesture_.idle()) {
+        const core::Rect before = sheet_.frame();
+        showUndone(before, sheet_.redo());
+    }
+}
+
+void TMainForm::showUndone(core::Rect before, const doc::Sheet::Undone& undone)
+{
+    clearStatus();
+    if (undone.view)
+        placeView(*undone.view);
+    if (undone.changed.has(doc::Change::Frame)) {
+        ShowSelectionInfo();
+        keepFrameInView(before);
+        MaskImageClick();
+    }
 }
 
 void TMainForm::MaskImageClick()
@@ -425,6 +503,7 @@ void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
         return;
     SetSelection(X, Y);
     endGesture();
+    sheet_.endStep();
     MaskImageClick();
 }
 
@@ -449,6 +528,7 @@ void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, 
     // click; any other drag that moved the frame is analysed here.
     const bool moved = gesture_.drag()->moved;
     endGesture();
+    sheet_.endStep();
     if (moved)
         MaskImageClick();
 }
@@ -456,11 +536,16 @@ void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, 
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     const bool ctrl = Shift.testFlag(Qt::ControlModifier);
-    if (const std::optional<view::ZoomStep> step = zoomStepOf(Key, ctrl))
-        SetZoom(view::zoomAfter(Zoom, *step), ui->ScrollBox1->viewport()->rect().center());
     const core::Rect before = sheet_.frame();
-    sheet_.setFrame(view::frameAfterKey(
-        before, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)}, shownTiles()));
+    if (const std::optional<view::ZoomStep> step = zoomStepOf(Key, ctrl)) {
+        const core::Point anchor = view::keyZoomAnchor(visibleArea(), viewScale().toView(before));
+        SetZoom(view::zoomAfter(Zoom, *step), QPoint(anchor.x, anchor.y));
+    }
+    const view::ArrowKey arrow = arrowKeyOf(Key);
+    const bool shift = Shift.testFlag(Qt::ShiftModifier);
+    sheet_.setFrame(view::frameAfterKey(before, {arrow, Key == Qt::Key_Escape, ctrl, shift}, shownTiles()));
+    // The arrow with its modifiers names the run.
+    sheet_.endStep(arrow == view::ArrowKey::None ? 0 : 1 + int(arrow) * 4 + (ctrl ? 2 : 0) + (shift ? 1 : 0));
     ShowSelectionInfo();
     keepFrameInView(before);
     MaskImageClick();
@@ -499,7 +584,7 @@ void TMainForm::SetZoom(int zoom, QPoint anchor)
     Zoom = to.zoom();
     ui->SourceImage->setZoom(Zoom);
     ui->MaskImage->setZoom(Zoom);
-    ui->SelectImage->setZoom(Zoom);
+    showCutOut();
     ui->SourceImage->move(to.margin(), to.margin());
     ui->ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
     layoutFrame();
@@ -525,6 +610,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->Panel1 && event->type() == QEvent::Resize)
         placeStatus();
+    if (watched == ui->SelectImage && event->type() == QEvent::Resize)
+        showCutOut();
     if (watched == ui->ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -580,6 +667,33 @@ void TMainForm::layoutFrame()
     updateScrollExtent();
 }
 
+view::ViewRect TMainForm::visibleArea() const
+{
+    const QSize view = ui->ScrollBox1->viewport()->size();
+    return {ui->ScrollBox1->horizontalScrollBar()->value(), ui->ScrollBox1->verticalScrollBar()->value(), view.width(),
+            view.height()};
+}
+
+doc::ViewPlace TMainForm::viewPlace() const
+{
+    const view::ViewRect area = visibleArea();
+    return {Zoom, {area.left, area.top}};
+}
+
+void TMainForm::placeView(doc::ViewPlace place)
+{
+    SetZoom(place.zoom, QPoint(0, 0));
+    ui->ScrollBox1->horizontalScrollBar()->setValue(place.scroll.x);
+    ui->ScrollBox1->verticalScrollBar()->setValue(place.scroll.y);
+}
+
+void TMainForm::showCutOut()
+{
+    const QImage& image = ui->SelectImage->image();
+    ui->SelectImage->setZoom(
+        view::cutOutZoom(Zoom, image.width(), image.height(), ui->SelectImage->width(), ui->SelectImage->height()));
+}
+
 void TMainForm::updateScrollExtent()
 {
     const QSize picture = ui->SourceImage->pictureSize();
@@ -597,13 +711,9 @@ void TMainForm::updateScrollExtent()
 void TMainForm::keepFrameInView(core::Rect before)
 {
     const view::ViewScale scale = viewScale();
-    QScrollBar* horizontal = ui->ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = ui->ScrollBox1->verticalScrollBar();
-    const QSize view = ui->ScrollBox1->viewport()->size();
-    const core::Point scroll = view::followFrame({horizontal->value(), vertical->value(), view.width(), view.height()},
-                                                 scale.toView(before), scale.toView(sheet_.frame()));
-    horizontal->setValue(scroll.x);
-    vertical->setValue(scroll.y);
+    const core::Point scroll = view::followFrame(visibleArea(), scale.toView(before), scale.toView(sheet_.frame()));
+    ui->ScrollBox1->horizontalScrollBar()->setValue(scroll.x);
+    ui->ScrollBox1->verticalScrollBar()->setValue(scroll.y);
 }
 
 void TMainForm::followPointer(TMouseImage* from)
@@ -626,15 +736,32 @@ void TMainForm::refreshPointer()
     if (!pointer_)
         return;
     const core::Point p = ui->SourceImage->pixelUnder(ui->ScrollBox1->viewport(), *pointer_);
-    ui->PointerLabel->setText(QString::fromStdString(view::pointerReadOut(&sheet_.picture(), PaletteEntries(), p)));
-    ui->PointerLabel->resize(std::max(ui->PointerLabel->width(), ui->PointerLabel->sizeHint().width()),
-                             ui->PointerLabel->height());
+    showPointerReadOut(QString::fromStdString(view::pointerReadOut(&sheet_.picture(), PaletteEntries(), p)));
 }
 
 void TMainForm::clearPointer()
 {
     pointer_.reset();
-    ui->PointerLabel->clear();
+    showPointerReadOut({});
+}
+
+void TMainForm::showPointerReadOut(const QString& text)
+{
+    const bool shown = !ui->PointerLabel->text().isEmpty();
+    ui->PointerLabel->setText(text);
+    ui->PointerLabel->resize(std::max(ui->PointerLabel->width(), ui->PointerLabel->sizeHint().width()),
+                             ui->PointerLabel->height());
+    if (shown != !text.isEmpty())
+        placeStatus();
+}
+
+int TMainForm::pointerReadOutEnd() const
+{
+    const QSize picture = ui->SourceImage->pictureSize();
+    const QString widest = QString::fromStdString(view::widestPointerReadOut(picture.width(), picture.height()));
+    const QFontMetrics metrics = ui->PointerLabel->fontMetrics();
+    return ui->PointerLabel->x() +
+        std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(ui->PointerLabel->text()));
 }
 
 void TMainForm::autoScrollTick()
@@ -683,8 +810,8 @@ void TMainForm::layoutTopBar()
 {
     // After the two designed buttons, each control as wide as its text needs.
     int x = ui->SpeedButton2->geometry().right() + 3;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{ui->SaveTilesButton, ui->TileGridButton, ui->PixelGridButton}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->SaveTilesButton, ui->TileGridButton,
+                                                            ui->PixelGridButton, ui->ZoomToFrameButton}) {
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
@@ -717,18 +844,25 @@ void TMainForm::showStatus(const QString& text)
 
 void TMainForm::placeStatus()
 {
-    // At the right end, over the pointer read-out where the bar is too short
-    // for both, but never over the commands and the zoom: there it is
-    // shortened in the middle, and its tooltip holds it whole.
+    // At the right end, never over the commands and the zoom, and, while the
+    // pointer read-out shows, clear of the room it keeps for its widest text:
+    // where the note has too little room it is shortened in the middle, and
+    // its tooltip holds it whole. Only where the bar is too short for even
+    // "Saved…" does it go over the read-out's end.
     const QString text = ui->StatusLabel->toolTip();
+    const QFontMetrics metrics = ui->StatusLabel->fontMetrics();
     // The text keeps the label's indent from the bar's end, and as much
     // again from whatever lies left of it.
     const int margin = 2 * ui->StatusLabel->indent();
-    const int needed = text.isEmpty() ? 0 : ui->StatusLabel->fontMetrics().horizontalAdvance(text) + margin;
-    const int room = std::max(0, ui->Panel1->width() - (ui->ZoomLabel->geometry().right() + 12));
+    const int needed = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + margin;
+    const int barRoom = std::max(0, ui->Panel1->width() - (ui->ZoomLabel->geometry().right() + 12));
+    int room = barRoom;
+    if (!ui->PointerLabel->text().isEmpty()) {
+        const int least = std::min(barRoom, metrics.horizontalAdvance(QStringLiteral("Saved…")) + margin);
+        room = std::max(least, ui->Panel1->width() - pointerReadOutEnd());
+    }
     const int width = std::min(needed, room);
-    ui->StatusLabel->setText(
-        needed <= room ? text : ui->StatusLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, width - margin));
+    ui->StatusLabel->setText(needed <= room ? text : metrics.elidedText(text, Qt::ElideMiddle, width - margin));
     ui->StatusLabel->setGeometry(ui->Panel1->width() - width, 0, width, 20);
     ui->StatusLabel->raise();
 }

@@ -133,6 +133,15 @@ private:
     void TileGridButtonClick();
     // The pixel grid's toggle.
     void PixelGridButtonClick(bool on);
+    // "Zoom to Frame" (also Ctrl + F): the largest zoom level at which the
+    // frame fits the view, the frame in its middle; one step of the history.
+    void ZoomToFrameClick();
+    // Ctrl + Z, and Ctrl + Shift + Z or Ctrl + Y: the frame (and the view, for
+    // Zoom to Frame) as it was before the last step, or after the step undone
+    // last. Nothing while a band or a drag lasts.
+    void UndoClick();
+    void RedoClick();
+    void showUndone(core::Rect before, const doc::Sheet::Undone& undone);
     // The analysis of the region under the frame: the cut-out, the used
     // colours, their count and the bit depth, and the grid's marks.
     void MaskImageClick();
@@ -155,7 +164,9 @@ private:
 
     // A key-down that reached the window: arrows move the frame, Ctrl + arrows
     // resize it, Shift + arrows step by tiles while the tile grid shows, Escape
-    // empties it; Ctrl with "+", "-" or "0" zooms.
+    // empties it; each brings a frame out of view into view. Ctrl with "+",
+    // "-" or "0" zooms, about the frame's centre while the frame is in view.
+    // Presses of the same keys one after another are one step of the history.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
 
     // The frame follows the pointer at `pixel` as the band or the drag in
@@ -165,6 +176,13 @@ private:
     const core::TileLayout* shownTiles() const;
     view::ViewScale viewScale() const { return view::ViewScale(Zoom); }
     void layoutFrame();
+    // The visible part of the picture area, in its own pixels.
+    view::ViewRect visibleArea() const;
+    doc::ViewPlace viewPlace() const;
+    void placeView(doc::ViewPlace place);
+    // "Selected Image" at the largest zoom up to the picture's at which the
+    // cut-out shows whole.
+    void showCutOut();
     // The scrollable extent covers the picture and the frame's right and bottom.
     void updateScrollExtent();
     // Scrolls just far enough to keep a frame the keys moved in view.
@@ -177,6 +195,9 @@ private:
     // under it.
     void refreshPointer();
     void clearPointer();
+    void showPointerReadOut(const QString& text);
+    // Where the pointer read-out's room ends: its widest text for the picture.
+    int pointerReadOutEnd() const;
     // One tick of the view scrolling while a band or a drag holds the pointer
     // beyond the picture area: the gesture follows the pixel that scrolls under
     // the pointer.

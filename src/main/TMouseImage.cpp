@@ -239,6 +239,12 @@ void TMouseImage::mouseReleaseEvent(QMouseEvent* event)
     route(event);
 }
 
+void TMouseImage::enterEvent(QEnterEvent* event)
+{
+    lastPosition_ = event->position();
+    emit pointerEntered();
+}
+
 void TMouseImage::leaveEvent(QEvent*)
 {
     emit pointerLeft();

@@ -47,6 +47,9 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     // Comes before the mouseUp of the release that causes it.
     void click();
+    // The pointer has come over the control, or the control under it, without
+    // a move: lastPosition tells where.
+    void pointerEntered();
     // The pointer has left the control.
     void pointerLeft();
 
@@ -55,6 +58,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -16,11 +16,13 @@ TPaletteView::TPaletteView(QWidget* parent)
 }
 
 void TPaletteView::showPalette(const core::PaletteTable& table, const core::ColorFlags& used,
-                               const core::WrittenPalette& written)
+                               const core::WrittenPalette& written, std::span<const std::uint8_t> alpha)
 {
     table_ = table;
     written_ = written;
+    alpha_.assign(alpha.begin(), alpha.end());
     view::drawPalette(table, used, image_.bits(), std::size_t(image_.bytesPerLine()));
+    view::drawTransparency(alpha, image_.bits(), std::size_t(image_.bytesPerLine()));
     if (const std::optional<int> keptFirst = written.keptFirst) {
         // Black shows on light colours and white on dark ones.
         const view::CellRect cell = view::cellRect(*keptFirst);
@@ -45,8 +47,10 @@ bool TPaletteView::event(QEvent* event)
     }
     const view::CellRect cell = view::cellRect(index);
     // The tip stays while the pointer is over the same cell.
-    QToolTip::showText(help->globalPos(), QString::fromStdString(view::writtenCellTip(index, table_, written_)), this,
-                       QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top));
+    QToolTip::showText(help->globalPos(),
+                       QString::fromStdString(
+                           view::writtenCellTip(index, table_, written_, core::opacityOf(alpha_, std::size_t(index)))),
+                       this, QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top));
     return true;
 }
 

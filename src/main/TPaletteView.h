@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 namespace palcut::main {
 
 // The 16 × 16 palette grid, a 256 × 256 24-bit image shown unscaled. Each cell's
@@ -17,11 +21,12 @@ class TPaletteView : public QWidget {
 public:
     explicit TPaletteView(QWidget* parent = nullptr);
 
-    // Repaints every cell from the table and the used-colour flags, and rings
-    // the kept-first cell of `written`, if any: a black line along the cell's
-    // edge and a white one inside it, clear of the used-colour circle.
-    void showPalette(const core::PaletteTable& table, const core::ColorFlags& used,
-                     const core::WrittenPalette& written);
+    // Repaints every cell from the table and the used-colour flags, marks the
+    // cells that `alpha` makes less than opaque with a checkered corner, and
+    // rings the kept-first cell of `written`, if any: a black line along the
+    // cell's edge and a white one inside it, clear of the used-colour circle.
+    void showPalette(const core::PaletteTable& table, const core::ColorFlags& used, const core::WrittenPalette& written,
+                     std::span<const std::uint8_t> alpha = {});
     const QImage& image() const { return image_; }
 
 signals:
@@ -37,6 +42,7 @@ private:
     QImage image_;
     core::PaletteTable table_{};
     core::WrittenPalette written_;
+    std::vector<std::uint8_t> alpha_;
 };
 
 }  // namespace palcut::main

@@ -24,10 +24,11 @@ bool hasSignature(std::span<const std::uint8_t> firstBytes);
 // for. The file stays open while the reader lives.
 class PngReader {
 public:
-    // Reads an open file up to its header (IHDR) and clears options.notes: a
-    // damaged file gives no notes, it is refused whole. Throws as
-    // loadFromFile does; a picture of more than image::kMaxPixels pixels is
-    // refused here.
+    // Reads an open file up to its header (IHDR) and clears options.notes,
+    // which read() fills in with what it passes over: pixels whose index lies
+    // past the palette and transparency chunks it drops. A damaged file is
+    // refused whole. Throws as loadFromFile does; a picture of more than
+    // image::kMaxPixels pixels is refused here.
     static PngReader open(fs::InputFile file, const image::ReadOptions& options = {});
     // The same over bytes in memory, which must outlive the reader.
     static PngReader over(std::span<const std::uint8_t> bytes, const image::ReadOptions& options = {});
@@ -60,12 +61,14 @@ private:
 // alpha of the entries the tRNS chunk lists is kept with it. A valid file of
 // any other colour type gives a picture without pixels (pfDevice), which no
 // caller takes for an 8-bit one. A damaged file (bad signature or checksum,
-// bad compressed data, a chunk missing, misplaced or cut short) throws
-// image::EInvalidPng naming the fault; a file that cannot be opened
-// EFOpenError, one that cannot be read EReadError. Only a regular file is
-// opened (fs::InputFile::open). The file is closed on every path. A picture
-// whose 8-bit rows would take more than image::kMaxPixelBytes is refused as
-// too large.
+// bad compressed data, a chunk missing, misplaced, cut short or with a name
+// that is not four ASCII letters) throws image::EInvalidPng naming the fault;
+// a file that cannot be opened EFOpenError, one that cannot be read
+// EReadError naming the file. Only a regular file is opened
+// (fs::InputFile::open). The file is closed on every path. A picture whose
+// 8-bit rows would take more than image::kMaxPixelBytes is refused as too
+// large, and so is one whose rows, while they are decoded, would take that
+// and image::kMaxRowBufferBytes more.
 image::Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& options = {});
 
 // The same reader over bytes already in memory (the fuzzer's entry point).

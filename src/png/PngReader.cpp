@@ -1,5 +1,6 @@
 #include "PngFile.h"
 
+#include "ChunkWatch.h"
 #include "PngError.h"
 #include "SpngContext.h"
 #include "image/BitmapBuilder.h"
@@ -7,8 +8,10 @@
 #include "image/Limits.h"
 #include "image/PackedRow.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +38,9 @@ constexpr std::size_t kMaxChunkCache = std::size_t{16} << 20;
 // Pixels a side may have; the product of both is checked against kMaxPixels.
 constexpr auto kMaxSide = static_cast<std::uint32_t>(image::kMaxPixels);
 constexpr std::size_t kMaxColors = 256;
+// A file is read in blocks of this size, so that libspng's many small reads
+// (each chunk's length, name and checksum) cost no system call each.
+constexpr std::size_t kReadBlock = std::size_t{64} << 10;
 
 void limit(spng_ctx* context)
 {
@@ -51,74 +57,44 @@ void limit(spng_ctx* context)
 #endif
 }
 
-// Decodes every row into the bitmap. libspng hands back each row at the
-// file's bit depth; below 8 bits the rows are spread to a byte per pixel, once
-// each row is complete: at once without interlacing, after the last pass with.
-void decodeRows(spng_ctx* context, const spng_ihdr& header, Bitmap& bitmap)
+int channelsOf(const spng_ihdr& header)
 {
-    const int width = bitmap.width();
-    const std::size_t stride = bitmap.stride();
-    std::uint8_t* store = BitmapBuilder::store(bitmap);
-    const bool packed = header.bit_depth < 8;
-    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
-    const std::size_t packedStride = (static_cast<std::size_t>(width) * header.bit_depth + 7) / 8;
-    std::vector<std::uint8_t> packedRows(packed ? packedStride * (interlaced ? header.height : 1) : 0);
-
-    int status = SPNG_OK;
-    while (status != SPNG_EOI) {
-        spng_row_info row{};
-        status = spng_get_row_info(context, &row);
-        // After the last row of a 1 x 1 interlaced picture libspng tells the
-        // end here rather than by the row's result.
-        if (status == SPNG_EOI) {
-            break;
-        }
-        throwIfFailed(status);
-        std::uint8_t* out = store + row.row_num * stride;
-        std::size_t length = stride;
-        if (packed) {
-            out = packedRows.data() + (interlaced ? row.row_num * packedStride : 0);
-            length = packedStride;
-        }
-        status = spng_decode_row(context, out, length);
-        if (status != SPNG_EOI) {
-            throwIfFailed(status);
-        }
-        if (packed && !interlaced) {
-            image::unpackRow(out, width, header.bit_depth, store + row.row_num * stride);
-        }
-    }
-    if (packed && interlaced) {
-        for (std::uint32_t y = 0; y < header.height; ++y) {
-            image::unpackRow(packedRows.data() + y * packedStride, width, header.bit_depth, store + y * stride);
-        }
+    switch (header.color_type) {
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+        return 3;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+        return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+        return 4;
+    default:
+        return 1;
     }
 }
 
-// Inflates and checks the image data of a picture that is not kept, so that
-// a damaged file is told from a valid one of another colour type. The data of
-// a picture larger than a 256-colour one at the pixel cap is not looked at:
-// inflating its rows would take memory in proportion, only to refuse it.
-void checkImageData(spng_ctx* context)
+// The bytes of one row as the file stores it, without its filter byte.
+std::uint64_t storedRowBytes(const spng_ihdr& header)
 {
-    std::size_t imageSize = 0;
-    throwIfFailed(spng_decoded_image_size(context, SPNG_FMT_PNG, &imageSize));
-    if (imageSize > static_cast<std::size_t>(image::kMaxPixels)) {
-        return;
+    return (std::uint64_t{header.width} * header.bit_depth * static_cast<std::uint64_t>(channelsOf(header)) + 7) / 8;
+}
+
+// What libspng takes beside the picture while it decodes: two scanlines with
+// their filter bytes (the row being read and the one above it, which the
+// filters refer to) and, for an interlaced picture, a whole row to gather a
+// pass's pixels in. No pass is wider than the picture.
+std::uint64_t decoderRowBytes(const spng_ihdr& header)
+{
+    const std::uint64_t row = storedRowBytes(header);
+    return 2 * (row + 1) + (header.interlace_method != SPNG_INTERLACE_NONE ? row : 0);
+}
+
+// Pixels of a row whose index lies past the palette's `entries`.
+std::uint64_t pastPalette(const std::uint8_t* row, int width, std::uint32_t entries)
+{
+    std::uint64_t count = 0;
+    for (int x = 0; x < width; ++x) {
+        count += row[x] >= entries;
     }
-    throwIfFailed(spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
-    spng_ihdr header{};
-    throwIfFailed(spng_get_ihdr(context, &header));
-    // Scanlines of the first passes are shorter; none is longer than a row.
-    std::vector<std::uint8_t> scanline(imageSize / header.height);
-    int status = SPNG_OK;
-    while (status != SPNG_EOI) {
-        status = spng_decode_scanline(context, scanline.data(), scanline.size());
-        if (status != SPNG_EOI) {
-            throwIfFailed(status);
-        }
-    }
-    throwIfFailed(spng_decode_chunks(context));
+    return count;
 }
 
 std::vector<PaletteEntry> paletteOf(const spng_plte& plte)
@@ -162,22 +138,187 @@ SpngContext newDecoder()
 
 }  // namespace
 
-// libspng's decoder, and the file it reads while the reader lives.
+// libspng's decoder, and the input it reads while the reader lives: a file,
+// read in blocks, or bytes in memory. Every byte libspng reads passes the
+// chunk watch.
 struct PngReader::Decoder {
     std::optional<fs::InputFile> file;
-    SpngContext context = newDecoder();  // freed before the file is closed
+    std::vector<std::uint8_t> block;  // the file's bytes from blockAt on
+    std::span<const std::uint8_t> held;  // the bytes at hand: the block, or all of those in memory
+    std::uint64_t heldAt = 0;  // where in the input `held` begins
+    std::uint64_t offset = 0;  // where the next read begins
+    std::exception_ptr readFailure;  // the file's exception, kept while libspng's C frames unwind
+    ChunkWatch watch;
+    image::ReadNotes* notes = nullptr;
     spng_ihdr header{};
+    SpngContext context = newDecoder();  // freed first, before the file is closed
+
+    static int readInput(spng_ctx*, void* user, void* out, std::size_t length)
+    {
+        return static_cast<Decoder*>(user)->read(static_cast<std::uint8_t*>(out), length);
+    }
+
+    int read(std::uint8_t* out, std::size_t length) noexcept
+    {
+        std::size_t done = 0;
+        while (done < length) {
+            if (offset < heldAt || offset >= heldAt + held.size()) {
+                if (!file || !fill()) {
+                    break;
+                }
+            }
+            const auto from = static_cast<std::size_t>(offset - heldAt);
+            const std::size_t piece = std::min(length - done, held.size() - from);
+            std::memcpy(out + done, held.data() + from, piece);
+            done += piece;
+            offset += piece;
+        }
+        if (readFailure || !watch.see(out, done)) {
+            return SPNG_IO_ERROR;
+        }
+        return done == length ? 0 : SPNG_IO_EOF;
+    }
+
+    // Reads the block at `offset`; false at the end of the file or on failure.
+    bool fill() noexcept
+    {
+        try {
+            block.resize(kReadBlock);
+            block.resize(file->readAt(offset, block.data(), block.size()));
+        } catch (...) {
+            readFailure = std::current_exception();
+            return false;
+        }
+        held = block;
+        heldAt = offset;
+        return !block.empty();
+    }
+
+    // Throws for a libspng result other than SPNG_OK: what failed a read,
+    // when one did, stands for it.
+    void check(int status) const
+    {
+        if (status == SPNG_OK) {
+            return;
+        }
+        if (readFailure) {
+            std::rethrow_exception(readFailure);
+        }
+        if (!watch.fault().empty()) {
+            throw EInvalidPng(watch.fault());
+        }
+        throwIfFailed(status);
+    }
+
+    // Whether the rows can be decoded beside `storeBytes` of pixels and
+    // `ownBytes` of this reader's buffers within the caps.
+    bool rowsFit(std::uint64_t storeBytes, std::uint64_t ownBytes) const
+    {
+        return storeBytes + ownBytes + decoderRowBytes(header) <= image::kMaxPixelBytes + image::kMaxRowBufferBytes;
+    }
+
+    void decodeRows(Bitmap& bitmap, std::uint32_t entries);
+    void checkImageData();
 };
+
+// Decodes every row into the bitmap and notes the pixels whose index lies
+// past the palette's `entries`. libspng hands back each row at the file's bit
+// depth; below 8 bits a row is spread to a byte per pixel once it is
+// complete: at once without interlacing, after the last pass with. An
+// interlaced row's passes are gathered, packed, at the start of its own row
+// in the store, which is never shorter.
+void PngReader::Decoder::decodeRows(Bitmap& bitmap, std::uint32_t entries)
+{
+    spng_ctx* decoder = context.get();
+    const int width = bitmap.width();
+    const std::size_t stride = bitmap.stride();
+    std::uint8_t* store = BitmapBuilder::store(bitmap);
+    const bool packed = header.bit_depth < 8;
+    const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    const auto packedStride = static_cast<std::size_t>(storedRowBytes(header));
+    std::vector<std::uint8_t> packedRow(packed ? packedStride : 0);
+    // Only a palette shorter than the depth allows leaves indices past it.
+    const bool countPast = entries < (1U << header.bit_depth);
+    std::uint64_t past = 0;
+
+    int status = SPNG_OK;
+    while (status != SPNG_EOI) {
+        spng_row_info row{};
+        status = spng_get_row_info(decoder, &row);
+        // After the last row of a 1 x 1 interlaced picture libspng tells the
+        // end here rather than by the row's result.
+        if (status == SPNG_EOI) {
+            break;
+        }
+        check(status);
+        std::uint8_t* out = store + row.row_num * stride;
+        const bool spread = packed && !interlaced;
+        status = spng_decode_row(decoder, spread ? packedRow.data() : out, spread ? packedStride : stride);
+        if (status != SPNG_EOI) {
+            check(status);
+        }
+        if (spread) {
+            image::unpackRow(packedRow.data(), width, header.bit_depth, out);
+        }
+        if (countPast && !interlaced) {
+            past += pastPalette(out, width, entries);
+        }
+    }
+    if (interlaced) {
+        for (std::uint32_t y = 0; y < header.height; ++y) {
+            std::uint8_t* out = store + y * stride;
+            if (packed) {
+                std::copy_n(out, packedStride, packedRow.data());
+                image::unpackRow(packedRow.data(), width, header.bit_depth, out);
+            }
+            if (countPast) {
+                past += pastPalette(out, width, entries);
+            }
+        }
+    }
+    if (notes != nullptr) {
+        notes->pixelsPastPalette = past;
+    }
+}
+
+// Inflates and checks the image data of a picture that is not kept, so that
+// a damaged file is told from a valid one of another colour type. The data of
+// a picture larger than a 256-colour one at the pixel cap, or whose rows are
+// too wide to decode within the caps, is not looked at: inflating it would
+// take time or memory in proportion, only to refuse it.
+void PngReader::Decoder::checkImageData()
+{
+    spng_ctx* decoder = context.get();
+    std::size_t imageSize = 0;
+    check(spng_decoded_image_size(decoder, SPNG_FMT_PNG, &imageSize));
+    const std::uint64_t rowBytes = storedRowBytes(header);
+    if (imageSize > static_cast<std::size_t>(image::kMaxPixels) || !rowsFit(0, rowBytes)) {
+        return;
+    }
+    check(spng_decode_image(decoder, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    // Scanlines of the first passes are shorter; none is longer than a row.
+    std::vector<std::uint8_t> scanline(static_cast<std::size_t>(rowBytes));
+    int status = SPNG_OK;
+    while (status != SPNG_EOI) {
+        status = spng_decode_scanline(decoder, scanline.data(), scanline.size());
+        if (status != SPNG_EOI) {
+            check(status);
+        }
+    }
+    check(spng_decode_chunks(decoder));
+}
 
 PngReader::PngReader(std::unique_ptr<Decoder> decoder, const image::ReadOptions& options) : decoder_(std::move(decoder))
 {
     spng_ctx* context = decoder_->context.get();
+    decoder_->check(spng_set_png_stream(context, Decoder::readInput, decoder_.get()));
     limit(context);
     spng_ihdr& header = decoder_->header;
-    throwIfFailed(spng_get_ihdr(context, &header));
+    decoder_->check(spng_get_ihdr(context, &header));
     if (std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(image::kMaxPixels)) {
         throwTooLarge();
     }
+    decoder_->notes = options.notes;
     if (options.notes != nullptr) {
         // A damaged file is refused, never read in part.
         *options.notes = {};
@@ -194,28 +335,24 @@ PngReader::~PngReader() = default;
 PngReader PngReader::open(fs::InputFile file, const image::ReadOptions& options)
 {
     auto decoder = std::make_unique<Decoder>();
-    throwIfFailed(spng_set_png_file(decoder->context.get(), file.stream()));
     decoder->file.emplace(std::move(file));
     return PngReader(std::move(decoder), options);
 }
 
 PngReader PngReader::over(std::span<const std::uint8_t> bytes, const image::ReadOptions& options)
 {
-    if (bytes.empty()) {
-        // libspng takes no empty buffer; the file is cut short before it starts.
-        throwIfFailed(SPNG_IO_EOF);
-    }
     auto decoder = std::make_unique<Decoder>();
-    throwIfFailed(spng_set_png_buffer(decoder->context.get(), bytes.data(), bytes.size()));
+    decoder->held = bytes;
     return PngReader(std::move(decoder), options);
 }
 
 Bitmap PngReader::read()
 {
-    spng_ctx* context = decoder_->context.get();
-    const spng_ihdr& header = decoder_->header;
+    Decoder& decoder = *decoder_;
+    spng_ctx* context = decoder.context.get();
+    const spng_ihdr& header = decoder.header;
     if (header_.format != PixelFormat::pf8bit) {
-        checkImageData(context);
+        decoder.checkImageData();
         return BitmapBuilder::withoutPixels(PixelFormat::pfDevice);
     }
     // Rows of one byte a pixel are padded to whole words: a narrow picture
@@ -223,31 +360,46 @@ Bitmap PngReader::read()
     const int width = header_.width;
     const int height = header_.height;
     const std::uint64_t storeBytes = Bitmap::strideFor(width, 8) * std::uint64_t{header.height};
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels take ";
     if (storeBytes > image::kMaxPixelBytes) {
-        throw EInvalidPng("too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels take " +
-                          std::to_string(storeBytes) + " bytes, more than the limit of " +
+        throw EInvalidPng("too large: " + size + std::to_string(storeBytes) + " bytes, more than the limit of " +
                           std::to_string(image::kMaxPixelBytes));
+    }
+    // A row below 8 bits is spread from a packed copy of its own.
+    const std::uint64_t ownBytes = header.bit_depth < 8 ? storedRowBytes(header) : 0;
+    if (!decoder.rowsFit(storeBytes, ownBytes)) {
+        throw EInvalidPng("too large: " + size + std::to_string(storeBytes) + " bytes and their rows " +
+                          std::to_string(ownBytes + decoderRowBytes(header)) +
+                          " more while they are decoded, more than the limit of " +
+                          std::to_string(image::kMaxPixelBytes + image::kMaxRowBufferBytes));
     }
 
     // Starting the decoder reads every chunk before the image data, PLTE and
     // tRNS among them.
-    throwIfFailed(spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    decoder.check(spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
     spng_plte plte{};
-    throwIfFailed(spng_get_plte(context, &plte));
+    decoder.check(spng_get_plte(context, &plte));
     spng_trns trns{};
     const int trnsStatus = spng_get_trns(context, &trns);
     if (trnsStatus != SPNG_ECHUNKAVAIL) {
-        throwIfFailed(trnsStatus);
+        decoder.check(trnsStatus);
     }
 
     Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, width, height, false);
-    decodeRows(context, header, bitmap);
+    decoder.decodeRows(bitmap, plte.n_entries);
     // The chunks after the image data, up to the end marker.
-    throwIfFailed(spng_decode_chunks(context));
+    decoder.check(spng_decode_chunks(context));
 
     BitmapBuilder::setPalette(bitmap, paletteOf(plte));
     if (trnsStatus == SPNG_OK) {
         bitmap.setAlpha({trns.type3_alpha, trns.type3_alpha + trns.n_type3_entries});
+    }
+    if (decoder.notes != nullptr) {
+        image::ReadNotes& notes = *decoder.notes;
+        notes.paletteEntries = static_cast<int>(plte.n_entries);
+        notes.ignoredTransparency = decoder.watch.ignoredTransparency();
+        notes.ignoredTransparencyEntries = decoder.watch.ignoredTransparencyEntries();
+        notes.transparencyKept = decoder.watch.transparencyKept();
     }
     return bitmap;
 }

@@ -141,15 +141,18 @@ private:
     std::vector<std::uint8_t> spread_;  // a row of one index a byte, below 8 bits per pixel
 };
 
-// zlib's level for the image data (rows unfiltered, as libspng writes palette
-// rows). Level 2 holds sheets of sprites, flat or dithered, in files about a
-// third larger than zlib's default level 6 makes, in a third of its time or
-// less: deflating is most of the time a large cut takes. Image data deflate
-// cannot shrink, such as noise, is stored (level 0): compressing it would take
-// longer than all the rest for nothing. Runs of rows spread over the picture
-// tell which: unless deflate takes at least 1/16 off them, the picture counts
-// as noise. A small picture costs little either way and is not sampled.
-constexpr int kCompressionLevel = 2;
+// zlib's level and strategy for the image data (rows unfiltered, as libspng
+// writes palette rows, and as Pillow does): its default level 6 and default
+// strategy, which make the files Pillow makes, byte for byte in the image
+// data. libspng's own strategy, Z_FILTERED, is for filtered rows of photos:
+// over palette indices it gives up the short repeats sprites are made of, and
+// level 2 keeps fewer of the long ones; either makes sprite sheets a fifth to
+// a half larger. Image data deflate cannot shrink, such as noise, is stored
+// (level 0): compressing it would take longer than all the rest for nothing.
+// Runs of rows spread over the picture tell which: unless deflate takes at
+// least 1/16 off them, the picture counts as noise. A small picture costs
+// little either way and is not sampled.
+constexpr int kCompressionLevel = 6;
 
 int compressionLevelFor(const Bitmap& bitmap, int depth)
 {
@@ -216,6 +219,7 @@ int writePng(const Bitmap& bitmap, const Sink& sink)
         }
     };
     throwIfFailed(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevelFor(bitmap, depth)));
+    throwIfFailed(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY));
     rethrowOrCheck(
         spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
     PngRows rows(bitmap, depth);

@@ -1,5 +1,7 @@
 #include "PaletteGrid.h"
 
+#include "core/PaletteTable.h"
+
 namespace palcut::view {
 
 namespace {
@@ -71,6 +73,29 @@ void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t
         fillCell(cellRect(i), table[i], rgb, stride);
         if (used[i] != 0)
             drawMark(markRect(i), rgb, stride);
+    }
+}
+
+CellRect transparencyCorner(int index)
+{
+    const CellRect cell = cellRect(index);
+    return {cell.right - CornerSide, cell.top, cell.right, cell.top + CornerSide};
+}
+
+void drawTransparency(std::span<const std::uint8_t> alpha, std::uint8_t* rgb, std::size_t stride)
+{
+    constexpr std::uint8_t Grey = 0x80;
+    for (int i = 0; i < PaletteSize; ++i) {
+        if (core::opacityOf(alpha, std::size_t(i)) == 0xFF)
+            continue;
+        const CellRect corner = transparencyCorner(i);
+        for (int dy = 0; dy < CornerSide; ++dy) {
+            std::uint8_t* row = rgb + std::size_t(corner.top + dy) * stride;
+            for (int dx = 0; dx < CornerSide; ++dx) {
+                const std::uint8_t v = (dx / 2 + dy / 2) % 2 == 0 ? 0xFF : Grey;
+                putPixel(row + std::size_t(corner.left + dx) * 3, v, v, v);
+            }
+        }
     }
 }
 

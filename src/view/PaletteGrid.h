@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace palcut::view {
 
@@ -32,5 +33,14 @@ CellRect markRect(int index);
 // colour, and on every used cell a circle with a one-pixel black outline and a
 // white inside. Nothing else is drawn.
 void drawPalette(const PaletteTable& table, const ColorFlags& used, std::uint8_t* rgb, std::size_t stride);
+
+// The corner that marks a cell whose entry is less than opaque by `alpha` (as
+// image::Bitmap::alpha() holds it): cell pixels 10 to 15 of rows 0 to 5, in
+// checks of 2 × 2 pixels, white where the row and column of the check are
+// both even or both odd, grey elsewhere. It lies clear of the used-colour mark.
+inline constexpr int CornerSide = 6;
+CellRect transparencyCorner(int index);
+// Draws the corner on every such cell of a grid drawPalette has drawn.
+void drawTransparency(std::span<const std::uint8_t> alpha, std::uint8_t* rgb, std::size_t stride);
 
 }  // namespace palcut::view

@@ -28,6 +28,12 @@ std::string pointerReadOut(const image::Bitmap* picture, const PaletteTable& tab
         hexColour(table[std::size_t(index)]);
 }
 
+std::string widestPointerReadOut(int width, int height)
+{
+    const auto digits = [](int n) { return std::string(std::to_string(std::max(0, n - 1)).size(), '8'); };
+    return "X " + digits(width) + "  Y " + digits(height) + "  Index 888  #DDDDDD";
+}
+
 std::string zoomReadOut(int zoom)
 {
     return "Zoom " + std::to_string(zoom) + "\u00D7";
@@ -55,9 +61,12 @@ BoxSpan valueBoxSpan(int designedLeft, int designedWidth, int textWidth)
     return {designedLeft + designedWidth - width, width};
 }
 
-std::string writtenCellTip(int index, const PaletteTable& table, const core::WrittenPalette& written)
+std::string writtenCellTip(int index, const PaletteTable& table, const core::WrittenPalette& written,
+                           std::uint8_t opacity)
 {
-    const std::string tip = paletteCellTip(index, table, ColorFlags{});
+    std::string tip = paletteCellTip(index, table, ColorFlags{});
+    if (opacity != 0xFF)
+        tip += "  transparent (alpha " + std::to_string(opacity) + ")";
     const int entry = written.entryOf[std::size_t(index)];
     if (entry == NoEntry)
         return tip;

@@ -13,6 +13,11 @@ namespace palcut::view {
 // the point is off the picture or there is no picture to work on.
 std::string pointerReadOut(const image::Bitmap* picture, const PaletteTable& table, Point p);
 
+// A text as long as the widest pointerReadOut over a picture of `width` ×
+// `height` in a font whose digits share one width: the widest digit and hex
+// digit in every place. The top bar keeps that much room for the read-out.
+std::string widestPointerReadOut(int width, int height);
+
 // The zoom as the top bar shows it: "Zoom 8×".
 std::string zoomReadOut(int zoom);
 
@@ -29,7 +34,10 @@ std::string paletteCellTip(int index, const PaletteTable& table, const ColorFlag
 // them, and the entry it becomes in the saved file where that file holds it:
 // "used: becomes entry 2", "kept first: becomes entry 0", or, when the frame
 // does not use the kept colour, "kept first, though not used: becomes entry 0".
-std::string writtenCellTip(int index, const PaletteTable& table, const core::WrittenPalette& written);
+// An entry less than opaque says so after its colour: "Index 0  #FF00FF
+// transparent (alpha 0)".
+std::string writtenCellTip(int index, const PaletteTable& table, const core::WrittenPalette& written,
+                           std::uint8_t opacity = 0xFF);
 
 // A value box that keeps its right edge and widens to the left, from its
 // designed width, as far as its text needs.

@@ -40,6 +40,14 @@ Rect tileBand(const TileLayout& layout, Point anchor, Point to)
     return {left, top, width, height};
 }
 
+Rect onTiles(Rect frame, const TileLayout& layout)
+{
+    const Point corner{frame.left, frame.top};
+    const Point far =
+        frame.empty() ? corner : Point{stepped(frame.left, frame.width - 1LL), stepped(frame.top, frame.height - 1LL)};
+    return tileBand(layout, corner, far);
+}
+
 Rect tileStep(Rect frame, ArrowKey key, bool ctrl, const TileLayout& layout)
 {
     const long long dx = layout.stepX();
@@ -79,8 +87,11 @@ Rect frameAfterKey(Rect frame, const FrameKeyPress& key, const TileLayout* tiles
 {
     if (key.escape)
         return {frame.left, frame.top, 0, 0};
-    if (tiles && key.shift)
-        return tileStep(frame, key.arrow, key.ctrl, *tiles);
+    if (tiles && key.shift && key.arrow != ArrowKey::None) {
+        // A frame off the grid first comes onto it; the next press steps.
+        const Rect snapped = onTiles(frame, *tiles);
+        return snapped == frame ? tileStep(frame, key.arrow, key.ctrl, *tiles) : snapped;
+    }
     return applyKey(frame, key.arrow, key.ctrl);
 }
 

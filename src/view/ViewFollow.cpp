@@ -1,5 +1,7 @@
 #include "ViewFollow.h"
 
+#include "FloorDiv.h"
+
 #include <algorithm>
 
 namespace palcut::view {
@@ -23,6 +25,16 @@ bool meets(long long start, long long end, long long viewStart, long long viewEn
     return start <= viewEnd && end >= viewStart;
 }
 
+// The scroll position along one axis that puts [start, start + length) in the
+// middle of a view of `size`, or its start at the view's start when it is
+// longer than the view.
+int bringIntoView(int start, int length, int size)
+{
+    if (length > size)
+        return start;
+    return int(start + floorDiv(static_cast<long long>(length) - size, 2));
+}
+
 int stepTowards(int pointer, int size)
 {
     constexpr int MinStep = 2;
@@ -42,8 +54,17 @@ Point followFrame(ViewRect view, ViewRect before, ViewRect after)
     const long long bottom = static_cast<long long>(view.top) + view.height;
     const long long beforeRight = static_cast<long long>(before.left) + before.width;
     const long long beforeBottom = static_cast<long long>(before.top) + before.height;
-    if (!meets(before.left, beforeRight, view.left, right) || !meets(before.top, beforeBottom, view.top, bottom))
-        return {view.left, view.top};
+    if (!meets(before.left, beforeRight, view.left, right) || !meets(before.top, beforeBottom, view.top, bottom)) {
+        const long long afterRight = static_cast<long long>(after.left) + after.width;
+        const long long afterBottom = static_cast<long long>(after.top) + after.height;
+        const bool unchanged = after.left == before.left && after.top == before.top && after.width == before.width &&
+            after.height == before.height;
+        if (unchanged ||
+            (meets(after.left, afterRight, view.left, right) && meets(after.top, afterBottom, view.top, bottom)))
+            return {view.left, view.top};
+        return {bringIntoView(after.left, after.width, view.width),
+                bringIntoView(after.top, after.height, view.height)};
+    }
     return {followAxis(view.left, view.width, before.left, beforeRight, after.left,
                        static_cast<long long>(after.left) + after.width),
             followAxis(view.top, view.height, before.top, beforeBottom, after.top,

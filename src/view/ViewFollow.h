@@ -9,8 +9,11 @@ namespace palcut::view {
 // `before` to `after` (view rectangles), with `view` the visible part of the
 // picture area. When the frame was in view and an edge that moved outward has
 // just left the view, the view scrolls just far enough to show that edge
-// again; otherwise it stays, so a frame the user has scrolled away from does
-// not pull the view back.
+// again. A frame out of view that the key moves or resizes, and leaves out of
+// view, is brought into
+// the middle of the view (its left or top edge to the view's, where it is
+// larger), so that the frame being changed is never lost; otherwise the view
+// stays.
 Point followFrame(ViewRect view, ViewRect before, ViewRect after);
 
 // How far the view scrolls at one tick while a band or a frame drag holds the

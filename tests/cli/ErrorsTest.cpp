@@ -51,10 +51,16 @@ TEST_F(Errors, UsageErrorsExitWithTwo)
     };
     const std::string out = dir.path("out.bmp");
     const Case cases[] = {
-        {{}, "a command is required: info, cut or slice"},
-        {{"crop", good}, "unknown command 'crop'; the commands are info, cut and slice"},
+        {{}, "a command is required: info, cut, slice or sprites"},
+        {{"crop", good}, "unknown command 'crop'; the commands are info, cut, slice and sprites"},
         {{"cut", good, "0", "0", "4", "4"}, "--output is required"},
-        {{"cut", good, "0", "0", "4", "-o", out}, "H is required"},
+        {{"cut", good, "0", "0", "4", "-o", out}, "X Y W H (or --regions) is required"},
+        {{"cut", good, "0", "0", "4", "4", "--regions", "r.json", "-o", out},
+         "X Y W H: a frame and --regions exclude each other"},
+        {{"cut", good, "0", "0", "4", "4", "-o", out, "--format", "png"}, "--format: goes with --regions only"},
+        {{"sprites", good, "--min", "0x2"}, "--min: values must lie between 1 and 1073741824, got '0x2'"},
+        {{"sprites", good, "--in", "0,0,4"}, "--in: expected X,Y,W,H, e.g. 0,0,64,32, got '0,0,4'"},
+        {{"sprites", good, "--data", "d.json"}, "--data requires --output"},
         {{"cut", good, "0", "0", "0", "4", "-o", out}, "W: Value 0 not in range 1 to 1073741824"},
         {{"cut", good, "x", "0", "4", "4", "-o", out}, "X: Value x not in range -1073741824 to 1073741824"},
         {{"cut", good, "0", "0", "4", "4", "-o", out, "--depth", "2"}, "--depth: 2 not in {1,4,8}"},
@@ -149,8 +155,10 @@ TEST_F(Errors, HelpDocumentsEveryCommandAndOption)
     const CliResult r = runCli({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {"info", "cut", "slice", "--output", "--map", "--keep-palette", "--first", "--depth",
-                             "--tile", "--offset", "--spacing", "--unique", "--force", "--version"})
+    for (const char* word :
+         {"info",   "cut",          "slice",     "--output", "--map",   "--keep-palette", "--first", "--depth",
+          "--tile", "--offset",     "--spacing", "--unique", "--force", "--version",      "sprites", "--regions",
+          "--data", "--background", "--min",     "--merge",  "--in",    "--trim"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 
     const CliResult cutHelp = runCli({"cut", "--help"});

@@ -85,5 +85,23 @@ TEST(Interrupt, SliceKeepsFilesItReplacedAndRemovesOnlyItsNewOnes)
     EXPECT_NE(readBytes(out + "/sheet_0_0.bmp"), OldBytes);  // replaced, as asked
 }
 
+TEST(Interrupt, ARegionsExportRemovesTheFilesAndFoldersItMade)
+{
+    TempDir dir;
+    const std::string in = sheet(dir);
+    const std::string regions = R"({"frames": {"a": {"frame": {"x": 0, "y": 0, "w": 4, "h": 4}},
+        "walk/b": {"frame": {"x": 4, "y": 0, "w": 4, "h": 4}}, "walk/c": {"frame": {"x": 8, "y": 0, "w": 4, "h": 4}}}})";
+    writeBytes(dir.path("r.json"), std::vector<std::uint8_t>(regions.begin(), regions.end()));
+    fs::create_directory(dir.path("out"));
+    writeBytes(dir.path("out/keep.bmp"), OldBytes);
+
+    PausedCli cut({"cut", in, "--regions", dir.path("r.json"), "-o", dir.path("out")}, "region 2");
+    ASSERT_TRUE(cut.paused());
+    EXPECT_TRUE(fs::exists(dir.path("out/walk/b.bmp")));
+    const CliResult r = cut.resume(SIGTERM);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(listFolder(dir.path("out")), std::vector<std::string>{"keep.bmp"});
+}
+
 }  // namespace
 }  // namespace palcut::cli::test

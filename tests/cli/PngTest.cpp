@@ -242,5 +242,36 @@ TEST(CutToPng, ADamagedPngIsRefusedNamingTheFileAndTheFaultAndNothingIsWritten)
     }
 }
 
+// What an odd PNG file holds that does not reach the picture is said on
+// stderr, by info and cut alike, and the cut is still written; a chunk name
+// that is not four letters is damage.
+TEST(CutToPng, AnOddPngIsNamedInAWarningAndABadChunkNameIsRefused)
+{
+    TempDir dir;
+    std::vector<Chunk> chunks = chunksOf(png::encode(sheet()));
+    // 34 entries are used, up to index 107; a palette of 100 leaves the 192
+    // pixels of 100 to 107 (the lower half) past it; the tRNS of 61 stays within.
+    chunkOf(chunks, "PLTE").data.resize(3 * 100);
+    const std::string odd = dir.path("odd.png");
+    writeBytes(odd, png::test::fileOf(chunks));
+    const std::string warning =
+        "palcut-cli: warning: " + odd + ": 192 pixels use indices past the palette's 100 entries and show as black\n";
+    const CliResult info = runCli({"info", odd});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.err, warning);
+    const CliResult cut = runCli(cutArgs(odd, {0, 8, 4, 4}, dir.path("out.png"), {}));
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.err, warning);
+    EXPECT_TRUE(std::filesystem::exists(dir.path("out.png")));
+
+    chunks.insert(chunks.begin() + 1, Chunk{"ab1d", {1, 2, 3}});
+    const std::string bad = dir.path("bad.png");
+    writeBytes(bad, png::test::fileOf(chunks));
+    const CliResult refused = runCli({"info", bad});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "palcut-cli: " + bad + ": PNG image is not valid: the chunk name \"ab1d\" is not four ASCII letters\n");
+}
+
 }  // namespace
 }  // namespace palcut::cli::test

@@ -118,6 +118,8 @@ TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
         {"",
          "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; "
          "expected '[', '{', or a literal"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 1e400}")),
+         "not JSON: number overflow parsing '1e400'"},
         {"[1, 2]",
          "not a data file of regions: it has neither \"frames\" (an object or an array) nor \"meta\".\"slices\""},
         {"{\"frames\": \"a.png\"}",

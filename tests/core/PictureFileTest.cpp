@@ -1,5 +1,6 @@
 #include "core/PictureFile.h"
 
+#include "../png/PngChunks.h"
 #include "bmp/BmpFile.h"
 #include "image/FileErrors.h"
 #include "png/PngFile.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -183,6 +185,92 @@ TEST_F(PictureFileTest, APictureThatIsNotEightBitIsReadNoFurtherThanItsHeader)
     writeBytes(root_ / "large.bmp", rgb(10000, 10000, 30));
     EXPECT_THROW(bmp::loadFromFile((root_ / "large.bmp").string()), image::EInvalidGraphic);
     EXPECT_THROW(png::loadFromFile(std::string(PALCUT_TEST_DATA) + "/pngsuite/xcsn0g01.png"), image::EInvalidPng);
+}
+
+// What a file holds that does not reach the picture is told, for the window's
+// top bar and the command line's stderr, whichever way the picture is read.
+TEST_F(PictureFileTest, WhatDidNotReachThePictureIsToldInWarnings)
+{
+    namespace pngtest = png::test;
+    const std::vector<std::uint8_t> pal8 = bytesOf(fs::path(PALCUT_TEST_DATA) / "bmpsuite/g/pal8.bmp");
+    // 3 x 2 pixels of indices 0 to 5; 4 colours, the first two not opaque.
+    Bitmap sample = Bitmap::indexed(8, 3, 2);
+    for (int i = 0; i < 6; ++i)
+        sample.scanLine(i / 3)[i % 3] = std::uint8_t(i);
+    sample.setAlpha({0, 100});
+    const auto png = [&sample](const std::function<void(std::vector<pngtest::Chunk>&)>& change) {
+        std::vector<pngtest::Chunk> chunks = pngtest::chunksOf(png::encode(sample));
+        change(chunks);
+        return pngtest::fileOf(chunks);
+    };
+    const auto palette = [](std::size_t entries) {
+        return [entries](std::vector<pngtest::Chunk>& c) { pngtest::chunkOf(c, "PLTE").data.resize(3 * entries); };
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"sound BMP", pal8, {}},
+        // 1,280 bytes are 10 rows of 128.
+        {"BMP cut short",
+         {pal8.begin(), pal8.end() - 1280},
+         {"the pixel data ends early: 10 of 64 rows are missing and read as index 0"}},
+        {"BMP pixel offset past the end",
+         [&pal8] {
+             std::vector<std::uint8_t> file = pal8;
+             file[10] = 0xA0, file[11] = 0x86, file[12] = 0x01;  // 100000
+             return file;
+         }(),
+         {"the pixel data offset 100000 lies past the end of the file (9254 bytes); the pixels were read from right "
+          "after the colour table"}},
+        {"sound PNG", png([](auto&) {}), {}},
+        {"PNG indices past the palette",
+         png(palette(2)),
+         {"4 pixels use indices past the palette's 2 entries and show as black"}},
+        {"PNG one index past the palette",
+         png(palette(5)),
+         {"1 pixel uses an index past the palette's 5 entries and shows as black"}},
+        {"PNG transparency before the palette",
+         png([](auto& c) { std::swap(pngtest::chunkOf(c, "PLTE"), pngtest::chunkOf(c, "tRNS")); }),
+         {"the transparency chunk (tRNS) comes before the palette and is ignored: every colour is opaque"}},
+        {"PNG transparency longer than the palette",
+         png([](auto& c) { pngtest::chunkOf(c, "tRNS").data.resize(7, 50); }),
+         {"the transparency chunk (tRNS) lists 7 entries, more than the palette's 6, and is ignored: every colour is "
+          "opaque"}},
+        {"PNG transparency after the image data",
+         png([](auto& c) {
+             const pngtest::Chunk trns = pngtest::chunkOf(c, "tRNS");
+             std::erase_if(c, [](const pngtest::Chunk& chunk) { return chunk.type == "tRNS"; });
+             c.insert(c.end() - 1, trns);
+         }),
+         {"the transparency chunk (tRNS) comes after the image data and is ignored: every colour is opaque"}},
+        {"PNG second transparency",
+         png([](auto& c) {
+             c.insert(c.begin() + 3, pngtest::Chunk{"tRNS", {1}});
+         }),
+         {"a second transparency chunk (tRNS) is ignored"}},
+        {"PNG with both",
+         png([](auto& c) {
+             pngtest::chunkOf(c, "PLTE").data.resize(3);
+             pngtest::chunkOf(c, "tRNS").data.resize(1);
+         }),
+         {"5 pixels use indices past the palette's 1 entry and show as black"}},
+        {"PNG with two",
+         png([](auto& c) { pngtest::chunkOf(c, "PLTE").data.resize(3); }),
+         {"5 pixels use indices past the palette's 1 entry and show as black",
+          "the transparency chunk (tRNS) lists 2 entries, more than the palette's 1, and is ignored: every colour is "
+          "opaque"}},
+    };
+    const fs::path path = root_ / "picture";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.file);
+        EXPECT_EQ(loadPicture(path.string()).warnings, c.warnings);
+        PictureReader reader = PictureReader::open(path.string());
+        reader.readPart({0, 0, 1, 1});
+        EXPECT_EQ(reader.warnings(), c.warnings);
+    }
 }
 
 // A cut reads of a BMP file only the rows under its frame; a PNG file's rows

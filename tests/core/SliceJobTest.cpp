@@ -95,6 +95,7 @@ TEST_F(SliceJobTest, WritesTheTilesWhollyInsideTheAreaUnderTheirGridNames)
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = root_ / c.name;
+        EXPECT_EQ(grid.inside(c.area).count(), static_cast<long long>(c.files.size()));
         SliceJob job(sheet, {grid, c.area, false, {}, folder.string(), "s"});
         EXPECT_EQ(job.tilesToWrite(), static_cast<long long>(c.files.size()));
         ASSERT_TRUE(job.write(false));

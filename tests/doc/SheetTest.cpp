@@ -125,6 +125,29 @@ TEST_F(SheetTest, RefusedOrFailedLoadChangesNothing)
     EXPECT_EQ(sheet.palette()[3], distinctPalette()[3]);
     EXPECT_EQ(sheet.used(), used);
     EXPECT_EQ(sheet.keptFirst(), 40);
+    // Nor does it forget what can be undone.
+    EXPECT_TRUE(sheet.canUndo());
+}
+
+TEST_F(SheetTest, LoadingAPictureClearsTheHistory)
+{
+    sheet.load(path("bands.bmp"));
+    sheet.setFrame({5, 10, 20, 6});
+    sheet.endStep();
+    sheet.setFrame({6, 10, 20, 6});
+    sheet.endStep();
+    sheet.undo();
+    ASSERT_TRUE(sheet.canUndo());
+    ASSERT_TRUE(sheet.canRedo());
+    sheet.load(path("bands.bmp"));
+    EXPECT_FALSE(sheet.canUndo());
+    EXPECT_FALSE(sheet.canRedo());
+    // The frame stays where it was, and the next step starts from there.
+    EXPECT_EQ(sheet.frame(), (Rect{5, 10, 20, 6}));
+    sheet.setFrame({7, 7, 7, 7});
+    sheet.endStep();
+    sheet.undo();
+    EXPECT_EQ(sheet.frame(), (Rect{5, 10, 20, 6}));
 }
 
 TEST_F(SheetTest, AnalysisCoversTheFrame)

@@ -1,13 +1,18 @@
 #include "main/ErrorText.h"
 
+#include "image/FileErrors.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 using palcut::main::applicationTitle;
+using palcut::main::errorReason;
 using palcut::main::errorText;
 
 struct TextCase {
@@ -36,6 +41,16 @@ INSTANTIATE_TEST_SUITE_P(Messages, ErrorTextTest,
                                          TextCase{"\xEC\x83\x89", "\xEC\x83\x89."},  // a Hangul syllable
                                          TextCase{"ends in \xC3\xA9", "ends in \xC3\xA9."},  // two-byte é
                                          TextCase{"~", "~."}));
+
+TEST(ErrorReasonTest, IsWhatWentWrongUnderAFileErrorAndNothingElse)
+{
+    using namespace palcut::image;
+    EXPECT_EQ(errorReason(EFCreateError("/ro/a.bmp", systemReason(EACCES), EACCES)), "Permission denied");
+    EXPECT_EQ(errorReason(EWriteError("/full/a.bmp: " + systemReason(ENOSPC), ENOSPC)),
+              "/full/a.bmp: No space left on device");
+    EXPECT_EQ(errorReason(EFOpenError("/a/x.bmp")), "");
+    EXPECT_EQ(errorReason(std::runtime_error("Out of system resources")), "");
+}
 
 struct TitleCase {
     std::string path;

@@ -23,6 +23,7 @@ public:
     QStringList questions;
     QStringList messages;
     QStringList errors;
+    QStringList errorReasons;  // what each error box showed under its text
     // Progress runs: their totals, and the step at which the next one is cancelled.
     QList<long long> progressTotals;
     long long cancelAt = -1;
@@ -55,7 +56,11 @@ public:
         return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
     }
     void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
+    void showError(const QString& text, const QString& reason) override
+    {
+        errors << text;
+        errorReasons << reason;
+    }
 
     class Progress : public palcut::main::Dialogs::Progress {
     public:
@@ -74,7 +79,7 @@ public:
     void clear()
     {
         for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &openStarts, &saveStarts, &folderStarts,
-                                  &questions, &messages, &errors})
+                                  &questions, &messages, &errors, &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

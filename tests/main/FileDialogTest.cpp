@@ -4,9 +4,11 @@
 #include "png/PngFile.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -22,7 +24,7 @@ Q_DECLARE_METATYPE(Rect)
 namespace {
 
 // Runs `show`, which opens a file dialog, and hands the dialog to `look` once
-// it is up; then cancels it.
+// it is up; then cancels it unless `look` closed it.
 void inspectDialog(const std::function<void()>& show, const std::function<void(QFileDialog&)>& look)
 {
     bool seen = false;
@@ -34,7 +36,8 @@ void inspectDialog(const std::function<void()>& show, const std::function<void(Q
         poll.stop();
         seen = true;
         look(*dialog);
-        dialog->reject();
+        if (dialog->isVisible())
+            dialog->reject();
     });
     poll.start(10);
     show();
@@ -53,6 +56,8 @@ private slots:
     void openDialogOffersPicturesThenAllFiles();
     void saveDialogShowsTheSuggestion_data();
     void saveDialogShowsTheSuggestion();
+    void tileFolderMayBeNew_data();
+    void tileFolderMayBeNew();
 };
 
 void FileDialogTest::saveSuggestsTheFramesPosition_data()
@@ -193,6 +198,59 @@ void FileDialogTest::saveDialogShowsTheSuggestion()
                       QCOMPARE(dialog.defaultSuffix(), otherSuffix);
                       QCOMPARE(dialog.selectedFiles(), QStringList{dir.filePath("sheet_32_16." + otherSuffix)});
                   });
+}
+
+void FileDialogTest::tileFolderMayBeNew_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");  // relative to the start folder; empty: Choose stays disabled
+
+    QTest::newRow("existing folder") << "old"
+                                     << "old";
+    QTest::newRow("new folder") << "new"
+                                << "new";
+    QTest::newRow("new folder in a new folder") << "new/deeper"
+                                                << "new/deeper";
+    QTest::newRow("new folder in an existing one") << "old/new"
+                                                   << "old/new";
+    QTest::newRow("existing file") << "notes.txt"
+                                   << "";
+    QTest::newRow("under an existing file") << "notes.txt/new"
+                                            << "";
+}
+
+void FileDialogTest::tileFolderMayBeNew()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("old"));
+    QFile notes(dir.filePath("notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QtDialogs dialogs("palcut");
+    QString folder;
+    inspectDialog([&] { folder = dialogs.tileFolder(dir.path()); },
+                  [&](QFileDialog& dialog) {
+                      QCOMPARE(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
+                      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                      auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                      QVERIFY(name != nullptr && buttons != nullptr);
+                      QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+                      QVERIFY(choose != nullptr);
+                      // Typed as a user types: into the name box, which has the focus.
+                      QVERIFY(QTest::qWaitForWindowActive(&dialog));
+                      name->setFocus();
+                      QTest::keyClicks(name, typed);
+                      QCOMPARE(choose->isEnabled(), !chosen.isEmpty());
+                      choose->click();
+                      QCOMPARE(dialog.isVisible(), chosen.isEmpty());
+                  });
+    QCOMPARE(folder, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+    // Only chosen: nothing is made before the tiles are written.
+    QVERIFY(!QFileInfo::exists(dir.filePath("new")));
 }
 
 PALCUT_WINDOW_TEST_MAIN(FileDialogTest)

@@ -32,6 +32,7 @@ public:
     QToolButton* const SaveTilesButton = control<QToolButton>("SaveTilesButton");
     QToolButton* const TileGridButton = control<QToolButton>("TileGridButton");
     QToolButton* const PixelGridButton = control<QToolButton>("PixelGridButton");
+    QToolButton* const ZoomToFrameButton = control<QToolButton>("ZoomToFrameButton");
     QLabel* const ZoomLabel = control<QLabel>("ZoomLabel");
     QLabel* const PointerLabel = control<QLabel>("PointerLabel");
     QLabel* const StatusLabel = control<QLabel>("StatusLabel");

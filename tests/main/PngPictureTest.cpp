@@ -1,8 +1,11 @@
 #include "WindowFixture.h"
 
+#include "../png/PngChunks.h"
 #include "png/PngFile.h"
 
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QtEndian>
 
 using palcut::core::Rect;
@@ -60,6 +63,8 @@ private slots:
     void refusesAsForBmp();
     void savedPngHoldsWhatTheBmpHolds_data();
     void savedPngHoldsWhatTheBmpHolds();
+    void transparentEntriesShowInThePalette();
+    void oddPngIsLoadedWithAWarning();
 };
 
 void PngPictureTest::loadsByItsSignature_data()
@@ -248,6 +253,64 @@ void PngPictureTest::savedPngHoldsWhatTheBmpHolds()
     QVERIFY(plte > 0);
     const int entries = int(qFromBigEndian<quint32>(bytes.constData() + plte - 4)) / 3;
     QCOMPARE(entries, highest + 1);
+}
+
+void PngPictureTest::transparentEntriesShowInThePalette()
+{
+    WindowFixture f(QSize{});
+    QVERIFY(f.ready());
+    palcut::png::saveToFile(transparentSheet(), local(f.dir.filePath("sheet.png")));
+    loadThroughWindow(f.form, f.dir.filePath("sheet.png"));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+
+    auto tipAt = [&f](int index) {
+        const QPoint cell(index % 16 * 16 + 8, index / 16 * 16 + 8);
+        QHelpEvent help(QEvent::ToolTip, cell, f.ui.PaletteImage->mapToGlobal(cell));
+        QApplication::sendEvent(f.ui.PaletteImage, &help);
+        return QToolTip::text();
+    };
+    QVERIFY2(tipAt(0).contains("  transparent (alpha 0)"), qPrintable(tipAt(0)));
+    QVERIFY2(tipAt(7).contains("  transparent (alpha 128)"), qPrintable(tipAt(7)));
+    QVERIFY2(!tipAt(3).contains("transparent"), qPrintable(tipAt(3)));
+
+    // A checkered corner at the top right of the cell; the opaque cell keeps
+    // its colour there.
+    const QImage shown = f.ui.PaletteImage->grab().toImage();
+    const auto corner = [&shown](int index, int dx, int dy) {
+        return shown.pixel(index % 16 * 16 + 10 + dx, index / 16 * 16 + dy);
+    };
+    for (const int index : {0, 7}) {
+        QCOMPARE(corner(index, 0, 0), qRgb(255, 255, 255));
+        QCOMPARE(corner(index, 2, 0), qRgb(128, 128, 128));
+        QCOMPARE(corner(index, 2, 2), qRgb(255, 255, 255));
+    }
+    QCOMPARE(corner(3, 0, 0), rgbOf(distinctPalette()[3]));
+    QCOMPARE(corner(3, 2, 0), rgbOf(distinctPalette()[3]));
+}
+
+// A picture whose pixels lie past its palette loads, and the top bar says
+// so; the next action clears the note as any other.
+void PngPictureTest::oddPngIsLoadedWithAWarning()
+{
+    namespace pngtest = palcut::png::test;
+    WindowFixture f;
+    QVERIFY(f.ready());
+    // The ramp of indices 100 to 119 over the upper 20 rows lies past a
+    // palette of 110 entries in its last 10 columns.
+    std::vector<pngtest::Chunk> chunks = pngtest::chunksOf(palcut::png::encode(transparentSheet()));
+    pngtest::chunkOf(chunks, "PLTE").data.resize(3 * 110);
+    const QString path = f.dir.filePath("odd.png");
+    const std::vector<std::uint8_t> file = pngtest::fileOf(chunks);
+    writeText(path, QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+
+    loadThroughWindow(f.form, path);
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    QCOMPARE(f.form.sheet().picture().width(), 40);
+    const QString warning =
+        QStringLiteral("Warning: 200 pixels use indices past the palette's 110 entries and show as black");
+    QCOMPARE(f.ui.StatusLabel->toolTip(), warning);
+    f.band({1, 1}, {5, 5});
+    QVERIFY(f.ui.StatusLabel->toolTip().isEmpty());
 }
 
 PALCUT_WINDOW_TEST_MAIN(PngPictureTest)

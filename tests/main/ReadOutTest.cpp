@@ -13,6 +13,7 @@ class ReadOutTest : public QObject {
 
 private slots:
     void pointerReadOut();
+    void readOutComesBackWhenAGestureEnds();
     void paletteCellTooltip();
     void valueBoxesShowWholeNumbers_data();
     void valueBoxesShowWholeNumbers();
@@ -69,6 +70,23 @@ void ReadOutTest::pointerReadOut()
     QVERIFY(!f.ui.PointerLabel->text().isEmpty());
     QTest::mouseMove(f.window(), f.ui.Panel3->mapTo(&f.form, QPoint(10, 300)));
     QCOMPARE(f.ui.PointerLabel->text(), empty);
+}
+
+void ReadOutTest::readOutComesBackWhenAGestureEnds()
+{
+    WindowFixture f;
+    QVERIFY(f.ready());
+    // A band ends with the pointer over the frame it made.
+    f.press(Qt::LeftButton, {30, 10});
+    f.move({40, 30});
+    f.release(Qt::LeftButton, {40, 30});
+    QVERIFY2(f.ui.PointerLabel->text().startsWith("X 40  Y 30  Index "), qPrintable(f.ui.PointerLabel->text()));
+    // A drag ends with the pointer where the frame went.
+    f.press(Qt::LeftButton, {35, 20});
+    f.move({45, 25});
+    f.release(Qt::LeftButton, {45, 25});
+    QCOMPARE(f.frame(), (Rect{40, 15, 11, 21}));
+    QVERIFY2(f.ui.PointerLabel->text().startsWith("X 45  Y 25  Index "), qPrintable(f.ui.PointerLabel->text()));
 }
 
 void ReadOutTest::paletteCellTooltip()

@@ -37,6 +37,7 @@ private slots:
     void nextActionClearsIt();
     void pointingAndScrollingKeepIt();
     void failedOrCancelledSaveShowsNothing();
+    void everyPieceReadableAtTheDesignedWidth();
 };
 
 void SaveStatusTest::savedFileIsNamedInTheTopBar_data()
@@ -141,17 +142,21 @@ void SaveStatusTest::pointingAndScrollingKeepIt()
     f.ui.ScrollBox1->verticalScrollBar()->setValue(300);
     f.form.resize(1000, 500);
     QVERIFY(QTest::qWaitFor([&] { return f.ui.Panel1->width() == 1000; }));
+    // Beside the read-out it may give way; it is whole again once the pointer
+    // has left the picture.
+    QCOMPARE(f.ui.StatusLabel->toolTip(), status);
+    QTest::mouseMove(f.window(), f.ui.Panel3->mapTo(&f.form, QPoint(10, 300)));
     QVERIFY(statusShows(f.ui, status));
 
     // Too short a bar for the whole note: shortened in the middle, never over
     // the commands and the zoom, and whole in its tooltip.
-    f.form.resize(560, 500);
-    QVERIFY(QTest::qWaitFor([&] { return f.ui.Panel1->width() == 560; }));
+    f.form.resize(660, 500);
+    QVERIFY(QTest::qWaitFor([&] { return f.ui.Panel1->width() == 660; }));
     const QRect r = f.ui.StatusLabel->geometry();
     QVERIFY2(f.ui.StatusLabel->text().contains(QChar(0x2026)), qPrintable(f.ui.StatusLabel->text()));
     QVERIFY2(f.ui.StatusLabel->text().startsWith("S"), qPrintable(f.ui.StatusLabel->text()));
     QCOMPARE(f.ui.StatusLabel->toolTip(), status);
-    QCOMPARE(r.right(), 559);
+    QCOMPARE(r.right(), 659);
     QVERIFY(r.left() > f.ui.ZoomLabel->geometry().right());
 }
 
@@ -165,6 +170,52 @@ void SaveStatusTest::failedOrCancelledSaveShowsNothing()
     saveThroughWindow(f.form, f.dir.filePath("no/such/folder/out.bmp"));
     QCOMPARE(fakeDialogs().errors.size(), 1);
     QCOMPARE(f.ui.StatusLabel->text(), QString());
+}
+
+void SaveStatusTest::everyPieceReadableAtTheDesignedWidth()
+{
+    WindowFixture f({16384, 64});
+    QVERIFY(f.ready());
+    f.form.resize(861, f.form.height());
+    QVERIFY(QTest::qWaitFor([&] { return f.ui.Panel1->width() == 861; }));
+    const QString name = QString(56, QChar('n')) + ".bmp";
+    saveFrame(f, Rect{16370, 50, 14, 14}, name);
+    const QString note = f.ui.StatusLabel->toolTip();
+    QVERIFY2(note.startsWith(QString("Saved %1 (14 × 14, ").arg(name)), qPrintable(note));
+
+    // The commands and the zoom, each whole and clear of the others.
+    const QList<QWidget*> controls{f.ui.LoadButton,     f.ui.SpeedButton2,    f.ui.SaveTilesButton,
+                                   f.ui.TileGridButton, f.ui.PixelGridButton, f.ui.ZoomToFrameButton,
+                                   f.ui.ZoomLabel};
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QRect r = controls[i]->geometry();
+        const QString text = controls[i]->property("text").toString();
+        QVERIFY2(r.width() >= controls[i]->fontMetrics().horizontalAdvance(text), qPrintable(text));
+        QVERIFY(r.right() < 861);
+        if (i > 0)
+            QVERIFY(r.left() > controls[i - 1]->geometry().right());
+    }
+
+    // The read-out of a five-digit position and the note beside it.
+    f.ui.ScrollBox1->horizontalScrollBar()->setValue(f.ui.ScrollBox1->horizontalScrollBar()->maximum());
+    f.move({16383, 63});
+    const QString readOut = f.ui.PointerLabel->text();
+    QVERIFY2(readOut.startsWith("X 16383  Y 63  Index "), qPrintable(readOut));
+    const int readOutEnd = f.ui.PointerLabel->x() + f.ui.PointerLabel->fontMetrics().horizontalAdvance(readOut);
+    const QRect status = f.ui.StatusLabel->geometry();
+    QVERIFY(f.ui.PointerLabel->x() > f.ui.ZoomLabel->geometry().right());
+    QVERIFY2(status.left() >= readOutEnd, qPrintable(QString("%1 < %2").arg(status.left()).arg(readOutEnd)));
+    QCOMPARE(status.right(), 860);
+    // Too long for the room left: it gives way visibly, and its tooltip holds it.
+    const QString shown = f.ui.StatusLabel->text();
+    QVERIFY2(shown.contains(QChar(0x2026)) && shown.startsWith("Sa"), qPrintable(shown));
+    QCOMPARE(f.ui.StatusLabel->toolTip(), note);
+
+    // Once the pointer leaves the picture, the note takes the read-out's room.
+    QTest::mouseMove(f.window(), f.ui.Panel3->mapTo(&f.form, QPoint(10, 300)));
+    QVERIFY(f.ui.PointerLabel->text().isEmpty());
+    QVERIFY(f.ui.StatusLabel->geometry().left() < status.left());
+    QVERIFY(f.ui.StatusLabel->text().size() > shown.size());
 }
 
 PALCUT_WINDOW_TEST_MAIN(SaveStatusTest)

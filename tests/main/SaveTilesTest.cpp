@@ -145,17 +145,19 @@ void SaveTilesTest::sameBytesAsSlice()
         QVERIFY(f.rightClick(first).shown);
     f.setTiles({layout, false, unique});
     f.form.placeFrame(frame);
-    f.saveTiles(f.path("window"));
+    // Into a folder that does not exist yet, nor its parent: both are made.
+    const QString folder = f.path("made/window");
+    f.saveTiles(folder);
     QVERIFY(fakeDialogs().errors.isEmpty());
     QVERIFY(fakeDialogs().questions.isEmpty());
     QCOMPARE(fakeDialogs().progressTotals, QList<long long>{tiles});
-    QString summary = QString("Saved %1 tiles to %2.").arg(tiles).arg(f.path("window"));
+    QString summary = QString("Saved %1 tiles to %2.").arg(tiles).arg(folder);
     if (unique)
         summary += QString(" Left out %1 repeated tiles.").arg(8 - tiles);
     QCOMPARE(fakeDialogs().messages, QStringList{summary});
 
     QVERIFY(f.slice(layout, unique, f.path("cli"), first));
-    const auto saved = filesIn(f.path("window"));
+    const auto saved = filesIn(folder);
     const auto sliced = filesIn(f.path("cli"));
     QCOMPARE(saved.size(), tiles);
     const QString suffix = picture.endsWith(".png") ? ".png" : ".bmp";
@@ -171,7 +173,7 @@ void SaveTilesTest::sameBytesAsSlice()
     // opens where this one chose.
     QCOMPARE(fakeDialogs().folderStarts.first(), QFileInfo(f.picture).absolutePath());
     f.saveTiles(QString());
-    QCOMPARE(fakeDialogs().folderStarts.last(), f.path("window"));
+    QCOMPARE(fakeDialogs().folderStarts.last(), folder);
 }
 
 void SaveTilesTest::asksBeforeReplacingFiles()
@@ -243,17 +245,20 @@ void SaveTilesTest::nothingToSave()
     Fixture f;
     QVERIFY(f.ready());
     f.setTiles({TileLayout{100, 16, {}, {}}, true, false});
-    f.saveTiles(f.path("tiles"));
+    f.click(f.ui.SaveTilesButton);
     QCOMPARE(fakeDialogs().messages,
              QStringList{QString::fromUtf8("No whole 100 × 16 tile of the grid lies inside the picture.")});
     f.setTiles({TileLayout{}, true, false});
     f.form.placeFrame(Rect{1, 1, 20, 20});
-    f.saveTiles(f.path("tiles"));
+    f.click(f.ui.SaveTilesButton);
     QCOMPARE(fakeDialogs().messages.last(),
              QString::fromUtf8("No whole 16 × 16 tile of the grid lies inside the frame."));
-    QVERIFY(!QDir(f.path("tiles")).exists());
+    // Said before any folder is asked for.
+    QVERIFY(fakeDialogs().folderStarts.isEmpty());
     // A cancelled folder dialog does nothing at all.
+    f.form.placeFrame(Rect{0, 0, 32, 16});
     f.saveTiles(QString());
+    QCOMPARE(fakeDialogs().folderStarts.size(), 1);
     QCOMPARE(fakeDialogs().messages.size(), 2);
     QVERIFY(fakeDialogs().progressTotals.isEmpty());
 }

@@ -57,12 +57,18 @@ void TileGridTest::settingsShowTheGridAndSnapTheFrame()
     f.key(Qt::Key_Left);
     QCOMPARE(f.frame(), (Rect{25, 4, 16, 26}));
     QCOMPARE(f.analyses.count(), 5);
+    // From a frame off the grid, Shift + an arrow first brings it onto the
+    // tiles that hold it; the next press steps.
+    f.key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f.frame(), (Rect{8, 4, 34, 26}));
+    f.key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f.frame(), (Rect{26, 4, 34, 26}));
 
     // Switched off, the same keys move by a pixel and bands span pixels.
     setTiles(f, {Spaced, false, false});
     QVERIFY(!f.ui.TileGridButton->isChecked());
     f.key(Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(f.frame(), (Rect{26, 4, 16, 26}));
+    QCOMPARE(f.frame(), (Rect{27, 4, 34, 26}));
     f.band({10, 5}, {30, 14});
     QCOMPARE(f.frame(), (Rect{10, 5, 21, 10}));
 }

@@ -3,6 +3,9 @@
 #include "view/ViewZoom.h"
 
 #include <QScrollBar>
+
+#include <algorithm>
+#include <tuple>
 #include <QWheelEvent>
 
 using palcut::core::Rect;
@@ -51,6 +54,9 @@ private slots:
     void keysKeepTheFrameInView();
     void bandHeldBeyondTheEdgeScrolls();
     void frameDragHeldBeyondTheEdgeScrolls();
+    void theFrameIsNeverLost();
+    void zoomToFrame();
+    void cutOutShowsWhole();
 };
 
 void ZoomTest::bandAtEightTimes()
@@ -292,6 +298,99 @@ void ZoomTest::frameDragHeldBeyondTheEdgeScrolls()
     QTest::mouseRelease(f.window(), Qt::LeftButton, {}, view->mapTo(&f.form, beyond));
     QVERIFY(!f.form.DraggingFrame());
     QCOMPARE(f.analyses.count(), 2);
+}
+
+namespace {
+
+// The frame's rectangle in the picture area meets the visible part of it.
+bool frameInView(WindowFixture& f)
+{
+    const QRect shown(
+        QPoint(f.ui.ScrollBox1->horizontalScrollBar()->value(), f.ui.ScrollBox1->verticalScrollBar()->value()),
+        f.ui.ScrollBox1->viewport()->size());
+    return f.ui.MaskImage->geometry().intersects(shown);
+}
+
+}  // namespace
+
+void ZoomTest::theFrameIsNeverLost()
+{
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    f.form.placeFrame(Rect{158, 64, 40, 33});
+    // Zoomed in with the keys about the frame's centre: it stays in view.
+    for (int i = 0; i < 7; ++i) {
+        f.key(Qt::Key_Equal, Qt::ControlModifier);
+        QVERIFY2(frameInView(f), qPrintable(QString("at %1x").arg(f.form.zoom())));
+    }
+    QCOMPARE(f.form.zoom(), 16);
+    // Scrolled away from it, a key that moves or resizes it brings it back.
+    for (const auto& [key, modifiers, frame] :
+         {std::tuple{Qt::Key_Right, Qt::KeyboardModifiers{}, Rect{159, 64, 40, 33}},
+          std::tuple{Qt::Key_Down, Qt::KeyboardModifiers{Qt::ControlModifier}, Rect{159, 64, 40, 34}}}) {
+        f.ui.ScrollBox1->horizontalScrollBar()->setValue(20000);
+        f.ui.ScrollBox1->verticalScrollBar()->setValue(15000);
+        QVERIFY(!frameInView(f));
+        f.key(key, modifiers);
+        QCOMPARE(f.frame(), frame);
+        QVERIFY(frameInView(f));
+    }
+}
+
+void ZoomTest::zoomToFrame()
+{
+    WindowFixture f({2000, 1500});
+    QVERIFY(f.ready());
+    QCOMPARE(f.ui.ZoomToFrameButton->text(), QString("Zoom to Frame"));
+    QWidget* view = f.ui.ScrollBox1->viewport();
+    for (const bool byKey : {false, true}) {
+        f.form.SetZoom(1, QPoint(0, 0));
+        f.form.placeFrame(Rect{158, 64, 40, 33});
+        f.ui.ScrollBox1->horizontalScrollBar()->setValue(900);
+        if (byKey)
+            f.key(Qt::Key_F, Qt::ControlModifier);
+        else
+            f.click(f.ui.ZoomToFrameButton);
+        // The largest level at which 40 × 33 and the border fit the view.
+        const int zoom = f.form.zoom();
+        QVERIFY(40 * zoom + 2 <= view->width() && 33 * zoom + 2 <= view->height());
+        const int next = palcut::view::zoomAfter(zoom, palcut::view::ZoomStep::In);
+        QVERIFY(next == zoom || 40 * next + 2 > view->width() || 33 * next + 2 > view->height());
+        // In the middle of the view.
+        const QPoint centre = f.ui.MaskImage->mapTo(view, f.ui.MaskImage->rect().center());
+        QVERIFY2(
+            qAbs(centre.x() - view->width() / 2) <= zoom && qAbs(centre.y() - view->height() / 2) <= zoom,
+            qPrintable(
+                QString("%1,%2 in %3 x %4").arg(centre.x()).arg(centre.y()).arg(view->width()).arg(view->height())));
+        QCOMPARE(f.frame(), (Rect{158, 64, 40, 33}));
+    }
+    // One step of the history: undone, the view is back where it was.
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.form.zoom(), 1);
+    QCOMPARE(f.ui.ScrollBox1->horizontalScrollBar()->value(), 900);
+}
+
+void ZoomTest::cutOutShowsWhole()
+{
+    WindowFixture f;
+    QVERIFY(f.ready());
+    auto* cutOut = f.ui.SelectImage;
+    const QSize area = cutOut->size();
+    // At 1× nothing changes.
+    f.select(Rect{10, 10, 16, 16});
+    QCOMPARE(cutOut->zoom(), 1);
+    // At 16× a tile shows whole, at the largest zoom at which it fits.
+    f.form.SetZoom(16, QPoint(0, 0));
+    const int zoom = std::min({16, area.width() / 16, area.height() / 16});
+    QVERIFY(zoom > 1);
+    QCOMPARE(cutOut->zoom(), zoom);
+    const QImage shown = cutOut->grab().toImage();
+    const QPoint topLeft((area.width() - 16 * zoom) / 2, (area.height() - 16 * zoom) / 2);
+    QCOMPARE(shown.pixel(topLeft), pictureColor(10, 10));
+    QCOMPARE(shown.pixel(topLeft + QPoint(16 * zoom - 1, 16 * zoom - 1)), pictureColor(25, 25));
+    // A cut-out larger than the area stays at the picture's zoom.
+    f.select(Rect{0, 0, area.width() + 1, 10});
+    QCOMPARE(cutOut->zoom(), 16);
 }
 
 PALCUT_WINDOW_TEST_MAIN(ZoomTest)

@@ -89,11 +89,119 @@ TEST(PngReader, IndicesPastThePaletteStayAsStoredWithBlackEntries)
     bitmap.scanLine(0)[1] = 200;
     std::vector<Chunk> chunks = chunksOf(encode(bitmap));
     chunkOf(chunks, "PLTE").data = {10, 20, 30, 40, 50, 60};
-    const Bitmap read = decode(fileOf(chunks));
+    ReadNotes notes;
+    const Bitmap read = decode(fileOf(chunks), {&notes});
     EXPECT_EQ(read.scanLine(0)[1], 200);
     EXPECT_EQ(read.palette()[1], (PaletteEntry{40, 50, 60, 0}));
     EXPECT_EQ(read.palette()[200], PaletteEntry{});
+    EXPECT_EQ(notes.pixelsPastPalette, 1u);
+    EXPECT_EQ(notes.paletteEntries, 2);
 }
+
+TEST(PngReader, PixelsPastAShortPaletteAreCountedAtEveryDepthInterlacedOrNot)
+{
+    for (const char* name :
+         {"basn3p02.png", "basi3p02.png", "basn3p04.png", "basi3p04.png", "basn3p08.png", "basi3p08.png"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(fs::path(PALCUT_TEST_DATA) / "pngsuite" / name, std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        const Bitmap whole = decode(file);
+        std::uint64_t past = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            past += static_cast<std::uint64_t>(
+                std::count_if(whole.scanLine(y), whole.scanLine(y) + whole.width(), [](int i) { return i >= 3; }));
+        }
+        ASSERT_GT(past, 0u);
+        std::vector<Chunk> chunks = chunksOf(file);
+        chunkOf(chunks, "PLTE").data.resize(9);
+        ReadNotes notes;
+        const Bitmap cut = decode(fileOf(chunks), {&notes});
+        EXPECT_EQ(notes.pixelsPastPalette, past);
+        EXPECT_EQ(notes.paletteEntries, 3);
+        for (int y = 0; y < whole.height(); ++y) {
+            EXPECT_EQ(0, std::memcmp(cut.scanLine(y), whole.scanLine(y), static_cast<std::size_t>(whole.width())));
+        }
+    }
+}
+
+// What a palette file holds that does not reach the picture, noted: the
+// pixels whose index lies past the palette, and a transparency chunk libspng
+// passes over, which leaves the entries it lists opaque.
+struct Oddity {
+    const char* name;
+    std::function<void(std::vector<Chunk>&)> change;
+    std::uint64_t pixelsPastPalette;
+    IgnoredTransparency ignored;
+    int ignoredEntries;
+    std::vector<std::uint8_t> alpha;
+};
+
+class OddPng : public testing::TestWithParam<Oddity> {};
+
+TEST_P(OddPng, IsReadWithANote)
+{
+    const Oddity& odd = GetParam();
+    // 13 x 7 pixels of indices 0 to 30, a palette of 31 entries and a tRNS
+    // chunk of 4.
+    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
+    odd.change(chunks);
+    ReadNotes notes;
+    const Bitmap read = decode(fileOf(chunks), {&notes});
+    EXPECT_EQ(notes.pixelsPastPalette, odd.pixelsPastPalette);
+    EXPECT_EQ(notes.ignoredTransparency, odd.ignored);
+    EXPECT_EQ(notes.ignoredTransparencyEntries, odd.ignoredEntries);
+    EXPECT_EQ(notes.transparencyKept, !odd.alpha.empty());
+    EXPECT_EQ(notes.damaged(), odd.pixelsPastPalette > 0 || odd.ignored != IgnoredTransparency::None);
+    EXPECT_EQ(read.alpha(), odd.alpha);
+}
+
+void moveChunk(std::vector<Chunk>& chunks, const std::string& type, const std::string& before)
+{
+    const auto from = std::find_if(chunks.begin(), chunks.end(), [&type](const Chunk& c) { return c.type == type; });
+    const Chunk moved = *from;
+    chunks.erase(from);
+    chunks.insert(std::find_if(chunks.begin(), chunks.end(), [&before](const Chunk& c) { return c.type == before; }),
+                  moved);
+}
+
+const std::vector<std::uint8_t> kSampleAlpha{0, 128, 255, 7};
+
+INSTANTIATE_TEST_SUITE_P(Chunks, OddPng,
+                         testing::Values(Oddity{"Sound", [](auto&) {}, 0, IgnoredTransparency::None, 0, kSampleAlpha},
+                                         // Of the indices x + 3y, 69 are 10 or more.
+                                         Oddity{"ShortPalette", [](auto& c) { chunkOf(c, "PLTE").data.resize(3 * 10); },
+                                                69, IgnoredTransparency::None, 0, kSampleAlpha},
+                                         Oddity{"TransparencyBeforeThePalette",
+                                                [](auto& c) { moveChunk(c, "tRNS", "PLTE"); },
+                                                0,
+                                                IgnoredTransparency::BeforePalette,
+                                                4,
+                                                {}},
+                                         Oddity{"TransparencyLongerThanThePalette",
+                                                [](auto& c) { chunkOf(c, "tRNS").data.resize(32, 9); },
+                                                0,
+                                                IgnoredTransparency::LongerThanPalette,
+                                                32,
+                                                {}},
+                                         Oddity{"TransparencyAfterTheImageData",
+                                                [](auto& c) { moveChunk(c, "tRNS", "IEND"); },
+                                                0,
+                                                IgnoredTransparency::AfterImageData,
+                                                4,
+                                                {}},
+                                         Oddity{"SecondTransparency",
+                                                [](auto& c) {
+                                                    c.insert(c.begin() + 3, Chunk{"tRNS", {9, 9}});
+                                                },
+                                                0, IgnoredTransparency::Repeated, 2, kSampleAlpha},
+                                         // Listing no entry, it leaves nothing opaque that was not.
+                                         Oddity{"EmptyTransparency",
+                                                [](auto& c) { chunkOf(c, "tRNS").data.clear(); },
+                                                0,
+                                                IgnoredTransparency::None,
+                                                0,
+                                                {}}),
+                         [](const testing::TestParamInfo<Oddity>& odd) { return odd.param.name; });
 
 TEST(PngReader, EveryCutShortFileIsRefused)
 {
@@ -149,19 +257,29 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "the compressed image data is damaged"},
         Damage{"TooLittleImageData", [](auto& c) { chunkOf(c, "IDAT").data.resize(12); },
-               "the file ends before the image does"}),
+               "the file ends before the image does"},
+        // libspng takes any four bytes for a chunk's name; the PNG rules allow
+        // only letters, and a name that is not is a damaged file.
+        Damage{"ChunkNameWithADigit",
+               [](auto& c) {
+                   c.insert(c.begin() + 1, Chunk{"ab1d", {1}});
+               },
+               "the chunk name \"ab1d\" is not four ASCII letters"},
+        Damage{"ChunkNameWithAControlByte",
+               [](auto& c) {
+                   c.insert(c.begin() + 1,
+                            Chunk{std::string("a\x01\x00"
+                                              "d",
+                                              4),
+                                  {}});
+               },
+               "the chunk name \"a\\x01\\x00d\" is not four ASCII letters"},
+        Damage{"ChunkNameAfterTheImageData",
+               [](auto& c) {
+                   c.insert(c.end() - 1, Chunk{"zz\"z", {}});
+               },
+               "the chunk name \"zz\\x22z\" is not four ASCII letters"}),
     [](const testing::TestParamInfo<Damage>& damage) { return damage.param.name; });
-
-// As the PNG rules allow, libspng passes over an ancillary chunk it finds
-// invalid: a misplaced tRNS leaves the picture opaque.
-TEST(PngReader, AMisplacedTransparencyChunkIsPassedOver)
-{
-    std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
-    std::swap(chunkOf(chunks, "PLTE"), chunkOf(chunks, "tRNS"));
-    const Bitmap read = decode(fileOf(chunks));
-    EXPECT_EQ(read.pixelFormat(), PixelFormat::pf8bit);
-    EXPECT_TRUE(read.alpha().empty());
-}
 
 TEST(PngReader, AChecksumMismatchRefusesTheFileInAnyChunk)
 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace palcut::png {
 namespace {
@@ -136,6 +137,24 @@ int zlibLevelClass(const std::vector<std::uint8_t>& file)
     return chunkOf(chunks, "IDAT").data[1] >> 6;
 }
 
+// The bitmap's rows as a PNG holds them at 8 bits, each with filter type 0
+// first, deflated as Pillow deflates them: zlib's level 6, default strategy.
+std::vector<std::uint8_t> deflatedAsPillowDoes(const Bitmap& bitmap)
+{
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), bitmap.scanLine(y), bitmap.scanLine(y) + bitmap.width());
+    }
+    std::vector<std::uint8_t> out(compressBound(uLong(rows.size())));
+    uLongf size = uLongf(out.size());
+    EXPECT_EQ(compress2(out.data(), &size, rows.data(), uLong(rows.size()), 6), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// Pictures that deflate are as small as Pillow makes them: the same rows,
+// unfiltered, at zlib's level 6 with its default strategy.
 TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated)
 {
     // 1024 x 256 at 8 bits: each row 1025 bytes with its filter byte.
@@ -171,8 +190,9 @@ TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated)
             EXPECT_GE(imageDataBytes(file), raw);
             EXPECT_LT(imageDataBytes(file), raw + raw / 100);
         } else {
-            EXPECT_EQ(zlibLevelClass(file), 1);
+            EXPECT_EQ(zlibLevelClass(file), 2);
             EXPECT_LT(imageDataBytes(file), raw / 3);
+            EXPECT_LE(imageDataBytes(file), deflatedAsPillowDoes(bitmap).size());
         }
         const Bitmap read = decode(file);
         for (int y = 0; y < 256; ++y) {

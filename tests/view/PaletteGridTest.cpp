@@ -111,6 +111,33 @@ INSTANTIATE_TEST_SUITE_P(
                                flagsWhere([](int i) { return i == 0 || i == 15 || i == 16 || i == 255; })}),
     [](const auto& param) { return param.param.name; });
 
+TEST(PaletteGrid, TransparentEntriesShowACheckeredCorner)
+{
+    PaletteTable table{};
+    for (int i = 0; i < PaletteSize; ++i)
+        table[std::size_t(i)] = {std::uint8_t(i), 40, std::uint8_t(255 - i), 0};
+    ColorFlags used{};
+    used.fill(1);
+    // Entries 1 and 17 clear and half clear; past the table's end, opaque.
+    const std::vector<std::uint8_t> alpha{255, 0,   255, 255, 255, 255, 255, 255, 255,
+                                          255, 255, 255, 255, 255, 255, 255, 255, 128};
+    std::vector<std::uint8_t> buffer = draw(table, used);
+    drawTransparency(alpha, buffer.data(), Stride);
+    for (int y = 0; y < GridSide; ++y) {
+        for (int x = 0; x < GridSide; ++x) {
+            const int index = y / 16 * 16 + x / 16;
+            const int cx = x % 16;
+            const int cy = y % 16;
+            Rgb expected = expectedAt(table, used, x, y);
+            if ((index == 1 || index == 17) && cx >= 10 && cy < 6) {
+                const std::uint8_t v = ((cx - 10) / 2 + cy / 2) % 2 == 0 ? 255 : 0x80;
+                expected = {v, v, v};
+            }
+            ASSERT_EQ(pixelAt(buffer, x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 TEST(PaletteGrid, CellsReadLeftToRightThenTopToBottom)
 {
     const struct {

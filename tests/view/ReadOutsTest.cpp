@@ -29,6 +29,13 @@ TEST(PointerReadOut, PositionIndexAndColour)
     EXPECT_EQ(pointerReadOut(&fourBit, table, {0, 0}), "");
 }
 
+TEST(PointerReadOut, TheWidestHasEveryPlaceOfTheLargestPosition)
+{
+    EXPECT_EQ(widestPointerReadOut(20000, 10), "X 88888  Y 8  Index 888  #DDDDDD");
+    EXPECT_EQ(widestPointerReadOut(10000, 10001), "X 8888  Y 88888  Index 888  #DDDDDD");
+    EXPECT_EQ(widestPointerReadOut(0, 0), "X 8  Y 8  Index 888  #DDDDDD");
+}
+
 TEST(ZoomReadOut, Text)
 {
     EXPECT_EQ(zoomReadOut(1), "Zoom 1\u00D7");
@@ -49,6 +56,19 @@ TEST(PaletteCellTip, IndexColourAndTheEntryItBecomes)
     EXPECT_EQ(paletteCellTip(5, table, used), "Index 5  #000000");
     used.fill(1);
     EXPECT_EQ(paletteCellTip(255, table, used), "Index 255  #000000\nused: becomes entry 255");
+}
+
+TEST(WrittenCellTip, SaysWhenTheEntryIsTransparent)
+{
+    PaletteTable table{};
+    table[9] = {0xFF, 0x00, 0xFF, 0};
+    core::WrittenPalette written;
+    written.entryOf.fill(NoEntry);
+    EXPECT_EQ(writtenCellTip(9, table, written, 0), "Index 9  #FF00FF  transparent (alpha 0)");
+    EXPECT_EQ(writtenCellTip(9, table, written, 128), "Index 9  #FF00FF  transparent (alpha 128)");
+    EXPECT_EQ(writtenCellTip(9, table, written, 255), "Index 9  #FF00FF");
+    written.entryOf[9] = 1;
+    EXPECT_EQ(writtenCellTip(9, table, written, 0), "Index 9  #FF00FF  transparent (alpha 0)\nused: becomes entry 1");
 }
 
 TEST(PaletteIndexAt, CellsReadLeftToRightThenDown)

@@ -80,6 +80,33 @@ TEST(FrameAfterKey, EscapeShiftAndTheGrid)
         EXPECT_EQ(frameAfterKey(frame, c.key, c.grid ? &Plain : nullptr), c.after) << c.name;
 }
 
+TEST(FrameAfterKey, ShiftFromAFrameOffTheGridFirstSnapsIt)
+{
+    const struct {
+        const char* name;
+        Rect before;
+        TileLayout layout;
+        Rect snapped;
+    } cases[] = {
+        {"onto the tiles that hold its pixels", {30, 20, 10, 5}, Plain, {16, 16, 32, 16}},
+        {"an empty frame onto the tile of its corner", {40, 3, 0, 0}, Plain, {32, 0, 16, 16}},
+        {"spaced tiles", {9, 5, 20, 3}, Spaced, {8, 4, 34, 8}},
+        {"left of the grid's offset", {-3, 0, 2, 2}, Spaced, {-10, -5, 16, 8}},
+    };
+    for (const auto& c : cases) {
+        for (const FrameKeyPress key :
+             {FrameKeyPress{ArrowKey::Right, false, false, true}, FrameKeyPress{ArrowKey::Down, false, true, true}}) {
+            const Rect snapped = frameAfterKey(c.before, key, &c.layout);
+            EXPECT_EQ(snapped, c.snapped) << c.name;
+            // Once on the grid, the same key steps by a tile.
+            EXPECT_EQ(frameAfterKey(snapped, key, &c.layout), tileStep(snapped, key.arrow, key.ctrl, c.layout))
+                << c.name;
+        }
+    }
+    // Without Shift the arrows keep to pixels.
+    EXPECT_EQ(frameAfterKey({30, 20, 10, 5}, {ArrowKey::Right, false, false, false}, &Plain), (Rect{31, 20, 10, 5}));
+}
+
 TEST(TileLayout, ValidAndItsGrid)
 {
     EXPECT_TRUE(Plain.valid());

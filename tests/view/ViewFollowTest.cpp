@@ -21,7 +21,10 @@ TEST(FollowFrame, ScrollsJustEnoughToShowAnEdgeThatLeftTheView)
         {"both axes", {480, 340, 20, 10}, {496, 356, 20, 10}, {116, 66}},
         {"shrinking never scrolls", {450, 100, 100, 50}, {450, 100, 99, 50}, {100, 50}},
         {"an edge already out stays out", {450, 100, 100, 50}, {451, 100, 100, 50}, {100, 50}},
-        {"a frame out of view pulls nothing", {700, 900, 10, 10}, {701, 900, 10, 10}, {100, 50}},
+        {"a frame out of view comes to the middle", {700, 900, 10, 10}, {701, 900, 10, 10}, {506, 755}},
+        {"larger than the view: its corner at the view's", {-900, 0, 500, 10}, {-899, 0, 500, 10}, {-899, -145}},
+        {"out of view, a key that changed nothing", {700, 900, 10, 10}, {700, 900, 10, 10}, {100, 50}},
+        {"out of view, moved into it: nothing more", {506, 100, 16, 16}, {490, 100, 16, 16}, {100, 50}},
         {"an empty frame at the edge grows into view", {500, 100, 0, 0}, {500, 100, 8, 0}, {108, 50}},
     };
     for (const auto& c : cases)

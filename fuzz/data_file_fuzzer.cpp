@@ -1,0 +1,67 @@
+// libFuzzer entry for the reader of the regions' data file. Every input must
+// either give regions that a cut can use, or fail with RegionError; anything
+// else (a crash, a sanitizer report, the JSON library's own exception) is a
+// finding. Regions read must lie inside the picture, not be empty, be no more
+// than the limit, carry names that are already their files' names and stay
+// inside the output folder, and come back the same when written as a data
+// file and read again.
+
+#include "core/DataFile.h"
+#include "core/RegionError.h"
+#include "core/RegionNames.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace palcut;
+
+void require(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+core::DataFileLimits limits()
+{
+    core::DataFileLimits limits;
+    limits.width = 320;
+    limits.height = 200;
+    limits.extension = ".png";
+    limits.folder = "/tmp/regions";
+    limits.maxRegions = 64;
+    return limits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const core::DataFileLimits limit = limits();
+    std::vector<core::NamedRegion> regions;
+    try {
+        regions = core::readDataFile({reinterpret_cast<const char*>(data), size}, limit);
+    } catch (const core::RegionError&) {
+        return 0;
+    }
+    require(regions.size() <= std::size_t(limit.maxRegions));
+    for (const core::NamedRegion& region : regions) {
+        const core::Rect r = region.rect;
+        require(r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0);
+        require(std::int64_t(r.left) + r.width <= limit.width && std::int64_t(r.top) + r.height <= limit.height);
+    }
+    // The names are file names already: naming them again changes none and
+    // refuses none.
+    const std::vector<std::string> names = core::fileNamesOf(regions, limit.extension, limit.folder);
+    require(names.size() == regions.size());
+    std::vector<core::DataFrame> frames;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        require(names[i] == regions[i].name);
+        frames.push_back({regions[i].name, regions[i].rect, std::nullopt});
+    }
+    const std::string text = core::dataFileText(frames, {"sheet.png", limit.width, limit.height, "0"});
+    require(core::readDataFile(text, limit) == regions);
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "SpritesCommand.h"
+
+#include "Picture.h"
+#include "RegionsExport.h"
+#include "core/Background.h"
+#include "core/ReadingOrder.h"
+#include "core/SpriteFinder.h"
+#include "core/Trim.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <iostream>
+
+namespace palcut::cli {
+
+int runSprites(const SpritesArgs& args)
+{
+    const core::LoadedPicture loaded = loadEightBitPicture(args.input);
+    const image::Bitmap& picture = loaded.picture;
+    core::SpriteSearch search;
+    // Past int, an index is as much out of range as 256 is.
+    search.background = int(std::clamp<long long>(
+        args.background.value_or(core::defaultBackgroundEntry(picture, args.exportArgs.choice.first)), INT_MIN,
+        INT_MAX));
+    search.minWidth = args.minWidth;
+    search.minHeight = args.minHeight;
+    search.mergeDistance = args.merge;
+    search.area = args.area;
+    std::vector<core::Rect> boxes = core::findSprites(picture, search);
+    if (args.trim) {
+        const core::Background background(picture, search.background);
+        for (core::Rect& box : boxes)
+            box = core::trim(picture, background, box);
+    }
+    const std::string base = std::filesystem::path(args.input).stem().string();
+    core::RegionExport planned =
+        planRegionsExport(loaded, args.input, core::numberedRegions(boxes, base), args.exportArgs);
+    if (args.exportArgs.directory.empty()) {
+        std::cout << planned.dataText();
+        return 0;
+    }
+    return writeRegionsExport(planned, args.exportArgs,
+                              "found: " + std::to_string(boxes.size()) +
+                                  (boxes.size() == 1 ? " sprite\n" : " sprites\n"));
+}
+
+}  // namespace palcut::cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Geometry.h"
+
+#include <optional>
+#include <vector>
+
+namespace palcut::doc {
+
+// Where the view stood: its zoom and its scroll position. The sheet does not
+// show itself; it keeps the view's place only to give it back with the step
+// that changed it.
+struct ViewPlace {
+    int zoom = 1;
+    core::Point scroll;
+    friend bool operator==(const ViewPlace&, const ViewPlace&) = default;
+};
+
+// What a step of the history puts back: the sheet's state that the user
+// edits, and the view's place for a step that moved the view. Further parts of
+// the sheet that become undoable (the list of regions) join it here.
+struct Edits {
+    core::Rect frame;
+    std::optional<ViewPlace> view;
+    friend bool operator==(const Edits&, const Edits&) = default;
+};
+
+// The undo and redo history: each step holds the state before and after it.
+// A new step drops whatever could be redone.
+class History {
+public:
+    // One step of one run of the same action, such as a held or repeated
+    // arrow key: a step whose run is that of the step just added (and not 0)
+    // joins it, so that the whole run undoes at once. A step that changes
+    // nothing adds nothing but still ends any other run.
+    void add(const Edits& before, const Edits& after, int run = 0);
+    // Ends the run in progress: the next step stands on its own.
+    void endRun() { run_ = 0; }
+
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    // The state before the last step, which then can be redone; none when
+    // there is nothing to undo.
+    std::optional<Edits> undo();
+    // The state after the step undone last; none when there is nothing to redo.
+    std::optional<Edits> redo();
+    void clear();
+
+private:
+    struct Step {
+        Edits before;
+        Edits after;
+    };
+    std::vector<Step> undo_;
+    std::vector<Step> redo_;
+    int run_ = 0;
+};
+
+}  // namespace palcut::doc

@@ -1,0 +1,101 @@
+#include "core/RegionExport.h"
+
+#include "PixelArt.h"
+#include "core/RegionError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace palcut::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegionExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/palcut-regionexport-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    RegionExportRequest request(std::vector<NamedRegion> regions) const
+    {
+        RegionExportRequest r;
+        r.regions = std::move(regions);
+        r.folder = (root_ / "out").string();
+        r.dataFile = (root_ / "out" / "sheet.json").string();
+        r.sheet = {"sheet.bmp", 6, 3, "1"};
+        return r;
+    }
+
+    fs::path root_;
+};
+
+const image::Bitmap Sheet = pictureOf({"12.345", "21.3..", "......"});
+
+TEST_F(RegionExportTest, PlansEachRegionsFileAndTheSheetIndicesBehindItsPalette)
+{
+    RegionExportRequest r = request({{"a", {0, 0, 2, 2}}, {"walk/b.png", {3, 0, 3, 2}}});
+    r.choice.first = 0;
+    const RegionExport planned(Sheet, r);
+    ASSERT_EQ(planned.frames().size(), 2u);
+    EXPECT_EQ(planned.frames()[0].fileName, "a.bmp");
+    EXPECT_EQ(planned.frames()[0].palette, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(planned.frames()[1].fileName, "walk/b.png");
+    EXPECT_EQ(planned.frames()[1].palette, (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_EQ(planned.existingFiles(), 0);
+    EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
+TEST_F(RegionExportTest, RefusesBeforeWritingAnything)
+{
+    RegionExportRequest tooMany = request({{"a", {0, 0, 1, 1}}, {"b", {1, 0, 1, 1}}});
+    tooMany.maxRegions = 1;
+    EXPECT_THROW(RegionExport(Sheet, tooMany), RegionError);
+    EXPECT_THROW(RegionExport(Sheet, request({{"../a", {0, 0, 1, 1}}})), RegionError);
+    RegionExportRequest shallow = request({{"wide", {3, 0, 3, 1}}});
+    shallow.choice.depth = 1;
+    try {
+        RegionExport(Sheet, shallow);
+        ADD_FAILURE() << "three colours at 1 bit per pixel";
+    } catch (const OutputError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("wide.bmp: ", 0), 0u) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
+TEST_F(RegionExportTest, ACancelledRunLeavesNothingAndAFinishedOneEverything)
+{
+    const std::vector<NamedRegion> regions{{"a", {0, 0, 2, 2}}, {"deep/er/b", {3, 0, 3, 2}}, {"c", {0, 2, 6, 1}}};
+    RegionExport cancelled(Sheet, request(regions));
+    EXPECT_FALSE(cancelled.write(false, [](long long written, long long) { return written < 2; }));
+    EXPECT_FALSE(fs::exists(root_ / "out"));
+
+    RegionExport finished(Sheet, request(regions));
+    std::vector<long long> reports;
+    EXPECT_TRUE(finished.write(false, [&](long long written, long long total) {
+        reports.push_back(written);
+        EXPECT_EQ(total, 3);
+        return true;
+    }));
+    EXPECT_EQ(reports, (std::vector<long long>{1, 2, 3}));
+    for (const char* file : {"a.bmp", "deep/er/b.bmp", "c.bmp", "sheet.json"})
+        EXPECT_TRUE(fs::is_regular_file(root_ / "out" / file)) << file;
+
+    // The same again finds every file, the data file among them, and replaces them only when asked.
+    RegionExport again(Sheet, request(regions));
+    EXPECT_EQ(again.existingFiles(), 4);
+    EXPECT_EQ(again.firstExisting(), (root_ / "out" / "a.bmp").string());
+    EXPECT_THROW(again.write(false), OutputError);
+    EXPECT_TRUE(again.write(true));
+}
+
+}  // namespace
+}  // namespace palcut::core

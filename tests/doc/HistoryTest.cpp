@@ -1,0 +1,138 @@
+#include "doc/History.h"
+#include "doc/Sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace palcut::doc {
+namespace {
+
+using core::Rect;
+
+Edits framed(int left)
+{
+    return {Rect{left, 0, 4, 4}, std::nullopt};
+}
+
+TEST(History, UndoesAndRedoesStepByStep)
+{
+    History history;
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(history.undo(), std::nullopt);
+    history.add(framed(0), framed(1));
+    history.add(framed(1), framed(5));
+    EXPECT_EQ(history.undo(), framed(1));
+    EXPECT_EQ(history.undo(), framed(0));
+    EXPECT_EQ(history.undo(), std::nullopt);
+    EXPECT_EQ(history.redo(), framed(1));
+    EXPECT_EQ(history.redo(), framed(5));
+    EXPECT_EQ(history.redo(), std::nullopt);
+    EXPECT_TRUE(history.canUndo());
+}
+
+TEST(History, ANewStepDropsWhatCouldBeRedone)
+{
+    History history;
+    history.add(framed(0), framed(1));
+    history.add(framed(1), framed(2));
+    history.undo();
+    EXPECT_TRUE(history.canRedo());
+    history.add(framed(1), framed(9));
+    EXPECT_FALSE(history.canRedo());
+    EXPECT_EQ(history.undo(), framed(1));
+    // A step that changes nothing is none, and keeps what can be redone.
+    history.add(framed(1), framed(1));
+    EXPECT_TRUE(history.canRedo());
+}
+
+TEST(History, ARunOfTheSameActionIsOneStep)
+{
+    History history;
+    history.add(framed(0), framed(1), 7);
+    history.add(framed(1), framed(2), 7);
+    history.add(framed(2), framed(3), 7);
+    // Another run, or a step of none, ends it.
+    history.add(framed(3), framed(4), 8);
+    history.add(framed(4), framed(4));
+    history.add(framed(4), framed(5), 8);
+    EXPECT_EQ(history.undo(), framed(4));
+    EXPECT_EQ(history.undo(), framed(3));
+    EXPECT_EQ(history.undo(), framed(0));
+    // After an undo the same run starts a step of its own.
+    history.redo();
+    history.add(framed(3), framed(6), 7);
+    EXPECT_EQ(history.undo(), framed(3));
+    history.endRun();
+    history.add(framed(3), framed(7), 7);
+    history.add(framed(7), framed(8), 7);
+    EXPECT_EQ(history.undo(), framed(3));
+}
+
+TEST(History, ClearForgetsEverything)
+{
+    History history;
+    history.add(framed(0), framed(1), 3);
+    history.add(framed(1), framed(2));
+    history.undo();
+    history.clear();
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(history.canRedo());
+    // No run outlives it.
+    history.add(framed(1), framed(2), 3);
+    EXPECT_EQ(history.undo(), framed(1));
+}
+
+TEST(SheetHistory, EachEndedStepUndoesTheFrame)
+{
+    Sheet sheet;
+    EXPECT_FALSE(sheet.canUndo());
+    // A band: many frames, one step when it ends.
+    for (int w = 1; w <= 5; ++w)
+        sheet.setFrame({10, 10, w, w});
+    sheet.endStep();
+    // A key run.
+    for (int x = 11; x <= 13; ++x) {
+        sheet.setFrame({x, 10, 5, 5});
+        sheet.endStep(42);
+    }
+    // Zoom to Frame moves the view alone.
+    sheet.viewStep({1, {0, 0}}, {16, {100, 50}});
+
+    Sheet::Undone undone = sheet.undo();
+    EXPECT_FALSE(undone.changed.any());
+    EXPECT_EQ(undone.view, (ViewPlace{1, {0, 0}}));
+    undone = sheet.undo();
+    EXPECT_EQ(undone.changed, Change::Frame);
+    EXPECT_EQ(undone.view, std::nullopt);
+    EXPECT_EQ(sheet.frame(), (Rect{10, 10, 5, 5}));
+    sheet.undo();
+    EXPECT_EQ(sheet.frame(), InitialFrame);
+    EXPECT_FALSE(sheet.canUndo());
+    EXPECT_FALSE(sheet.undo().changed.any());
+
+    sheet.redo();
+    EXPECT_EQ(sheet.frame(), (Rect{10, 10, 5, 5}));
+    sheet.redo();
+    EXPECT_EQ(sheet.frame(), (Rect{13, 10, 5, 5}));
+    EXPECT_EQ(sheet.redo().view, (ViewPlace{16, {100, 50}}));
+    EXPECT_FALSE(sheet.canRedo());
+}
+
+TEST(SheetHistory, AChangeNotYetEndedIsUndoneFirstAndEndsTheRedo)
+{
+    Sheet sheet;
+    sheet.setFrame({1, 1, 1, 1});
+    sheet.endStep();
+    sheet.setFrame({2, 2, 2, 2});
+    EXPECT_TRUE(sheet.canUndo());
+    sheet.undo();
+    EXPECT_EQ(sheet.frame(), (Rect{1, 1, 1, 1}));
+    EXPECT_TRUE(sheet.canRedo());
+    sheet.setFrame({3, 3, 3, 3});
+    EXPECT_FALSE(sheet.redo().changed.any());
+    EXPECT_EQ(sheet.frame(), (Rect{3, 3, 3, 3}));
+    sheet.undo();
+    EXPECT_EQ(sheet.frame(), (Rect{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace palcut::doc
