@@ -1,19 +1,19 @@
 // libFuzzer entry for the whole road from a file to a written cut-out: the
 // input is decoded as a BMP file, its last bytes choose a frame and the output
-// choices, and the cut goes through the analysis, the output plan, the
-// conversion and the encoder, and is decoded again. Every written pixel must
-// have the colour of the picture pixel under it, and outside the picture
-// white (or, where the written palette has no white, its entry nearest white).
-// Without a chosen depth or the whole palette kept, the bytes must be those of
-// the window's own path, the colour kept first included; with any choice,
+// choices, and the cut goes through the analysis, the output plan, the cut
+// and the encoder, and is decoded again. Every written pixel must have the
+// colour of the picture pixel under it, and outside the picture white (or,
+// where the written palette has no white, its entry nearest white). The
+// analysis, the plan and the bytes must be those of the reference cut
+// (tests/core/ReferenceCut.h), which follows the rules pixel by pixel, and
 // those of a cut from the frame's rows alone, read on their own. Anything
 // else (a crash, a sanitizer report, an unexpected exception) is a finding.
 
+#include "../tests/core/ReferenceCut.h"
+
 #include "bmp/BmpFile.h"
 #include "bmp/BmpReader.h"
-#include "core/ColorAnalysis.h"
 #include "core/ColorMatch.h"
-#include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -102,19 +103,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const core::IndexedCut cutter(picture);
     const core::UsedColors colours = cutter.analyse(frame);
+    const reference::Analysis expected = reference::analyse(picture, frame);
+    require(colours.used == expected.used && colours.colorCount == expected.count &&
+            colours.bitDepth == expected.bitDepth);
+    const std::optional<reference::Plan> expectedPlan =
+        reference::plan(picture, expected, choice.first, choice.depth, choice.keepPalette);
     core::OutputPlan plan;
     try {
         plan = core::planOutput(colours, cutter.firstEntries(), choice);
     } catch (const core::OutputError&) {
-        require(choice.depth.has_value());  // only a chosen depth can be too small
+        require(choice.depth.has_value() && !expectedPlan);  // only a chosen depth can be too small
         return 0;
     }
-    const std::vector<std::uint8_t> bytes = bmp::encode(core::render(cutter, frame, plan));
+    require(expectedPlan && plan.sourceIndex == expectedPlan->entries &&
+            plan.bitsPerPixel == expectedPlan->bitsPerPixel);
+    const std::vector<std::uint8_t> bytes = bmp::encode(cutter.cut(frame, plan));
+    require(bytes == bmp::encode(reference::cut(picture, frame, *expectedPlan)));
     const core::PicturePart part = core::readFramePart(bmp::BmpReader::over({data, size - TailSize}), frame);
     const core::IndexedCut partCutter(part);
     const core::UsedColors partColours = partCutter.analyse(frame);
     require(partColours.used == colours.used && partColours.colorCount == colours.colorCount);
-    require(bmp::encode(core::render(partCutter, frame, plan)) == bytes);
+    require(bmp::encode(partCutter.cut(frame, plan)) == bytes);
     const Bitmap written = bmp::decode(bytes);
     require(written.width() == frame.width && written.height() == frame.height);
     require(written.bitsPerPixel() == plan.bitsPerPixel);
@@ -134,13 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool inside = px >= 0 && py >= 0 && px < picture.width() && py < picture.height();
             require(sameColour(got, inside ? table[picture.scanLine(py)[px]] : outside));
         }
-    }
-
-    if (!choice.keepPalette && !choice.depth) {
-        const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
-        require(analysis.colorCount == colours.colorCount && analysis.used == colours.used);
-        require(bmp::encode(core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table,
-                                               choice.first)) == bytes);
     }
     return 0;
 }

@@ -55,7 +55,7 @@ void checkRoundTrip(const Bitmap& picture)
     const palcut::core::IndexedCut cut(picture);
     const palcut::core::OutputPlan plan =
         palcut::core::planOutput(cut.analyse(frame), cut.firstEntries(), palcut::core::OutputChoice{});
-    const Bitmap written = palcut::core::render(cut, frame, plan);
+    const Bitmap written = cut.cut(frame, plan);
     const Bitmap back = palcut::png::decode(palcut::png::encode(written));
     require(back.width() == frame.width && back.height() == frame.height);
     for (int y = 0; y < frame.height; ++y) {

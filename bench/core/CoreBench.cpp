@@ -2,10 +2,10 @@
 
 #include "image/Bitmap.h"
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
-#include "core/CompactPalette.h"
 #include "core/IndexedCut.h"
+#include "core/OutputPlan.h"
 #include "core/PaletteTable.h"
+#include "core/Region.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,9 +81,11 @@ void BM_MemcpyRegionBytes(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyRegionBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The analysis of a 4096 × 4096 frame, region bitmap included. Each iteration
-// also times the baseline copy right before it, so the reported ratio compares
-// the two under the same load; the goal is a ratio of at most 2.
+// The analysis of a 4096 × 4096 frame as the window runs it at every key
+// press: the used colours from the picture's indices and the region bitmap it
+// shows. Each iteration also times the baseline copy right before it, so the
+// reported ratio compares the two under the same load; the goal is a ratio of
+// at most 2.
 //
 // Steady: the previous result stays alive while the next is made, as in the
 // window when the frame is nudged with the keys, so the region is made in the
@@ -94,10 +96,9 @@ void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
 {
     const image::Bitmap& picture = sheetOf(int(state.range(0)));
     state.SetLabel(bench::SheetKind{int(state.range(0))}.name());
-    const core::PaletteTable table = core::paletteTableOf(picture);
     std::vector<std::uint8_t> from(RegionBytes, 1);
     std::vector<std::uint8_t> to(RegionBytes, 2);
-    core::Analysis shown;
+    core::ShownAnalysis shown;
     double copySeconds = 0;
     double analysisSeconds = 0;
     for (auto _ : state) {
@@ -108,7 +109,7 @@ void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
         copySeconds += secondsSince(copyStart);
 
         const auto start = Clock::now();
-        core::Analysis a = core::analyseRegion(&picture, table, Frame);
+        core::ShownAnalysis a = core::analyseAndCopy(picture, Frame);
         benchmark::DoNotOptimize(a.region.data());
         const double seconds = secondsSince(start);
         analysisSeconds += seconds;
@@ -116,7 +117,7 @@ void analyseAgainstMemcpy(benchmark::State& state, bool freshMemory)
         shown = std::move(a);
         if (freshMemory) {
             shown = {};
-            benchmark::DoNotOptimize(core::analyseRegion(&picture, table, {0, 0, 1024, 1024}));
+            benchmark::DoNotOptimize(core::analyseAndCopy(picture, {0, 0, 1024, 1024}));
         }
     }
     state.counters["memcpy_ms"] = 1e3 * copySeconds / double(state.iterations());
@@ -138,19 +139,18 @@ BENCHMARK(BM_AnalyseRegion4096Over8192FreshMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// "Save Image" without the disk: the 8-bit output bitmap of a 4096 × 4096
-// region and its file bytes.
+// "Save Image" without the disk: the 8-bit cut of the analysed 4096 × 4096
+// frame and its file bytes.
 void BM_SaveRegion4096At8Bits(benchmark::State& state)
 {
     const image::Bitmap& picture = bigPicture();
-    const core::PaletteTable table = core::paletteTableOf(picture);
-    const core::Analysis analysis = core::analyseRegion(&picture, table, Frame);
+    const core::IndexedCut cutter(picture);
+    const core::OutputPlan plan = core::planOutput(cutter.analyse(Frame), cutter.firstEntries(), {});
     for (auto _ : state) {
-        const image::Bitmap output = core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table);
-        const std::vector<std::uint8_t> bytes = bmp::encode(output);
+        const std::vector<std::uint8_t> bytes = bmp::encode(cutter.cut(Frame, plan));
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.counters["bits"] = core::outputBitsPerPixel(analysis.bitDepth);
+    state.counters["bits"] = plan.bitsPerPixel;
 }
 BENCHMARK(BM_SaveRegion4096At8Bits)->Unit(benchmark::kMillisecond)->UseRealTime();
 

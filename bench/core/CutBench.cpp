@@ -120,7 +120,7 @@ image::Bitmap cutFromFile(const std::string& path, core::Rect frame)
     const core::PicturePart part = core::readFramePart(reader, frame);
     const core::IndexedCut cutter(part);
     const core::OutputPlan plan = core::planOutput(cutter.analyse(frame), cutter.firstEntries(), {});
-    return core::render(cutter, frame, plan);
+    return cutter.cut(frame, plan);
 }
 
 void BM_CutFrame4096Of8192FromFile(benchmark::State& state)

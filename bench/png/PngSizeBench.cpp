@@ -37,7 +37,7 @@ image::Bitmap cutOut(std::int64_t layout, std::int64_t colours)
         layout == 0 ? bench::sheet({int(colours)}, kSide) : bench::spriteSheet({int(colours), false}, kSide);
     const core::IndexedCut cut(picture);
     const core::OutputPlan plan = core::planOutput(cut.analyse(kFrame), cut.firstEntries(), core::OutputChoice{});
-    return core::render(cut, kFrame, plan);
+    return cut.cut(kFrame, plan);
 }
 
 std::uint32_t bigEndian(const std::uint8_t* p)

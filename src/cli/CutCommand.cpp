@@ -50,7 +50,7 @@ void cut(const CutArgs& args)
     const core::UsedColors colours = cutter.analyse(args.frame);
     const core::OutputPlan plan = core::planOutput(colours, cutter.firstEntries(), args.choice);
     requireReadable(args.frame, plan.bitsPerPixel, format);
-    const int writtenBits = core::writePicture(file, core::render(cutter, args.frame, plan), format);
+    const int writtenBits = core::writePicture(file, cutter.cut(args.frame, plan), format);
     pauseForTest("written");
     file.commit();
 

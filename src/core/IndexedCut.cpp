@@ -1,6 +1,5 @@
 #include "IndexedCut.h"
 
-#include "ColorAnalysis.h"
 #include "IndexPresence.h"
 #include "image/PackedRow.h"
 
@@ -143,11 +142,6 @@ const std::uint8_t* IndexedCut::pixelsOf(Rect frame, const FrameOverlap& inside,
 
 UsedColors IndexedCut::analyse(Rect frame) const
 {
-    UsedColors colours;
-    if (frame.empty()) {
-        colours.bitDepth = bitDepthFor(0);
-        return colours;
-    }
     const FrameOverlap inside = overlapOf(frame);
     // Once every index has turned up, the rest of the frame cannot add one.
     const int width = inside.x1 - inside.x0;
@@ -164,16 +158,38 @@ UsedColors IndexedCut::analyse(Rect frame) const
                 present.add(pixelsOf(frame, inside, y), width);
         });
     halves[0].add(halves[1]);
+    return usedColours(frame, inside, halves[0]);
+}
+
+UsedColors IndexedCut::analyse(Rect frame, const IndexPresence& indices) const
+{
+    return usedColours(frame, overlapOf(frame), indices);
+}
+
+UsedColors IndexedCut::usedColours(Rect frame, const FrameOverlap& inside, const IndexPresence& indices) const
+{
+    UsedColors colours;
+    if (frame.empty()) {
+        colours.bitDepth = bitDepthFor(0);
+        return colours;
+    }
     const auto use = [&colours](int entry) {
         std::uint8_t& flag = colours.used[std::size_t(entry)];
         colours.colorCount += flag == 0 ? 1 : 0;
         flag = 1;
     };
-    halves[0].forEach([&](int index) { use(firstEntries_[std::size_t(index)]); });
+    indices.forEach([&](int index) { use(firstEntries_[std::size_t(index)]); });
     if (!inside.covers(frame) && whiteEntry_ != NoEntry)
         use(whiteEntry_);
     colours.bitDepth = bitDepthFor(colours.colorCount);
     return colours;
+}
+
+image::Bitmap IndexedCut::cut(Rect frame, const OutputPlan& plan) const
+{
+    if (plan.keepPalette)
+        return renderKeepingIndices(frame);
+    return render(frame, plan.bitsPerPixel, plan.sourceIndex);
 }
 
 image::Bitmap IndexedCut::render(Rect frame, int bitsPerPixel, std::span<const int> entries) const

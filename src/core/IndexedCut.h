@@ -3,33 +3,29 @@
 #include "ColorMatch.h"
 #include "FrameOverlap.h"
 #include "Geometry.h"
+#include "IndexPresence.h"
+#include "OutputPlan.h"
 #include "PaletteTable.h"
 #include "PicturePart.h"
+#include "UsedColors.h"
 #include "image/Bitmap.h"
 
 #include <span>
 
 namespace palcut::core {
 
-// The entries a frame uses, their count and the bit depth they need.
-struct UsedColors {
-    ColorFlags used{};
-    int colorCount = 0;
-    int bitDepth = 1;
-};
-
-// Cuts frames straight from an 8-bit picture's indices, giving what
-// analyseRegion and convertRegion give over the picture's own table without
-// building the 32-bit region bitmap: cutting a large frame or many tiles, the
-// region would cost more than the whole cut. The decisions are the ones the
-// region path makes: the first-match entry of each index's colour (at its
-// opacity) and of white, the bit depth, and the nearest entry for white when
-// the written palette lacks it. The written entries carry the picture's
-// opacity, in written order.
+// The cut: frames analysed and written straight from an 8-bit picture's
+// indices. "Save Image", "Save Tiles", palcut-cli cut and slice all cut here.
+// A pixel's colour is its palette entry at its opacity in the picture's alpha;
+// where the frame lies outside the picture it is opaque white. The analysis
+// flags, for each colour met, the lowest table entry of that colour (the first
+// match of a scan from index 0 upward). A written pixel takes the first
+// written entry of its colour, and white, when the written palette lacks it,
+// the entry nearest to it of the whole written table. The written entries
+// carry the picture's opacity, in written order.
 class IndexedCut {
 public:
-    // The picture is kept by reference. One that is not 8-bit is all white, as
-    // in analyseRegion.
+    // The picture is kept by reference. One that is not 8-bit is all white.
     explicit IndexedCut(const image::Bitmap& picture);
 
     // Cuts frames of a picture of which only `part` is at hand, kept by
@@ -47,19 +43,15 @@ public:
     // index's colour matches at least its own entry.
     const FirstEntryMap& firstEntries() const { return firstEntries_; }
 
-    // The used entries, their count and depth, as analyseRegion finds them.
+    // The entries the frame uses, their count and the bits they need.
     UsedColors analyse(Rect frame) const;
+    // The same for a frame whose picture indices (those of its pixels on the
+    // picture) were noted already as its rows were gone through.
+    UsedColors analyse(Rect frame, const IndexPresence& indices) const;
 
-    // The bitmap convertRegion makes of the frame's region at `bitsPerPixel`
-    // with the table's `entries`, in order, as the written palette. They must
-    // hold the colour of every picture pixel in the frame, as a palette made
-    // from analyse's used entries does; white, the colour outside the picture,
-    // takes its nearest entry when they lack it.
-    image::Bitmap render(Rect frame, int bitsPerPixel, std::span<const int> entries) const;
-
-    // The frame at 8 bits with the whole table, each pixel keeping its index;
-    // outside the picture the entry nearest white.
-    image::Bitmap renderKeepingIndices(Rect frame) const;
+    // The frame as `plan` writes it; the plan is made from this frame's
+    // analysis (planOutput), whose entries hold the colour of every pixel.
+    image::Bitmap cut(Rect frame, const OutputPlan& plan) const;
 
 private:
     IndexedCut(const image::Bitmap& pixels, Point origin, int pictureWidth, int pictureHeight);
@@ -68,6 +60,16 @@ private:
     FrameOverlap overlapOf(Rect frame) const;
     // Row y of the frame from column inside.x0 on, for a row inside the picture.
     const std::uint8_t* pixelsOf(Rect frame, const FrameOverlap& inside, int y) const;
+    // The entries of the frame's picture indices, and white's when the frame
+    // reaches outside the picture.
+    UsedColors usedColours(Rect frame, const FrameOverlap& inside, const IndexPresence& indices) const;
+
+    // The frame at `bitsPerPixel` with the table's `entries`, in order, as the
+    // written palette.
+    image::Bitmap render(Rect frame, int bitsPerPixel, std::span<const int> entries) const;
+    // The frame at 8 bits with the whole table, each pixel keeping its index;
+    // outside the picture the entry nearest white.
+    image::Bitmap renderKeepingIndices(Rect frame) const;
 
     // Writes the frame into `out` (made at the frame's size) with each picture
     // index mapped through `indexOf`, and pixels outside the picture the index

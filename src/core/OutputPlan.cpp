@@ -1,8 +1,5 @@
 #include "OutputPlan.h"
 
-#include "ColorAnalysis.h"
-#include "CompactPalette.h"
-
 #include <algorithm>
 #include <string>
 
@@ -38,6 +35,15 @@ std::vector<int> orderOf(const UsedColors& colours, const FirstEntryMap& firstEn
 
 }  // namespace
 
+int outputBitsPerPixel(int bitDepth)
+{
+    if (bitDepth == 1)
+        return 1;
+    if (bitDepth >= 2 && bitDepth <= 4)
+        return 4;
+    return 8;
+}
+
 std::string bitsPerPixelText(int bits)
 {
     return std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel");
@@ -58,6 +64,7 @@ OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntri
 {
     checkChoice(choice);
     OutputPlan plan;
+    plan.bitDepth = colours.bitDepth;
     if (choice.keepPalette) {
         plan.keepPalette = true;
         for (int i = 0; i < PaletteSize; ++i)
@@ -66,8 +73,9 @@ OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntri
     }
 
     plan.sourceIndex = orderOf(colours, firstEntries, choice, plan.firstAdded);
-    const int bitDepth = plan.firstAdded ? bitDepthFor(int(plan.sourceIndex.size())) : colours.bitDepth;
-    plan.bitsPerPixel = choice.depth ? *choice.depth : outputBitsPerPixel(bitDepth);
+    if (plan.firstAdded)
+        plan.bitDepth = bitDepthFor(int(plan.sourceIndex.size()));
+    plan.bitsPerPixel = choice.depth ? *choice.depth : outputBitsPerPixel(plan.bitDepth);
 
     const std::size_t capacity = std::size_t(1) << plan.bitsPerPixel;
     if (plan.sourceIndex.size() > capacity) {
@@ -80,13 +88,6 @@ OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntri
         throw OutputError("the region uses " + count + " colours, more than " + limit);
     }
     return plan;
-}
-
-image::Bitmap render(const IndexedCut& cutter, Rect frame, const OutputPlan& plan)
-{
-    if (plan.keepPalette)
-        return cutter.renderKeepingIndices(frame);
-    return cutter.render(frame, plan.bitsPerPixel, plan.sourceIndex);
 }
 
 }  // namespace palcut::core

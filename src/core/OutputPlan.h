@@ -1,8 +1,7 @@
 #pragma once
 
-#include "image/Bitmap.h"
 #include "ColorMatch.h"
-#include "IndexedCut.h"
+#include "UsedColors.h"
 
 #include <optional>
 #include <stdexcept>
@@ -31,9 +30,16 @@ public:
 struct OutputPlan {
     std::vector<int> sourceIndex;  // the source palette index of entries 0 to N - 1 of the written table
     int bitsPerPixel = 8;
+    // The bits needed to index the written entries as the analysis reckons
+    // them: its bit depth, or that of the count once the kept-first entry is
+    // added. The window shows it.
+    int bitDepth = 1;
     bool keepPalette = false;  // pixels keep their source indices
     bool firstAdded = false;  // the kept-first entry is written though the frame does not use its colour
 };
+
+// Output bits per pixel from the analysis's bit depth: 1 → 1; 2..4 → 4; else 8.
+int outputBitsPerPixel(int bitDepth);
 
 // "1 bit per pixel", "4 bits per pixel".
 std::string bitsPerPixelText(int bits);
@@ -59,8 +65,5 @@ void checkChoice(const OutputChoice& choice);
 // Throws OutputError when the palette does not fit the chosen depth, and as
 // checkChoice does.
 OutputPlan planOutput(const UsedColors& colours, const FirstEntryMap& firstEntries, const OutputChoice& choice);
-
-// The frame as the plan writes it.
-image::Bitmap render(const IndexedCut& cutter, Rect frame, const OutputPlan& plan);
 
 }  // namespace palcut::core

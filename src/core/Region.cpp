@@ -1,12 +1,23 @@
-#include "ColorAnalysis.h"
+#include "Region.h"
 
+#include "FrameOverlap.h"
+#include "IndexPresence.h"
+#include "IndexedCut.h"
+#include "PaletteTable.h"
 #include "image/LargeBlock.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace palcut::core {
 
@@ -61,6 +72,83 @@ struct Recycle {
     }
 };
 
+using PixelLut = std::array<std::uint32_t, PaletteSize>;
+
+// One row of region pixels from picture indices.
+void copyRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut)
+{
+    for (int x = 0; x < n; ++x)
+        dst[x] = lut[src[x]];
+}
+
+// Large regions bypass the cache while they are written: that saves reading
+// every destination line in first, and nothing reads them back before the
+// whole region is done. (Their memory is faulted in before, not page by page
+// as they are written, or the freshly zeroed lines would still be cached.)
+constexpr std::size_t StreamingPixels = std::size_t(1) << 20;
+
+#if defined(__SSE2__)
+void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut)
+{
+    // Plain stores up to the first 16-byte boundary, which streaming stores need.
+    const int head = int((16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16 / 4);
+    int x = std::min(head, n);
+    copyRow(src, dst, x, lut);
+    for (; x + 4 <= n; x += 4)
+        _mm_stream_si128(
+            reinterpret_cast<__m128i*>(dst + x),
+            _mm_set_epi32(int(lut[src[x + 3]]), int(lut[src[x + 2]]), int(lut[src[x + 1]]), int(lut[src[x]])));
+    copyRow(src + x, dst + x, n - x, lut);
+}
+#else
+void streamRow(const std::uint8_t* src, std::uint32_t* dst, int n, const PixelLut& lut)
+{
+    copyRow(src, dst, n, lut);
+}
+#endif
+
+// The region of the frame; the picture indices its rows hold are added to `indices`.
+Region copyRegion(const image::Bitmap& picture, Rect frame, IndexPresence& indices)
+{
+    if (frame.empty())
+        return {};
+
+    const std::size_t pixels = std::size_t(frame.width) * std::size_t(frame.height);
+    const bool streaming = pixels >= StreamingPixels;
+    const auto writeRow = streaming ? streamRow : copyRow;
+    Region region(frame.width, frame.height);
+    const FrameOverlap inside = overlapOf(&picture, frame);
+
+    // The region pixel of each picture index.
+    PixelLut pixelOfIndex{};
+    if (!inside.empty()) {
+        const auto& palette = picture.palette();
+        const std::span<const std::uint8_t> alpha = picture.alpha();
+        for (std::size_t i = 0; i < PaletteSize; ++i)
+            pixelOfIndex[i] = i < palette.size() ? pixelOf(palette[i], opacityOf(alpha, i)) : pixelOf({});
+    }
+
+    for (int y = 0; y < frame.height; ++y) {
+        std::uint32_t* out = region.row(y);
+        if (y < inside.y0 || y >= inside.y1) {
+            std::fill(out, out + frame.width, WhitePixel);
+            continue;
+        }
+        // Inside the overlap frame.left + x and frame.top + y are picture coordinates.
+        const std::uint8_t* src = picture.scanLine(frame.top + y) + (frame.left + inside.x0);
+        std::fill(out, out + inside.x0, WhitePixel);
+        writeRow(src, out + inside.x0, inside.x1 - inside.x0, pixelOfIndex);
+        // While the row is at hand.
+        indices.add(src, inside.x1 - inside.x0);
+        std::fill(out + inside.x1, out + frame.width, WhitePixel);
+    }
+#if defined(__SSE2__)
+    if (streaming)
+        _mm_sfence();
+#endif
+    return region;
+}
+
 }  // namespace
 
 Region::Region(int width, int height)
@@ -85,6 +173,13 @@ Region::Region(int width, int height)
     const std::size_t capacity = block.get_deleter().size;
     // Released first, as above: should the shared pointer fail, it recycles the block.
     pixels_ = std::shared_ptr<std::uint32_t[]>(reinterpret_cast<std::uint32_t*>(block.release()), Recycle{capacity});
+}
+
+ShownAnalysis analyseAndCopy(const image::Bitmap& picture, Rect frame)
+{
+    IndexPresence indices;
+    Region region = copyRegion(picture, frame, indices);
+    return {IndexedCut(picture).analyse(frame, indices), std::move(region)};
 }
 
 }  // namespace palcut::core

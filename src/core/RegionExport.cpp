@@ -155,7 +155,7 @@ bool RegionExport::write(bool replace, const Progress& progress)
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const Place& place = places_[i];
             const std::vector<std::uint8_t> bytes =
-                encodePicture(render(cutter_, frames_[i].rect, plans_[i]), formatForName(place.name));
+                encodePicture(cutter_.cut(frames_[i].rect, plans_[i]), formatForName(place.name));
             const fs::AtomicFile::Found found = existing_.found(i);
             fs::AtomicFile file(folders[place.folder], place.name, found);
             file.write(bytes);

@@ -29,7 +29,7 @@ struct RegionExportRequest {
 };
 
 // The regions' files and their data file: each region cut as slice cuts a
-// tile (planOutput and render over one IndexedCut), in the format its file
+// tile (planOutput and IndexedCut::cut), in the format its file
 // name asks for; the data file lists them in the regions' order with the
 // sheet index behind each entry of each file's palette.
 //

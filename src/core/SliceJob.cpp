@@ -138,7 +138,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
             const Rect r = rect(tile);
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
             // A tile is small: its bytes go out in one write.
-            const std::vector<std::uint8_t> bytes = encodePicture(render(cutter_, r, plan), request_.format);
+            const std::vector<std::uint8_t> bytes = encodePicture(cutter_.cut(r, plan), request_.format);
             fs::AtomicFile file(folder, name(tile), found(tile));
             file.write(bytes);
             file.commit();

@@ -1,30 +1,28 @@
 #include "doc/Analysis.h"
 
-#include "core/CompactPalette.h"
+#include "core/IndexedCut.h"
 
 #include <utility>
 
 namespace palcut::doc {
 
-Analysis analyse(const image::Bitmap& picture, const core::PaletteTable& table, core::Rect frame,
-                 std::optional<int> keptFirst)
+Analysis analyse(const image::Bitmap& picture, core::Rect frame, std::optional<int> keptFirst)
 {
-    core::Analysis found = core::analyseRegion(picture.empty() ? nullptr : &picture, table, frame);
-    Analysis analysis{true, std::move(found.region), found.used, found.colorCount, found.bitDepth, {}};
-    analysis.written = writtenPalette(analysis, picture, table, keptFirst);
+    core::ShownAnalysis shown = core::analyseAndCopy(picture, frame);
+    Analysis analysis{true, frame, std::move(shown.region), shown.colours, {}};
+    analysis.written = writtenPalette(analysis, picture, keptFirst);
     return analysis;
 }
 
 core::WrittenPalette writtenPalette(const Analysis& analysis, const image::Bitmap& picture,
-                                    const core::PaletteTable& table, std::optional<int> keptFirst)
+                                    std::optional<int> keptFirst)
 {
-    return core::writtenPalette(analysis.used, analysis.bitDepth, table, picture.alpha(), keptFirst);
+    return core::writtenPalette(analysis.colours, core::IndexedCut(picture).firstEntries(), keptFirst);
 }
 
-image::Bitmap writtenImage(const Analysis& analysis, const image::Bitmap& picture, const core::PaletteTable& table,
-                           std::optional<int> keptFirst)
+image::Bitmap writtenImage(const Analysis& analysis, const image::Bitmap& picture)
 {
-    return core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, keptFirst, picture.alpha());
+    return core::IndexedCut(picture).cut(analysis.frame, analysis.written.plan);
 }
 
 }  // namespace palcut::doc

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ColorAnalysis.h"
 #include "core/Geometry.h"
-#include "core/PaletteTable.h"
+#include "core/Region.h"
+#include "core/UsedColors.h"
 #include "core/WrittenPalette.h"
 #include "image/Bitmap.h"
 
@@ -14,10 +14,9 @@ namespace palcut::doc {
 // Image" writes for it.
 struct Analysis {
     bool done = false;  // a region has been analysed since start-up
+    core::Rect frame;  // the frame analysed: "Save Image" cuts it
     core::Region region;  // the framed pixels in 32 bits, as "Selected Image" shows them
-    core::ColorFlags used{};
-    int colorCount = 0;
-    int bitDepth = 0;  // the bits the used colours need; 0 until the first analysis
+    core::UsedColors colours{{}, 0, 0};  // the bit depth is 0 until the first analysis
     core::WrittenPalette written;
 };
 
@@ -26,17 +25,15 @@ struct Analysis {
 
 // The analysis of `frame` over `picture` (empty before any load), with the
 // palette written for it when `keptFirst` is kept first.
-Analysis analyse(const image::Bitmap& picture, const core::PaletteTable& table, core::Rect frame,
-                 std::optional<int> keptFirst);
+Analysis analyse(const image::Bitmap& picture, core::Rect frame, std::optional<int> keptFirst);
 
 // The palette "Save Image" writes for `analysis` when `keptFirst` is kept
 // first; before any analysis, only the kept-first colour.
 core::WrittenPalette writtenPalette(const Analysis& analysis, const image::Bitmap& picture,
-                                    const core::PaletteTable& table, std::optional<int> keptFirst);
+                                    std::optional<int> keptFirst);
 
-// What "Save Image" writes for `analysis`: its region at the depth its colours
-// need, with its written palette.
-image::Bitmap writtenImage(const Analysis& analysis, const image::Bitmap& picture, const core::PaletteTable& table,
-                           std::optional<int> keptFirst);
+// What "Save Image" writes for `analysis` of `picture`: the analysed frame cut
+// from the picture's indices with its written palette.
+image::Bitmap writtenImage(const Analysis& analysis, const image::Bitmap& picture);
 
 }  // namespace palcut::doc

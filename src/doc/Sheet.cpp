@@ -7,7 +7,7 @@ namespace palcut::doc {
 
 Sheet::Sheet()
 {
-    analysis_.written = writtenPalette(analysis_, picture_, palette_, keptFirst_);
+    analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
 }
 
 Sheet::Loaded Sheet::load(const std::string& fileName)
@@ -25,7 +25,7 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
     const Changes changed = Change::Picture | Change::Palette | Change::Written;
     if (analysis_.done)
         return {false, changed | analyse(), std::move(loaded.warnings)};
-    analysis_.written = writtenPalette(analysis_, picture_, palette_, keptFirst_);
+    analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
     return {false, changed, std::move(loaded.warnings)};
 }
 
@@ -72,14 +72,14 @@ Sheet::Undone Sheet::restore(const std::optional<Edits>& edits)
 
 Changes Sheet::analyse()
 {
-    analysis_ = doc::analyse(picture_, palette_, frame_, keptFirst_);
+    analysis_ = doc::analyse(picture_, frame_, keptFirst_);
     return Change::Analysis | Change::Written;
 }
 
 Changes Sheet::keepFirst(int index)
 {
     keptFirst_ = keptFirst_ == index ? std::nullopt : std::optional<int>(index);
-    analysis_.written = writtenPalette(analysis_, picture_, palette_, keptFirst_);
+    analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
     return Change::Written;
 }
 
@@ -93,7 +93,7 @@ Changes Sheet::setTiles(const core::TileSettings& tiles)
 
 image::Bitmap Sheet::savedImage() const
 {
-    return writtenImage(analysis_, picture_, palette_, keptFirst_);
+    return writtenImage(analysis_, picture_);
 }
 
 core::SliceRequest Sheet::tilesRequest(const std::string& folder) const

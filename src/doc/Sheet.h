@@ -51,9 +51,9 @@ public:
     // The last analysis, and what "Save Image" writes for it.
     bool analysed() const { return analysis_.done; }
     const core::Region& region() const { return analysis_.region; }
-    const core::ColorFlags& used() const { return analysis_.used; }
-    int colorCount() const { return analysis_.colorCount; }
-    int bitDepth() const { return analysis_.bitDepth; }
+    const core::ColorFlags& used() const { return analysis_.colours.used; }
+    int colorCount() const { return analysis_.colours.colorCount; }
+    int bitDepth() const { return analysis_.colours.bitDepth; }
     const core::WrittenPalette& written() const { return analysis_.written; }
 
     struct Loaded {

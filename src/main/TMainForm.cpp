@@ -826,7 +826,7 @@ void TMainForm::showWrittenCounts()
 {
     const core::WrittenPalette& written = sheet_.written();
     ui->LabelCount->setText(QString::number(written.colorCount()));
-    ui->LabelBits->setText(QString::number(written.bitDepth));
+    ui->LabelBits->setText(QString::number(written.bitDepth()));
     fitValueBox(ui->LabelCount);
     fitValueBox(ui->LabelBits);
 }

@@ -1,10 +1,10 @@
-// `cut` writes exactly the bytes the window's "Save Image" writes for the same frame.
+// `cut` writes the frame with its compact palette, byte for byte as the
+// reference cut makes it (the window's "Save Image" takes the same cut).
 #include "Fixtures.h"
 #include "RunCli.h"
 
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
-#include "core/CompactPalette.h"
+#include "core/ReferenceCut.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,16 @@ core::PaletteTable sheetPalette(bool withWhite)
     return table;
 }
 
-// What the window's "Save Image" writes for the frame, with the colour kept first.
-std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Rect frame,
-                                          std::optional<int> kept = std::nullopt)
+// The file of the frame's cut with the colour kept first.
+std::vector<std::uint8_t> expectedBytes(const image::Bitmap& picture, core::Rect frame,
+                                        std::optional<int> kept = std::nullopt)
 {
-    const core::PaletteTable table = core::paletteTableOf(picture);
-    const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
-    return bmp::encode(
-        core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, kept, picture.alpha()));
+    const std::optional<reference::Plan> plan = reference::plan(picture, reference::analyse(picture, frame), kept);
+    EXPECT_TRUE(plan);
+    return plan ? bmp::encode(reference::cut(picture, frame, *plan)) : std::vector<std::uint8_t>();
 }
 
-TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
+TEST(Cut, WritesTheFramesCut)
 {
     const core::Rect frames[] = {
         {0, 0, 8, 8},  // 1 colour: 8 bits
@@ -75,16 +74,16 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSave)
                                         std::to_string(f.width), std::to_string(f.height), "-o", out});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
+            EXPECT_EQ(readBytes(out), expectedBytes(picture, f));
 
-            const core::Analysis a = core::analyseRegion(&picture, core::paletteTableOf(picture), f);
-            EXPECT_NE(r.out.find("colours: " + std::to_string(a.colorCount) + "\n"), std::string::npos) << r.out;
+            const reference::Analysis a = reference::analyse(picture, f);
+            EXPECT_NE(r.out.find("colours: " + std::to_string(a.count) + "\n"), std::string::npos) << r.out;
             EXPECT_NE(r.out.find("bit depth: " + std::to_string(a.bitDepth) + "\n"), std::string::npos) << r.out;
         }
     }
 }
 
-TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
+TEST(Cut, WritesTheFramesCutForRandomFrames)
 {
     // Palettes drawn from a small pool of colours, so that repeats are common
     // and white is sometimes among them; pixels from a few dozen indices, so
@@ -117,7 +116,7 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
             const CliResult r = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
                                         std::to_string(f.width), std::to_string(f.height), "-o", out, "--force"});
             ASSERT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f));
+            EXPECT_EQ(readBytes(out), expectedBytes(picture, f));
 
             // The same with a colour kept first, used by the frame or not.
             const int kept = uniform(0, 255);
@@ -125,7 +124,7 @@ TEST(Cut, WritesTheSameBytesAsTheWindowsSaveForRandomFrames)
                 runCli({"cut", in, std::to_string(f.left), std::to_string(f.top), std::to_string(f.width),
                         std::to_string(f.height), "-o", out, "--force", "--first", std::to_string(kept)});
             ASSERT_EQ(k.status, 0) << k.err;
-            EXPECT_EQ(readBytes(out), windowSaveBytes(picture, f, kept)) << "kept " << kept;
+            EXPECT_EQ(readBytes(out), expectedBytes(picture, f, kept)) << "kept " << kept;
         }
     }
 }

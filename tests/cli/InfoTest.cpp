@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 #include "RunCli.h"
 
-#include "core/ColorAnalysis.h"
+#include "core/ReferenceCut.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(Info, CountsTheEntriesTheWholePictureUses)
             return std::uint8_t(77);
         return std::uint8_t(x % 2 == 0 ? (y % 3) * 10 : 120);
     });
-    const int expected = core::analyseRegion(&picture, palette, {0, 0, 300, 5000}).colorCount;
+    const int expected = reference::analyse(picture, {0, 0, 300, 5000}).count;
     ASSERT_EQ(expected, 5);  // 0, 10, 20, 12 (for 120) and 77
 
     TempDir dir;

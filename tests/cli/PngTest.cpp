@@ -4,9 +4,8 @@
 #include "RunCli.h"
 
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
-#include "core/CompactPalette.h"
 #include "core/OutputPlan.h"
+#include "core/ReferenceCut.h"
 #include "png/PngChunks.h"
 #include "png/PngFile.h"
 
@@ -119,12 +118,10 @@ TEST(CutToPng, HoldsTheBmpOutputsIndicesAndColoursUpToTheHighestIndex)
     }
 }
 
-std::vector<std::uint8_t> windowSaveBytes(const image::Bitmap& picture, core::Rect frame)
+// The file of the frame's cut with the compact palette.
+std::vector<std::uint8_t> expectedBytes(const image::Bitmap& picture, core::Rect frame)
 {
-    const core::PaletteTable table = core::paletteTableOf(picture);
-    const core::Analysis analysis = core::analyseRegion(&picture, table, frame);
-    return bmp::encode(
-        core::outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, std::nullopt, picture.alpha()));
+    return bmp::encode(reference::cut(picture, frame, *reference::plan(picture, reference::analyse(picture, frame))));
 }
 
 TEST(CutToPng, PicturesAreToldByTheirContentNotTheirName)
@@ -141,7 +138,7 @@ TEST(CutToPng, PicturesAreToldByTheirContentNotTheirName)
         const std::string out = dir.path("out.bmp");
         const CliResult r = runCli(cutArgs(in, frame, out, {"--force"}));
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(readBytes(out), windowSaveBytes(picture, frame));
+        EXPECT_EQ(readBytes(out), expectedBytes(picture, frame));
     }
     EXPECT_EQ(runCli({"info", pngNamedBmp}).out.rfind("format: PNG\n", 0), 0u);
     EXPECT_EQ(runCli({"info", bmpNamedPng}).out.rfind("format: BMP\n", 0), 0u);

@@ -4,8 +4,7 @@
 #include "RunCli.h"
 
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
-#include "core/CompactPalette.h"
+#include "core/ReferenceCut.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +40,13 @@ TEST(Slice, WritesEachWholeTileOfTheGridUnderItsRowAndColumn)
     EXPECT_EQ(r.out, "grid: 4 rows x 13 columns of 4x3 tiles\nwritten: 52 files to " + out + "\n");
 
     std::vector<std::string> expectedNames;
-    const core::PaletteTable table = core::paletteTableOf(picture);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 13; ++column) {
             const std::string name = "sheet.v2_" + twoDigits(row) + "_" + twoDigits(column) + ".bmp";
             expectedNames.push_back(name);
-            const core::Analysis a = core::analyseRegion(&picture, table, {2 + column * 5, 1 + row * 5, 4, 3});
-            const auto expected = bmp::encode(core::outputBitmap(a.region, a.used, a.bitDepth, table));
+            const core::Rect tile{2 + column * 5, 1 + row * 5, 4, 3};
+            const auto expected = bmp::encode(
+                reference::cut(picture, tile, *reference::plan(picture, reference::analyse(picture, tile))));
             EXPECT_EQ(readBytes(out + "/" + name), expected) << name;
         }
     }

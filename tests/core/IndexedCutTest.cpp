@@ -1,8 +1,8 @@
 #include "core/IndexedCut.h"
 
+#include "ReferenceCut.h"
+
 #include "bmp/BmpFile.h"
-#include "core/ColorAnalysis.h"
-#include "core/CompactPalette.h"
 #include "core/OutputPlan.h"
 #include "png/PngFile.h"
 
@@ -67,27 +67,57 @@ std::string describe(const Bitmap& picture, Rect frame)
         std::to_string(frame.height);
 }
 
-// The cut from indices against the window's path: the region's analysis, then
-// the compact palette at the chosen depth with the kept-first colour, compared
-// as written BMP and PNG files.
-void expectSameAsRegionPath(const Bitmap& picture, Rect frame, std::optional<int> kept = std::nullopt)
+std::string describe(const OutputChoice& choice)
 {
-    SCOPED_TRACE(describe(picture, frame) + (kept ? ", kept " + std::to_string(*kept) : ""));
-    const PaletteTable table = paletteTableOf(picture);
-    const Analysis analysis = analyseRegion(&picture, table, frame);
+    return std::string(choice.first ? ", kept " + std::to_string(*choice.first) : "") +
+        (choice.depth ? ", depth " + std::to_string(*choice.depth) : "") +
+        (choice.keepPalette ? ", whole palette" : "");
+}
+
+// The analysis, the plan and the written picture, compared with the reference
+// cut as written BMP and PNG files.
+void expectSameAsReference(const Bitmap& picture, Rect frame, const OutputChoice& choice = {})
+{
+    SCOPED_TRACE(describe(picture, frame) + describe(choice));
+    const reference::Analysis expected = reference::analyse(picture, frame);
     const IndexedCut cut(picture);
-
     const UsedColors colours = cut.analyse(frame);
-    ASSERT_EQ(colours.used, analysis.used);
-    ASSERT_EQ(colours.colorCount, analysis.colorCount);
-    ASSERT_EQ(colours.bitDepth, analysis.bitDepth);
+    ASSERT_EQ(colours.used, expected.used);
+    ASSERT_EQ(colours.colorCount, expected.count);
+    ASSERT_EQ(colours.bitDepth, expected.bitDepth);
 
-    const OutputPlan plan = planOutput(colours, cut.firstEntries(), {kept, std::nullopt, false});
-    const Bitmap rendered = render(cut, frame, plan);
-    const Bitmap saved = outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, kept, picture.alpha());
-    ASSERT_EQ(bmp::encode(rendered), bmp::encode(saved));
-    ASSERT_EQ(rendered.alpha(), saved.alpha());
-    ASSERT_EQ(png::encode(rendered), png::encode(saved));
+    const std::optional<reference::Plan> expectedPlan =
+        reference::plan(picture, expected, choice.first, choice.depth, choice.keepPalette);
+    if (!expectedPlan) {
+        ASSERT_THROW(planOutput(colours, cut.firstEntries(), choice), OutputError);
+        return;
+    }
+    const OutputPlan plan = planOutput(colours, cut.firstEntries(), choice);
+    ASSERT_EQ(plan.sourceIndex, expectedPlan->entries);
+    ASSERT_EQ(plan.bitsPerPixel, expectedPlan->bitsPerPixel);
+    const Bitmap written = cut.cut(frame, plan);
+    const Bitmap wanted = reference::cut(picture, frame, *expectedPlan);
+    ASSERT_EQ(bmp::encode(written), bmp::encode(wanted));
+    ASSERT_EQ(written.alpha(), wanted.alpha());
+    ASSERT_EQ(png::encode(written), png::encode(wanted));
+}
+
+// The choices "Save Image" and palcut-cli make: none, a kept-first colour, a
+// depth, both, or the whole palette.
+OutputChoice randomChoice(std::mt19937& rng)
+{
+    switch (rng() % 5) {
+    case 0:
+        return {};
+    case 1:
+        return {int(rng() % PaletteSize), std::nullopt, false};
+    case 2:
+        return {std::nullopt, std::array<int, 3>{1, 4, 8}[rng() % 3], false};
+    case 3:
+        return {int(rng() % PaletteSize), std::array<int, 3>{1, 4, 8}[rng() % 3], false};
+    default:
+        return {std::nullopt, std::nullopt, true};
+    }
 }
 
 struct Case {
@@ -98,7 +128,7 @@ struct Case {
     Rect frame;
 };
 
-TEST(IndexedCut, FixedFramesMatchTheRegionPath)
+TEST(IndexedCut, FixedFramesMatchTheReference)
 {
     const Case cases[] = {
         {"whole picture", 20, 15, -1, 256, {0, 0, 20, 15}},
@@ -122,13 +152,16 @@ TEST(IndexedCut, FixedFramesMatchTheRegionPath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bitmap picture = randomPicture(rng, c.width, c.height, c.whiteAt, c.indexCount);
-        expectSameAsRegionPath(picture, c.frame);
+        expectSameAsReference(picture, c.frame);
         for (const int kept : {0, 9, 255})
-            expectSameAsRegionPath(picture, c.frame, kept);
+            expectSameAsReference(picture, c.frame, {kept, std::nullopt, false});
+        for (const int depth : {1, 4, 8})
+            expectSameAsReference(picture, c.frame, {std::nullopt, depth, false});
+        expectSameAsReference(picture, c.frame, {std::nullopt, std::nullopt, true});
     }
 }
 
-TEST(IndexedCut, RandomFramesMatchTheRegionPath)
+TEST(IndexedCut, RandomFramesAndChoicesMatchTheReference)
 {
     std::mt19937 rng(20240611);
     for (int round = 0; round < 400; ++round) {
@@ -139,8 +172,8 @@ TEST(IndexedCut, RandomFramesMatchTheRegionPath)
         const Bitmap picture = randomPicture(rng, width, height, whiteAt, indexCount);
         for (int f = 0; f < 5; ++f) {
             const Rect frame{int(rng() % 100) - 50, int(rng() % 100) - 50, int(rng() % 60), int(rng() % 60)};
-            expectSameAsRegionPath(picture, frame);
-            expectSameAsRegionPath(picture, frame, int(rng() % PaletteSize));
+            expectSameAsReference(picture, frame);
+            expectSameAsReference(picture, frame, randomChoice(rng));
             if (HasFatalFailure())
                 return;
         }
@@ -150,7 +183,7 @@ TEST(IndexedCut, RandomFramesMatchTheRegionPath)
 // Large frames take other roads: two pixels at once through a table of pairs
 // at 4 bits, and two halves of rows at once past a million pixels. Frames over
 // the whole picture, inside it and reaching past each edge, at every depth.
-TEST(IndexedCut, LargeFramesMatchTheRegionPath)
+TEST(IndexedCut, LargeFramesMatchTheReference)
 {
     std::mt19937 rng(77);
     std::set<int> depths;
@@ -171,7 +204,8 @@ TEST(IndexedCut, LargeFramesMatchTheRegionPath)
                 picture.scanLine(y)[x] = indices[rng() % indices.size()];
         for (const Rect frame : {Rect{0, 0, 1201, 1000}, Rect{3, 2, 1101, 997}, Rect{-5, 100, 1210, 300},
                                  Rect{1, -7, 301, 300}, Rect{0, 500, 1201, 600}}) {
-            expectSameAsRegionPath(picture, frame);
+            expectSameAsReference(picture, frame);
+            expectSameAsReference(picture, frame, {200, std::nullopt, false});
             if (HasFatalFailure())
                 return;
             depths.insert(outputBitsPerPixel(IndexedCut(picture).analyse(frame).bitDepth));
@@ -180,53 +214,14 @@ TEST(IndexedCut, LargeFramesMatchTheRegionPath)
     EXPECT_EQ(depths, (std::set<int>{1, 4, 8}));
 }
 
-// A written palette other than the compact one (reordered, with an unused
-// colour, at a larger depth) is converted as convertRegion converts the region.
-TEST(IndexedCut, ChosenPaletteAndDepthMatchConvertRegion)
-{
-    std::mt19937 rng(5);
-    for (int round = 0; round < 200; ++round) {
-        const Bitmap picture = randomPicture(rng, 1 + int(rng() % 30), 1 + int(rng() % 30),
-                                             rng() % 2 == 0 ? -1 : int(rng() % PaletteSize), 1 + int(rng() % 6));
-        const Rect frame{int(rng() % 40) - 10, int(rng() % 40) - 10, 1 + int(rng() % 30), 1 + int(rng() % 30)};
-        SCOPED_TRACE(describe(picture, frame));
-        const IndexedCut cut(picture);
-        const UsedColors colours = cut.analyse(frame);
-        std::vector<int> entries;
-        for (int i = 0; i < PaletteSize; ++i)
-            if (colours.used[std::size_t(i)] != 0)
-                entries.push_back(i);
-        std::shuffle(entries.begin(), entries.end(), rng);
-        // An entry whose colour the frame does not use goes first, when there is one.
-        for (int i = 0; i < PaletteSize; ++i)
-            if (colours.used[std::size_t(cut.firstEntries()[std::size_t(i)])] == 0) {
-                entries.insert(entries.begin(), i);
-                break;
-            }
-        const int bitsPerPixel = entries.size() <= 2 && rng() % 2 == 0 ? 1
-            : entries.size() <= 16 && rng() % 2 == 0                   ? 4
-                                                                       : 8;
-        std::vector<PaletteEntry> palette;
-        for (const int entry : entries)
-            palette.push_back(cut.table()[std::size_t(entry)]);
-        std::vector<std::uint8_t> alpha;
-        for (const int entry : entries)
-            alpha.push_back(opacityOf(picture.alpha(), std::size_t(entry)));
-        const Analysis analysis = analyseRegion(&picture, cut.table(), frame);
-        const Bitmap rendered = cut.render(frame, bitsPerPixel, entries);
-        const Bitmap converted = convertRegion(analysis.region, bitsPerPixel, palette, alpha);
-        ASSERT_EQ(bmp::encode(rendered), bmp::encode(converted));
-        ASSERT_EQ(rendered.alpha(), converted.alpha());
-    }
-}
-
 TEST(IndexedCut, KeepingIndicesKeepsRepeatedColoursApartAndFillsWithTheNearestToWhite)
 {
     std::mt19937 rng(3);
     const Bitmap picture = randomPicture(rng, 7, 5, -1, 256);
     const IndexedCut cut(picture);
     const Rect frame{-2, 1, 10, 6};
-    const Bitmap kept = cut.renderKeepingIndices(frame);
+    const Bitmap kept =
+        cut.cut(frame, planOutput(cut.analyse(frame), cut.firstEntries(), {std::nullopt, std::nullopt, true}));
     ASSERT_EQ(kept.bitsPerPixel(), 8);
     ASSERT_EQ(kept.palette(), std::vector<PaletteEntry>(cut.table().begin(), cut.table().end()));
     ASSERT_EQ(kept.alpha(), picture.alpha());

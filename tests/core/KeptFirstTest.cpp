@@ -1,7 +1,6 @@
-// The colour kept first, on both roads to a written cut-out: planOutput and
-// render over the picture's indices (palcut-cli), and outputBitmap over the
-// analysed region (the window's "Save Image").
-#include "core/CompactPalette.h"
+// The colour kept first: where planOutput puts it and how the cut writes it.
+#include "ReferenceCut.h"
+
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
 
@@ -82,18 +81,6 @@ const KeptCase keptCases[] = {
     {"with a depth that just holds it", {3, 7, 40}, 9, 4, {9, 3, 7, 40}, 4, true},
 };
 
-// Both roads give the same file, whatever the format.
-void expectSameOnBothRoads(const Bitmap& picture, Rect frame, const OutputChoice& choice, const Bitmap& rendered)
-{
-    const PaletteTable table = paletteTableOf(picture);
-    const Analysis analysis = analyseRegion(&picture, table, frame);
-    const Bitmap saved =
-        outputBitmap(analysis.region, analysis.used, analysis.bitDepth, table, choice.first, picture.alpha());
-    EXPECT_EQ(bmp::encode(saved), bmp::encode(rendered));
-    EXPECT_EQ(saved.alpha(), rendered.alpha());
-    EXPECT_EQ(png::encode(saved), png::encode(rendered));
-}
-
 TEST(KeptFirst, IsEntryZeroWhetherOrNotTheFrameUsesIt)
 {
     for (const KeptCase& c : keptCases) {
@@ -109,7 +96,7 @@ TEST(KeptFirst, IsEntryZeroWhetherOrNotTheFrameUsesIt)
 
         // The written palette and alpha follow the plan's order, and every
         // pixel keeps its colour and opacity.
-        const Bitmap out = render(cut, frame, plan);
+        const Bitmap out = cut.cut(frame, plan);
         ASSERT_EQ(out.bitsPerPixel(), c.bitsPerPixel);
         std::vector<std::uint8_t> alpha;
         for (std::size_t k = 0; k < c.written.size(); ++k) {
@@ -129,13 +116,10 @@ TEST(KeptFirst, IsEntryZeroWhetherOrNotTheFrameUsesIt)
                           pixelOf(cut.table()[std::size_t(source)], opacityOf(picture.alpha(), std::size_t(source))))
                     << x << "," << y;
             }
-
-        if (!c.depth)  // the window chooses no depth
-            expectSameOnBothRoads(picture, frame, choice, out);
     }
 }
 
-TEST(KeptFirst, FramesReachingOutsideAgreeOnBothRoads)
+TEST(KeptFirst, FramesReachingOutsideWriteWhiteByTheReference)
 {
     // White outside the picture is a colour of its own; 250 is pure white.
     Bitmap picture = keptPicture({3, 7, 250});
@@ -149,7 +133,14 @@ TEST(KeptFirst, FramesReachingOutsideAgreeOnBothRoads)
             const OutputChoice choice{kept, std::nullopt, false};
             const OutputPlan plan = planOutput(cut.analyse(frame), cut.firstEntries(), choice);
             EXPECT_EQ(plan.sourceIndex.front(), kept);
-            expectSameOnBothRoads(picture, frame, choice, render(cut, frame, plan));
+            const std::optional<reference::Plan> expected =
+                reference::plan(picture, reference::analyse(picture, frame), kept);
+            ASSERT_TRUE(expected);
+            EXPECT_EQ(plan.sourceIndex, expected->entries);
+            const Bitmap out = cut.cut(frame, plan);
+            const Bitmap wanted = reference::cut(picture, frame, *expected);
+            EXPECT_EQ(bmp::encode(out), bmp::encode(wanted));
+            EXPECT_EQ(png::encode(out), png::encode(wanted));
         }
     }
 }
@@ -203,7 +194,7 @@ TEST(KeptFirst, WithoutTransparencyNoAlphaIsWritten)
     const Bitmap picture = keptPicture({3, 7});
     const IndexedCut cut(picture);
     const Rect frame{0, 0, picture.width(), picture.height()};
-    const Bitmap out = render(cut, frame, planOutput(cut.analyse(frame), cut.firstEntries(), {9, std::nullopt, false}));
+    const Bitmap out = cut.cut(frame, planOutput(cut.analyse(frame), cut.firstEntries(), {9, std::nullopt, false}));
     EXPECT_TRUE(out.alpha().empty());
     const std::vector<std::uint8_t> file = png::encode(out);
     EXPECT_EQ(std::string(file.begin(), file.end()).find("tRNS"), std::string::npos);

@@ -52,7 +52,7 @@ std::vector<Rect> framesOver(int width, int height, std::mt19937& random)
 std::vector<std::uint8_t> cutBytes(const IndexedCut& cutter, Rect frame, const OutputChoice& choice)
 {
     const OutputPlan plan = planOutput(cutter.analyse(frame), cutter.firstEntries(), choice);
-    return bmp::encode(render(cutter, frame, plan));
+    return bmp::encode(cutter.cut(frame, plan));
 }
 
 TEST(PicturePart, CutsOfTheFramesRowsAreCutsOfTheWholePicture)

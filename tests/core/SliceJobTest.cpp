@@ -1,7 +1,8 @@
 #include "core/SliceJob.h"
 
+#include "ReferenceCut.h"
+
 #include "bmp/BmpFile.h"
-#include "core/CompactPalette.h"
 #include "image/FileErrors.h"
 #include "png/PngFile.h"
 
@@ -34,6 +35,15 @@ Bitmap picture()
         for (int x = 0; x < 12; ++x)
             bitmap.scanLine(y)[x] = std::uint8_t((x + 3 * y) % 7);
     return bitmap;
+}
+
+// The cut of the rectangle as the reference makes it, with the output choice.
+Bitmap referenceCut(const Bitmap& sheet, Rect r, const OutputChoice& choice = {})
+{
+    const std::optional<reference::Plan> plan =
+        reference::plan(sheet, reference::analyse(sheet, r), choice.first, choice.depth, choice.keepPalette);
+    EXPECT_TRUE(plan);
+    return plan ? reference::cut(sheet, r, *plan) : Bitmap();
 }
 
 std::vector<std::string> filesIn(const fs::path& folder)
@@ -96,10 +106,9 @@ TEST_F(SliceJobTest, WritesTheTilesWhollyInsideTheAreaUnderTheirGridNames)
         EXPECT_EQ(filesIn(folder), c.files);
     }
     // Each tile is the cut of its own rectangle: tile (1, 1) is at (5, 4).
-    const Analysis a = analyseRegion(&sheet, paletteTableOf(sheet), {5, 4, 3, 2});
     std::ifstream in(root_ / "one tile exactly" / "s_1_1.bmp", std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(bytes, bmp::encode(outputBitmap(a.region, a.used, a.bitDepth, paletteTableOf(sheet))));
+    EXPECT_EQ(bytes, bmp::encode(referenceCut(sheet, {5, 4, 3, 2})));
 }
 
 TEST_F(SliceJobTest, CancellingRemovesTheFilesAndTheFolderItCreated)
@@ -145,10 +154,9 @@ TEST_F(SliceJobTest, ReplacedTilesKeepThePermissionBitsOfTheFilesTheyReplace)
     ASSERT_TRUE(job.write(true));
     EXPECT_EQ(fs::status(folder / "s_0_1.bmp").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const Analysis a = analyseRegion(&sheet, paletteTableOf(sheet), {6, 0, 6, 4});
     std::ifstream in(folder / "s_0_1.bmp", std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(bytes, bmp::encode(outputBitmap(a.region, a.used, a.bitDepth, paletteTableOf(sheet))));
+    EXPECT_EQ(bytes, bmp::encode(referenceCut(sheet, {6, 0, 6, 4})));
 }
 
 // Whether a file may be written is known from planning: no tile is written
@@ -215,9 +223,7 @@ TEST_F(SliceJobTest, TilesAreWrittenInTheRequestedFormatUnderItsExtension)
     ASSERT_TRUE(job.write(false));
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_0.png", "s_0_1.png", "s_1_0.png", "s_1_1.png"}));
     // Tile (1, 0) is the cut at (0, 4), written as PNG with the kept colour first.
-    const IndexedCut cut(sheet);
-    const Rect tile{0, 4, 6, 4};
-    const Bitmap expected = render(cut, tile, planOutput(cut.analyse(tile), cut.firstEntries(), request.choice));
+    const Bitmap expected = referenceCut(sheet, {0, 4, 6, 4}, request.choice);
     std::ifstream in(folder / "s_1_0.png", std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(bytes, png::encode(expected));

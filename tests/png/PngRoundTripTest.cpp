@@ -102,7 +102,7 @@ TEST_P(PngRoundTrip, ACutWrittenAsPngReadsBackWithTheSameColourAndOpacityAtEvery
 
     const core::IndexedCut cut(picture);
     const core::OutputPlan plan = core::planOutput(cut.analyse(frame), cut.firstEntries(), choice.choice);
-    const Bitmap written = core::render(cut, frame, plan);
+    const Bitmap written = cut.cut(frame, plan);
     const Bitmap back = decode(encode(written));
     // The BMP of the same cut holds the same indices.
     const Bitmap asBmp = bmp::decode(bmp::encode(written));
