@@ -6,6 +6,7 @@
 #include "image/FileErrors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -69,6 +70,10 @@ bool flushStandardOutput()
 
 int main(int argc, char** argv)
 {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG and
+    // is reported and cleaned up like any failed write, instead of the
+    // signal ending the process halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
     palcut::cli::installInterruptionHandlers();
     const int status = runAll(argc, argv);
     if (!flushStandardOutput())

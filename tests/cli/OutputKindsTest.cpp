@@ -233,7 +233,8 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     TempDir dir;
     const std::string in = sheet(dir);
     CliOptions options;
-    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=fsync,fdatasync,syncfs,linkat,renameat,renameat2"};
+    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-e",
+                       "trace=fsync,fdatasync,syncfs,sync_file_range,linkat,renameat,renameat2"};
     options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
     const CliResult cut = runCli({"cut", in, "0", "0", "4", "4", "-o", dir.path("out.bmp")}, options);
     ASSERT_EQ(cut.status, 0) << cut.err;
@@ -244,14 +245,22 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     EXPECT_LT(sync, link) << cut.err;
     EXPECT_NE(cut.err.find("fsync(", link), std::string::npos) << "the folder is not synced\n" << cut.err;
 
-    // slice: no sync per tile, one for them all.
+    // slice: writeback of each tile starts as it is placed, its data is
+    // waited for later, then the folder and the one it was made in are
+    // synced; nothing waits for the rest of the file system.
     const CliResult slice = runCli({"slice", in, "--tile", "2x2", "-o", dir.path("t")}, options);
     ASSERT_EQ(slice.status, 0) << slice.err;
-    std::size_t syncs = 0;
-    for (std::size_t at = slice.err.find("sync"); at != std::string::npos; at = slice.err.find("sync", at + 1))
-        ++syncs;
-    EXPECT_EQ(syncs, 2u) << slice.err;  // syncfs, then fsync of the folder
-    EXPECT_NE(slice.err.find("syncfs("), std::string::npos) << slice.err;
+    const auto count = [&slice](const std::string& call) {
+        std::size_t n = 0;
+        for (std::size_t at = slice.err.find(call); at != std::string::npos; at = slice.err.find(call, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("sync_file_range("), 16u) << slice.err;
+    EXPECT_EQ(count("fdatasync("), 16u) << slice.err;
+    EXPECT_EQ(count("syncfs("), 0u) << slice.err;
+    EXPECT_EQ(count("fsync("), 2u) << slice.err;
+    EXPECT_GT(slice.err.find("fsync("), slice.err.rfind("fdatasync(")) << slice.err;
 }
 
 }  // namespace
