@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include "Failure.h"
+#include "Printable.h"
 #include "bmp/BmpReader.h"
 #include "png/PngError.h"
 
@@ -23,12 +24,13 @@ void requireEightBit(const image::PictureHeader& header, const std::string& file
 void warnAboutDamage(const image::ReadNotes& notes, int height, const std::string& fileName)
 {
     if (notes.offsetPastEnd)
-        std::cerr << "palcut-cli: warning: " << fileName << ": the pixel data offset " << notes.offset
+        std::cerr << "palcut-cli: warning: " << printable(fileName) << ": the pixel data offset " << notes.offset
                   << " lies past the end of the file (" << notes.fileSize
                   << " bytes); the pixels were read from right after the colour table\n";
     if (notes.missingRows > 0)
-        std::cerr << "palcut-cli: warning: " << fileName << ": the pixel data ends early: " << notes.missingRows
-                  << " of " << height << " rows are missing and read as index 0\n";
+        std::cerr << "palcut-cli: warning: " << printable(fileName)
+                  << ": the pixel data ends early: " << notes.missingRows << " of " << height
+                  << " rows are missing and read as index 0\n";
 }
 
 // Options that refuse anything but an 8-bit picture and note what a damaged

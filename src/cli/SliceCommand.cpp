@@ -4,6 +4,7 @@
 #include "Interruption.h"
 #include "OutputFiles.h"
 #include "Picture.h"
+#include "Printable.h"
 #include "Progress.h"
 #include "core/SliceJob.h"
 
@@ -75,7 +76,7 @@ int runSlice(const SliceArgs& args)
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "
               << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
-              << "written: " << counted(job.tilesToWrite(), "file") << " to " << args.directory << "\n";
+              << "written: " << counted(job.tilesToWrite(), "file") << " to " << printable(args.directory) << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << job.repeatsLeftOut() << "\n";
     return 0;

@@ -167,14 +167,14 @@ void AtomicFile::write(std::span<const std::uint8_t> bytes)
 void AtomicFile::commit()
 {
     if (batch_ != nullptr) {
-        // Written back while the next files are made; the batch waits for it.
-        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        // Synced later, with the batch's other files.
         if (::fstat(fd_, &written_) != 0)
             throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
         batch_->expect(name_.size());
         place();
         committed_ = true;
-        batch_->adopt(std::exchange(fd_, -1));
+        if (::close(std::exchange(fd_, -1)) != 0)
+            throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
         return;
     }
     // The data reaches the disk before the name does: a power cut then

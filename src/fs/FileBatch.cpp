@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace palcut::fs {
@@ -14,10 +15,9 @@ using image::systemReason;
 
 namespace {
 
-// Descriptors kept open while their writeback runs: enough for the disk to
-// have finished with the first by the time they are waited for, few enough
-// to stay well inside the usual limit of 1024 open files.
-constexpr std::size_t OpenFilesAtMost = 128;
+// Threads that sync files at once, and the files that make one worth it.
+constexpr std::size_t SyncThreads = 32;
+constexpr std::size_t FilesPerThread = 16;
 
 bool cannotExchange(int error)
 {
@@ -36,12 +36,13 @@ FileBatch::~FileBatch()
 
 void FileBatch::expect(std::size_t nameLength)
 {
-    members_.reserve(members_.size() + 1);
-    // Room for the name and the temporary's (each NUL-ended) without a move
-    // of names_ that could fail.
+    // Room for the member, its name and the temporary's (each NUL-ended),
+    // grown by half again each time.
+    if (members_.size() == members_.capacity())
+        members_.reserve(members_.capacity() + members_.capacity() / 2 + 16);
     const std::size_t needed = names_.size() + 2 * (nameLength + 1) + 64;
     if (needed > names_.capacity())
-        names_.reserve(std::max(needed, 2 * names_.capacity()));
+        names_.reserve(std::max(needed, names_.capacity() + names_.capacity() / 2));
 }
 
 void FileBatch::placed(const std::string& name, const struct stat& file, std::string_view temporary,
@@ -56,40 +57,56 @@ void FileBatch::placed(const std::string& name, const struct stat& file, std::st
     members_.push_back(member);
 }
 
-void FileBatch::adopt(int fd)
+int FileBatch::syncMembers(std::atomic<std::size_t>& next, std::size_t& failed) const
 {
-    open_.push_back({fd, members_.size() - 1});
-    if (open_.size() >= OpenFilesAtMost)
-        syncOpenFiles();
-}
-
-void FileBatch::syncOpenFiles()
-{
-    for (std::size_t i = 0; i < open_.size(); ++i) {
-        const OpenFile file = open_[i];
-        int error = ::fdatasync(file.fd) == 0 ? 0 : errno;
-        // Closing can be where the system reports that written data was lost.
-        if (::close(file.fd) != 0 && error == 0)
+    for (std::size_t i; (i = next.fetch_add(1)) < members_.size();) {
+        const Member& member = members_[i];
+        const char* name = nameAt(member.name);
+        // Opened again by name: the folder's entry, not a link someone put
+        // there, and for writing where reading is not allowed.
+        int fd = ::openat(folder_.fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folder_.fd(), name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // Gone or replaced by someone else: no longer ours to sync.
+            if (errno == ENOENT || errno == ELOOP)
+                continue;
+            failed = i;
+            return errno;
+        }
+        struct stat info {};
+        int error = 0;
+        if (::fstat(fd, &info) != 0)
             error = errno;
+        else if (info.st_dev == member.file.device && info.st_ino == member.file.inode && ::fdatasync(fd) != 0)
+            error = errno;
+        ::close(fd);
         if (error != 0) {
-            open_.erase(open_.begin(), open_.begin() + std::ptrdiff_t(i) + 1);
-            closeOpenFiles();
-            throw EWriteError(folder_.pathOf(nameAt(members_[file.member].name)) + ": " + systemReason(error), error);
+            failed = i;
+            return error;
         }
     }
-    open_.clear();
-}
-
-void FileBatch::closeOpenFiles() noexcept
-{
-    for (const OpenFile& file : open_)
-        ::close(file.fd);
-    open_.clear();
+    return 0;
 }
 
 void FileBatch::sync()
 {
-    syncOpenFiles();
+    // Many files waited for at once share the flushes of the disk's cache,
+    // which one after the other would cost one each.
+    const std::size_t threads = std::min(SyncThreads, members_.size() / FilesPerThread + 1);
+    std::atomic<std::size_t> next{0};
+    std::vector<int> errors(threads, 0);
+    std::vector<std::size_t> failed(threads, 0);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] { errors[t] = syncMembers(next, failed[t]); });
+        errors[0] = syncMembers(next, failed[0]);
+    }
+    for (std::size_t t = 0; t < threads; ++t)
+        if (errors[t] != 0)
+            throw EWriteError(folder_.pathOf(nameAt(members_[failed[t]].name)) + ": " + systemReason(errors[t]),
+                              errors[t]);
     folder_.sync();
 }
 
@@ -108,7 +125,6 @@ bool FileBatch::holds(const char* name, Identity file) const
 
 void FileBatch::keep() noexcept
 {
-    closeOpenFiles();
     for (const Member& member : members_)
         if (member.temporary != NoOld && holds(nameAt(member.temporary), member.old))
             ::unlinkat(folder_.fd(), nameAt(member.temporary), 0);
@@ -117,7 +133,6 @@ void FileBatch::keep() noexcept
 
 void FileBatch::rollback() noexcept
 {
-    closeOpenFiles();
     const int folder = folder_.fd();
     for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
         const char* name = nameAt(member->name);

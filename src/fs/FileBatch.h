@@ -2,6 +2,7 @@
 
 #include "Folder.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ namespace palcut::fs {
 // signal handler (removeTemporariesNow) defers such signals while a batch is
 // written, and rolls back instead.
 //
-// Only the batch's own files are synced: writeback of each starts as it is
-// placed, and its data is waited for a few hundred files later, or by sync().
+// Only the batch's own files are synced, by sync(): each file's data, many at
+// once, so that the disk's cache is flushed for many files together, then the
+// folder's entries. Nothing waits for other programs' data.
 class FileBatch {
 public:
     // The folder must outlive the batch.
@@ -36,12 +38,10 @@ public:
     ~FileBatch();
 
     const Folder& folder() const { return folder_; }
-    // The files placed so far.
-    std::size_t size() const { return members_.size(); }
 
     // Puts the data of every file of the batch on disk, then the folder's
-    // entries. Throws EWriteError naming the file; the batch can still be
-    // rolled back.
+    // entries. Throws EWriteError naming a file that could not be synced; the
+    // batch can still be rolled back.
     void sync();
 
     // The batch stays: the files it replaced are removed. Meant for after
@@ -62,13 +62,10 @@ private:
     // has the name `temporary` (empty when there was none).
     void placed(const std::string& name, const struct stat& file, std::string_view temporary,
                 const struct stat& old) noexcept;
-    // The descriptor of the file just placed, whose writeback has started:
-    // the batch closes it once its data is on disk.
-    void adopt(int fd);
-
-    // Waits for the data of the adopted descriptors and closes them.
-    void syncOpenFiles();
-    void closeOpenFiles() noexcept;
+    // Syncs the data of the members from `next` on, as far as each name
+    // still holds the member's file; 0 or the errno value of a failure, with
+    // `failed` the member.
+    int syncMembers(std::atomic<std::size_t>& next, std::size_t& failed) const;
     struct Identity {
         dev_t device;
         ino_t inode;
@@ -93,11 +90,6 @@ private:
     // Every name, each ended by a NUL: many small strings would cost more.
     std::string names_;
     std::vector<Member> members_;
-    struct OpenFile {
-        int fd;
-        std::size_t member;
-    };
-    std::vector<OpenFile> open_;
     bool settled_ = false;
 };
 

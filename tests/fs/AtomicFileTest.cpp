@@ -206,6 +206,13 @@ TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)
     again.removeCreated();
     EXPECT_EQ(names(root_ / "a" / "b"), std::vector<std::string>{"kept"});
 
+    // A folder someone else made in the place of one it made is not its own.
+    const Folder replaced = Folder::create((root_ / "x" / "y").string());
+    std::filesystem::remove(root_ / "x" / "y");
+    std::filesystem::create_directory(root_ / "x" / "y");
+    replaced.removeCreated();
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "x" / "y"));
+
     std::ofstream(root_ / "file") << "x";
     try {
         Folder::create((root_ / "file").string());

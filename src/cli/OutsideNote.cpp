@@ -1,0 +1,48 @@
+#include "OutsideNote.h"
+
+#include "core/FrameOverlap.h"
+
+namespace palcut::cli {
+
+namespace {
+
+// The palette index of a pixel of a 1-, 4- or 8-bit bitmap.
+int indexAt(const image::Bitmap& bitmap, int x, int y)
+{
+    const int bits = bitmap.bitsPerPixel();
+    const int bit = x * bits;
+    return (bitmap.scanLine(y)[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+}
+
+}  // namespace
+
+std::string outsideNote(core::Rect frame, int pictureWidth, int pictureHeight, const image::Bitmap& written)
+{
+    const core::FrameOverlap inside = core::overlapOf(pictureWidth, pictureHeight, frame);
+    const long long all = static_cast<long long>(frame.width) * frame.height;
+    const long long onPicture =
+        inside.empty() ? 0 : static_cast<long long>(inside.x1 - inside.x0) * (inside.y1 - inside.y0);
+    if (onPicture == all)
+        return {};
+    // A pixel outside: in a row above or below the picture, else in a column
+    // left or right of it.
+    int x = 0;
+    int y = 0;
+    if (!inside.empty() && inside.y0 == 0) {
+        if (inside.y1 < frame.height)
+            y = frame.height - 1;
+        else if (inside.x0 == 0)
+            x = frame.width - 1;
+    }
+    const int index = indexAt(written, x, y);
+    const image::PaletteEntry colour = written.palette()[std::size_t(index)];
+    const bool white = colour.peRed == 255 && colour.peGreen == 255 && colour.peBlue == 255;
+    const std::string taken = white ? "white"
+                                    : "(" + std::to_string(colour.peRed) + ", " + std::to_string(colour.peGreen) +
+            ", " + std::to_string(colour.peBlue) + "), the palette's colour nearest to white";
+    return std::to_string(all - onPicture) + " of the frame's " + std::to_string(all) +
+        " pixels lie outside the picture; they are written as " + taken + ", entry " + std::to_string(index) +
+        " of the written palette";
+}
+
+}  // namespace palcut::cli
