@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -99,8 +100,12 @@ void FileBatch::sync()
     std::vector<std::size_t> failed(threads, 0);
     {
         std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back([&, t] { errors[t] = syncMembers(next, failed[t]); });
+        try {
+            for (std::size_t t = 1; t < threads; ++t)
+                workers.emplace_back([&, t] { errors[t] = syncMembers(next, failed[t]); });
+        } catch (const std::system_error&) {
+            // The system gives no more threads: those there are do the work.
+        }
         errors[0] = syncMembers(next, failed[0]);
     }
     for (std::size_t t = 0; t < threads; ++t)

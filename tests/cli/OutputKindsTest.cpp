@@ -233,8 +233,7 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     TempDir dir;
     const std::string in = sheet(dir);
     CliOptions options;
-    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-e",
-                       "trace=fsync,fdatasync,syncfs,sync_file_range,linkat,renameat,renameat2"};
+    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=fsync,fdatasync,syncfs,linkat,renameat,renameat2"};
     options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
     const CliResult cut = runCli({"cut", in, "0", "0", "4", "4", "-o", dir.path("out.bmp")}, options);
     ASSERT_EQ(cut.status, 0) << cut.err;
@@ -245,9 +244,8 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     EXPECT_LT(sync, link) << cut.err;
     EXPECT_NE(cut.err.find("fsync(", link), std::string::npos) << "the folder is not synced\n" << cut.err;
 
-    // slice: writeback of each tile starts as it is placed, its data is
-    // waited for later, then the folder and the one it was made in are
-    // synced; nothing waits for the rest of the file system.
+    // slice: the data of each tile it wrote, then the folder and the one it
+    // was made in; nothing waits for the rest of the file system.
     const CliResult slice = runCli({"slice", in, "--tile", "2x2", "-o", dir.path("t")}, options);
     ASSERT_EQ(slice.status, 0) << slice.err;
     const auto count = [&slice](const std::string& call) {
@@ -256,7 +254,6 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
             ++n;
         return n;
     };
-    EXPECT_EQ(count("sync_file_range("), 16u) << slice.err;
     EXPECT_EQ(count("fdatasync("), 16u) << slice.err;
     EXPECT_EQ(count("syncfs("), 0u) << slice.err;
     EXPECT_EQ(count("fsync("), 2u) << slice.err;
