@@ -4,6 +4,7 @@
 
 #include "image/FileErrors.h"
 #include "bmp/BmpFile.h"
+#include "bmp/BmpReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,10 +34,14 @@ void checkRoundTrip(const Bitmap& bitmap)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const Bitmap bitmap = palcut::bmp::decode({data, size});
+        const palcut::bmp::BmpReader reader = palcut::bmp::BmpReader::over({data, size});
+        const Bitmap bitmap = reader.readAll();
+        // What the header promised before any pixel was read is what came.
+        require(bitmap.pixelFormat() == reader.header().format);
         if (bitmap.empty()) {
             return 0;
         }
+        require(bitmap.width() == reader.header().width && bitmap.height() == reader.header().height);
         const int bits = bitmap.bitsPerPixel();
         const bool indexed = bits == 1 || bits == 4 || bits == 8;
         require(bitmap.palette().size() == (indexed ? std::size_t{1} << bits : 0));

@@ -79,12 +79,16 @@ void checkRoundTrip(const Bitmap& picture)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const Bitmap bitmap = palcut::png::decode({data, size});
+        palcut::png::PngReader reader = palcut::png::PngReader::over({data, size});
+        const Bitmap bitmap = reader.read();
+        // What the header promised before any pixel was read is what came.
+        require(bitmap.pixelFormat() == reader.header().format);
         if (bitmap.pixelFormat() != palcut::image::PixelFormat::pf8bit) {
             require(bitmap.empty() && bitmap.palette().empty());
             return 0;
         }
         require(bitmap.bitsPerPixel() == 8 && !bitmap.empty());
+        require(bitmap.width() == reader.header().width && bitmap.height() == reader.header().height);
         require(bitmap.palette().size() == 256);
         require(bitmap.alpha().size() <= 256 && (bitmap.alpha().empty() || bitmap.alpha().back() != 255));
         require(bitmap.stride() == Bitmap::strideFor(bitmap.width(), 8));

@@ -15,18 +15,20 @@
 #include "main/TMainForm.h"
 
 #include <QApplication>
-#include <QWindow>
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -58,11 +60,12 @@ QString sheetFile(int side, Sheet kind)
 
 // Qt's own dialogs where they show no window of their own (the progress
 // dialog), fixed answers for the rest; a message is taken as read, an error
-// box ends the benchmark.
+// box is kept for the benchmark to end on.
 class BenchDialogs : public palcut::main::QtDialogs {
 public:
     BenchDialogs() : QtDialogs("bench") {}
     QString folder;
+    QString error;
 
     QString openFileName(const QString&) override { return {}; }
     QString saveFileName(const QString&) override { return {}; }
@@ -73,7 +76,7 @@ public:
     }
     bool confirm(const QString&) override { return true; }
     void showMessage(const QString&) override {}
-    void showError(const QString& text) override { throw std::runtime_error(text.toStdString()); }
+    void showError(const QString& text) override { error = text; }
 };
 
 // A shown window with its own dialogs.
@@ -88,6 +91,19 @@ struct Window {
         while (!form.windowHandle()->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
+    }
+    // A control of the window by the name its form gives it.
+    template <class Control>
+    Control* control(const char* name)
+    {
+        return form.findChild<Control*>(QString::fromLatin1(name));
+    }
+    // Opens a picture as the open dialog's answer would: false when that
+    // showed an error.
+    bool open(const QString& file)
+    {
+        form.openPicture(file);
+        return dialogs.error.isEmpty();
     }
 };
 
@@ -108,7 +124,10 @@ void BM_OpenAndShow(benchmark::State& state)
     const QString file = sheetFile(BigSide, Sheet(state.range(0)));
     Window window;
     for (auto _ : state) {
-        window.form.LoadFile(file);
+        if (!window.open(file)) {
+            state.SkipWithError("the sheet did not open");
+            break;
+        }
         window.form.repaint();
     }
     state.SetLabel(bench::nameOf(Sheet(state.range(0))));
@@ -120,11 +139,13 @@ void BM_PaintArea(benchmark::State& state)
     const auto kind = Sheet(state.range(0));
     const int zoom = int(state.range(1));
     Window window;
-    window.form.LoadFile(sheetFile(BigSide, kind));
-    QWidget* view = window.form.ScrollBox1->viewport();
+    if (!window.open(sheetFile(BigSide, kind)))
+        state.SkipWithError("the sheet did not open");
+    auto* area = window.control<QScrollArea>("ScrollBox1");
+    QWidget* view = area->viewport();
     window.form.SetZoom(zoom, view->rect().center());
-    QScrollBar* horizontal = window.form.ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = window.form.ScrollBox1->verticalScrollBar();
+    QScrollBar* horizontal = area->horizontalScrollBar();
+    QScrollBar* vertical = area->verticalScrollBar();
     horizontal->setValue(horizontal->maximum() / 2);
     vertical->setValue(vertical->maximum() / 2);
     for (auto _ : state)
@@ -149,32 +170,37 @@ void BM_RegionCopyBaseline(benchmark::State& state)
     }
 }
 
-// One key-down moves a 2048 × 2048 frame drawn with the mouse over a loaded
-// 4096 × 4096 sheet, refreshes the read-outs, analyses the region and redraws
-// the grid; with `repaint`, the window is then painted as the user sees it.
+// One key-down moves a 2048 × 2048 frame over a loaded 4096 × 4096 sheet,
+// refreshes the read-outs, analyses the region and redraws the grid; with
+// `repaint`, the window is then painted as the user sees it.
 void arrowKeys(benchmark::State& state, bool repaint)
 {
     const auto kind = Sheet(state.range(0));
     const int zoom = int(state.range(1));
     Window window;
     auto& form = window.form;
-    form.LoadFile(sheetFile(SheetSide, kind));
+    if (!window.open(sheetFile(SheetSide, kind)))
+        state.SkipWithError("the sheet did not open");
     form.SetZoom(zoom, QPoint(0, 0));
-    form.SourceImageMouseDown(Qt::LeftButton, {}, 1000, 1000);
-    form.SourceImageMouseUp(Qt::LeftButton, {}, 1000 + FrameSide - 1, 1000 + FrameSide - 1);
-    if (form.Frame.width != FrameSide || form.ColorCount == 0)
+    form.placeFrame({1000, 1000, FrameSide, FrameSide});
+    form.analyseFrame();
+    if (form.sheet().frame().width != FrameSide || form.ColorCount() == 0)
         state.SkipWithError("the frame was not set up");
     // The frame's top-left corner in view, as after framing it.
-    form.ScrollBox1->horizontalScrollBar()->setValue(form.MaskImage->x() - 100);
-    form.ScrollBox1->verticalScrollBar()->setValue(form.MaskImage->y() - 100);
-    bool right = true;
+    auto* area = window.control<QScrollArea>("ScrollBox1");
+    const QWidget* frame = window.control<QWidget>("MaskImage");
+    area->horizontalScrollBar()->setValue(frame->x() - 100);
+    area->verticalScrollBar()->setValue(frame->y() - 100);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    bool toTheRight = true;
     for (auto _ : state) {
-        form.FormKeyDown(right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, toTheRight ? &right : &left);
         if (repaint)
             form.repaint();
-        right = !right;
+        toTheRight = !toTheRight;
     }
-    state.counters["colours"] = form.ColorCount;
+    state.counters["colours"] = form.ColorCount();
     state.SetLabel(QString("%1 at %2x").arg(bench::nameOf(kind)).arg(zoom).toStdString());
 }
 
@@ -239,13 +265,18 @@ void BM_SaveTiles(benchmark::State& state)
 {
     const auto kind = Sheet(state.range(0));
     Window window;
-    window.form.LoadFile(sheetFile(SheetSide, kind));
-    window.form.Frame = {0, 0, 0, 0};
-    window.form.ShowSelectionInfo();
+    if (!window.open(sheetFile(SheetSide, kind))) {
+        state.SkipWithError("the sheet did not open");
+        return;
+    }
+    window.form.placeFrame({0, 0, 0, 0});
+    auto* saveTiles = window.control<QToolButton>("SaveTilesButton");
     eachIntoNewFolder(state, [&](const QString& folder) {
         window.dialogs.folder = folder;
-        window.form.SaveTilesClick();
+        saveTiles->click();
     });
+    if (!window.dialogs.error.isEmpty())
+        state.SkipWithError("Save Tiles failed");
     state.SetLabel(bench::nameOf(kind));
 }
 

@@ -9,13 +9,27 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
 namespace {
+
+// Qt's dialogs, but an error ends the run on stderr: no one is there to close
+// its box.
+class MemoryDialogs : public palcut::main::QtDialogs {
+public:
+    MemoryDialogs() : QtDialogs("memory") {}
+    void showError(const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::exit(1);
+    }
+};
 
 double residentMiB()
 {
@@ -41,21 +55,20 @@ int main(int argc, char** argv)
     else
         file = choice;
 
-    palcut::main::QtDialogs dialogs("memory");
+    MemoryDialogs dialogs;
     palcut::main::TMainForm form(dialogs);
     form.show();
     form.repaint();
     const double before = residentMiB();
-    form.LoadFile(file);
+    form.openPicture(file);
     form.repaint();
     const double opened = residentMiB();
-    form.SetZoom(16, form.ScrollBox1->viewport()->rect().center());
+    form.SetZoom(16, form.findChild<QScrollArea*>("ScrollBox1")->viewport()->rect().center());
     form.repaint();
     const double zoomed = residentMiB();
     form.SetZoom(1, QPoint(0, 0));
-    form.Frame = {0, 0, 4096, 4096};
-    form.ShowSelectionInfo();
-    form.MaskImageClick();
+    form.placeFrame({0, 0, 4096, 4096});
+    form.analyseFrame();
     form.repaint();
     const double framed = residentMiB();
 

@@ -1,11 +1,11 @@
 #include "app/TApplication.h"
 
-#include "app/ErrorText.h"
+#include "main/ErrorBox.h"
+#include "main/ErrorText.h"
 #include "main/QtDialogs.h"
 #include "main/TMainForm.h"
 
 #include <QFileInfo>
-#include <QWidget>
 
 #include <utility>
 
@@ -13,7 +13,7 @@ namespace palcut::app {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv),
-      title_(QString::fromStdString(applicationTitle(argc > 0 ? argv[0] : ""))),
+      title_(QString::fromStdString(main::applicationTitle(argc > 0 ? argv[0] : ""))),
       dialogs_(std::make_unique<main::QtDialogs>(title_))
 {
     // Wayland desktops find the menu entry and its icon through this name.
@@ -43,7 +43,7 @@ int TApplication::run(const FormFactory& createForm, const QString& startFile)
             const QString name = QFileInfo(startFile).absoluteFilePath();
             main::TMainForm* window = form.get();
             QMetaObject::invokeMethod(
-                window, [window, name] { window->LoadFile(name); }, Qt::QueuedConnection);
+                window, [window, name] { window->openPicture(name); }, Qt::QueuedConnection);
         }
         exec();
         main::MainForm = nullptr;
@@ -61,9 +61,7 @@ void TApplication::setDialogs(std::unique_ptr<main::Dialogs> dialogs)
 
 void TApplication::showException(const std::exception& error)
 {
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    dialogs_->showError(QString::fromStdString(errorText(error.what())));
+    main::showException(*dialogs_, error);
 }
 
 }  // namespace palcut::app

@@ -14,8 +14,9 @@ class TMainForm;
 
 namespace palcut::app {
 
-// The application object. Every exception that leaves an event handler is
-// caught here, where events are dispatched, and shown in the error box; the
+// The application object. The window runs each of its commands inside its
+// own guard; any exception that still leaves an event handler is caught
+// here, where events are dispatched, and shown in the same error box. The
 // program then goes on with whatever state the handler left.
 class TApplication : public QApplication {
     Q_OBJECT

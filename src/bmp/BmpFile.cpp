@@ -5,7 +5,6 @@
 
 #include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
-#include "image/Limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,22 +139,6 @@ void writeBitmap(fs::AtomicFile& file, std::span<const std::uint8_t> header, con
 }
 
 }  // namespace
-
-std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel)
-{
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    if (width * height > image::kMaxPixels) {
-        return "too large: " + size + " is " + std::to_string(width * height) + " pixels, more than the limit of " +
-            std::to_string(image::kMaxPixels);
-    }
-    const std::uint64_t bytes =
-        Bitmap::strideFor(static_cast<int>(width), bitsPerPixel) * static_cast<std::uint64_t>(height);
-    if (bytes > image::kMaxPixelBytes) {
-        return "too large: " + size + " pixels at " + std::to_string(bitsPerPixel) + " bits per pixel take " +
-            std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(image::kMaxPixelBytes);
-    }
-    return {};
-}
 
 Bitmap loadFromFile(const std::string& fileName, const ReadOptions& options)
 {

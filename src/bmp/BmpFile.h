@@ -11,10 +11,6 @@
 
 namespace palcut::bmp {
 
-// Why the reader would refuse a picture of this size as too large ("too
-// large: ..."), or an empty string when it would not.
-std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel);
-
 // Reads a whole BMP file. A 0-byte file gives the empty picture (pfDevice).
 // Only a regular file is opened. Throws one of the exceptions of
 // image/FileErrors.h, whose reason() names the file; the file is closed on

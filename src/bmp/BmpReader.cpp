@@ -1,32 +1,26 @@
 #include "BmpReader.h"
 
-#include "BmpFile.h"
 #include "BmpLayout.h"
 
+#include "fs/InputFile.h"
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
-#include "fs/FileKind.h"
 #include "image/Limits.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <sys/uio.h>
-#include <unistd.h>
 #include <utility>
 
 namespace palcut::bmp {
 
 using image::Bitmap;
 using image::BitmapBuilder;
-using image::EFOpenError;
 using image::EInvalidGraphic;
 using image::EReadError;
 using image::PaletteEntry;
@@ -131,46 +125,15 @@ private:
 // from the file straight into the picture's memory.
 class FileSource final : public BmpReader::Source {
 public:
-    FileSource(int fd, const std::string& fileName, std::uint64_t size) : Source(fileName, size), fd_(fd) {}
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    ~FileSource() override { ::close(fd_); }
+    explicit FileSource(fs::InputFile file) : Source(file.name(), file.size()), file_(std::move(file)) {}
 
     std::size_t readAt(std::uint64_t offset, std::span<const iovec> pieces) const override
     {
-        std::array<iovec, IOV_MAX> left;
-        std::size_t count = std::min<std::size_t>(pieces.size(), left.size());
-        std::copy_n(pieces.begin(), count, left.begin());
-        iovec* next = left.data();
-        std::size_t done = 0;
-        while (count > 0) {
-            const ssize_t got = ::preadv(fd_, next, static_cast<int>(count), static_cast<off_t>(offset + done));
-            if (got == 0) {
-                break;
-            }
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw EReadError(reason(image::systemReason(errno)), errno);
-            }
-            done += static_cast<std::size_t>(got);
-            auto rest = static_cast<std::size_t>(got);
-            while (count > 0 && rest >= next->iov_len) {
-                rest -= next->iov_len;
-                ++next;
-                --count;
-            }
-            if (count > 0) {
-                next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + rest;
-                next->iov_len -= rest;
-            }
-        }
-        return done;
+        return file_.readAt(offset, pieces);
     }
 
 private:
-    int fd_;
+    fs::InputFile file_;
 };
 
 // Reads front to back from the start of a source. The headers and the colour
@@ -225,7 +188,7 @@ InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize)
 {
     std::array<std::uint8_t, kKeptHeaderSize> raw{};
     if (!in.read(raw.data(), 4)) {
-        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     InfoHeader header;
     header.size = u32(raw.data());
@@ -234,11 +197,11 @@ InfoHeader readInfoHeader(Cursor& in, std::uint64_t fileSize)
         throw EInvalidGraphic(in.reason("no BMP header has the size " + std::to_string(header.size)));
     }
     if (kFileHeaderSize + std::uint64_t{header.size} > fileSize) {
-        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     const std::uint32_t kept = std::min(header.size, kKeptHeaderSize);
     if (!in.read(raw.data() + 4, kept - 4)) {
-        throw EInvalidGraphic(in.reason("the file ends inside its header"));
+        throw EReadError(in.reason("the file ends inside its header"));
     }
     in.skip(header.size - kept);
 
@@ -310,6 +273,33 @@ PixelFormat pixelFormatOf(const InfoHeader& header, const Cursor& in)
                                     std::to_string(header.compression) + " is no picture format"));
 }
 
+// How the file stores its pixels, for people; a picture of no defined bit
+// count that has a size is a run-length compressed one.
+std::string layoutOf(PixelFormat format, bool hasSize)
+{
+    switch (format) {
+    case PixelFormat::pfDevice:
+        return hasSize ? "RLE-compressed" : "no pixels";
+    case PixelFormat::pf1bit:
+        return "1-bit palettised";
+    case PixelFormat::pf4bit:
+        return "4-bit palettised";
+    case PixelFormat::pf8bit:
+        return "8-bit palettised";
+    case PixelFormat::pf15bit:
+        return "16-bit (5-5-5)";
+    case PixelFormat::pf16bit:
+        return "16-bit (5-6-5)";
+    case PixelFormat::pf24bit:
+        return "24-bit";
+    case PixelFormat::pf32bit:
+        return "32-bit";
+    case PixelFormat::pfCustom:
+        return "custom bit fields";
+    }
+    return "unknown";
+}
+
 // The rows whose pixel bytes lie wholly within the first `taken` bytes of the store.
 std::int64_t completeRows(std::uint64_t taken, std::size_t stride, std::int32_t width, int bitsPerPixel)
 {
@@ -375,9 +365,7 @@ BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options)
 {
     const std::uint64_t fileSize = source_->size();
     if (fileSize == 0) {
-        if (options.checkHeader) {
-            options.checkHeader(header_);
-        }
+        header_.layout = layoutOf(PixelFormat::pfDevice, false);
         return;
     }
     Cursor in(*source_);
@@ -402,7 +390,7 @@ BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options)
                                         std::to_string(header.height) + " pixels has none"));
     }
     if (header.width * rows > image::kMaxPixels) {
-        throw EInvalidGraphic(in.reason(tooLargeReason(header.width, rows, header.bitCount)));
+        throw EInvalidGraphic(in.reason(image::tooLargeReason(header.width, rows, header.bitCount)));
     }
 
     std::uint64_t position = kFileHeaderSize + std::uint64_t{header.size};
@@ -444,17 +432,9 @@ BmpReader::BmpReader(std::unique_ptr<Source> source, const ReadOptions& options)
     }
 
     const PixelFormat format = pixelFormatOf(header, in);
-    header_ = {header.width, static_cast<int>(rows), format};
-    if (options.checkHeader) {
-        options.checkHeader(header_);
-    }
+    header_ = {header.width, static_cast<int>(rows), format, layoutOf(format, true)};
     if (format == PixelFormat::pfDevice) {
         return;
-    }
-    // The pixel count alone does not bound the store: narrow rows are padded
-    // to whole words, so a picture one pixel wide takes 4 bytes a row.
-    if (storeSize > image::kMaxPixelBytes) {
-        throw EInvalidGraphic(in.reason(tooLargeReason(header.width, rows, header.bitCount)));
     }
 
     bitsPerPixel_ = header.bitCount;
@@ -486,30 +466,12 @@ BmpReader::~BmpReader() = default;
 
 BmpReader BmpReader::open(const std::string& fileName, const ReadOptions& options)
 {
-    // Only a regular file is opened: opening a FIFO would wait for a writer,
-    // and a device could be endless. O_NONBLOCK keeps a FIFO put in its place
-    // meanwhile from blocking the open; fstat then refuses it.
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0) {
-        throw EFOpenError(fileName, image::systemReason(errno), errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
-    }
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        throw EFOpenError(fileName, image::systemReason(errno), errno);
-    }
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw EFOpenError(fileName, image::systemReason(error), error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
-    }
-    return BmpReader(std::make_unique<FileSource>(fd, fileName, static_cast<std::uint64_t>(info.st_size)), options);
+    return open(fs::InputFile::open(fileName), options);
+}
+
+BmpReader BmpReader::open(fs::InputFile file, const ReadOptions& options)
+{
+    return BmpReader(std::make_unique<FileSource>(std::move(file)), options);
 }
 
 BmpReader BmpReader::over(std::span<const std::uint8_t> bytes, const ReadOptions& options)
@@ -525,11 +487,21 @@ Bitmap BmpReader::readAll() const
     return readArea(0, 0, header_.width, header_.height);
 }
 
+void BmpReader::requireReadable() const
+{
+    // The pixel count alone does not bound the store: narrow rows are padded
+    // to whole words, so a picture one pixel wide takes 4 bytes a row.
+    if (stride_ * static_cast<std::uint64_t>(header_.height) > image::kMaxPixelBytes) {
+        throw EInvalidGraphic(source_->reason(image::tooLargeReason(header_.width, header_.height, bitsPerPixel_)));
+    }
+}
+
 Bitmap BmpReader::readArea(int left, int top, int width, int height, const RowsRead& onRows) const
 {
     if (header_.format == PixelFormat::pfDevice) {
         throw std::invalid_argument("the picture has no pixels to read");
     }
+    requireReadable();
     if (left < 0 || top < 0 || width <= 0 || height <= 0 || width > header_.width - left ||
         height > header_.height - top) {
         throw std::invalid_argument("the area does not lie inside the picture");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fs/InputFile.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
@@ -20,10 +21,11 @@ namespace palcut::bmp {
 // the file no longer reaches read as 0, as a file cut short always does.
 class BmpReader {
 public:
-    // Opens a regular file and reads everything before its pixels. Throws one
-    // of the exceptions of image/FileErrors.h, whose reason() names the file;
-    // options.checkHeader is called before the pixel store's size is checked,
-    // and options.notes filled in, as by loadFromFile.
+    // Reads everything of an open file before its pixels, and fills in
+    // options.notes. Throws one of the exceptions of image/FileErrors.h, whose
+    // reason() names the file.
+    static BmpReader open(fs::InputFile file, const image::ReadOptions& options = {});
+    // The same for a regular file opened by name (fs::InputFile::open).
     static BmpReader open(const std::string& fileName, const image::ReadOptions& options = {});
     // The same over bytes in memory, which must outlive the reader.
     static BmpReader over(std::span<const std::uint8_t> bytes, const image::ReadOptions& options = {});
@@ -32,7 +34,9 @@ public:
     BmpReader& operator=(BmpReader&&) noexcept;
     ~BmpReader();
 
-    // Width and height 0 for an empty file.
+    // Width and height 0 for an empty file. What it holds is known before
+    // any pixel is read: a caller that wants only some kinds of picture
+    // refuses the others here, before their pixels cost time and memory.
     const image::PictureHeader& header() const { return header_; }
     // 2, 16 or 256 entries for 1-, 4- and 8-bit pictures, none otherwise.
     const std::vector<image::PaletteEntry>& palette() const { return palette_; }
@@ -50,9 +54,15 @@ public:
     // height - 1, which must lie inside it, as a picture of their own with the
     // whole picture's format and palette: every pixel the one readAll() would
     // give there. Below 8 bits per pixel only whole rows can be asked for.
-    // Throws std::invalid_argument for an area it cannot give, EReadError when
-    // the system fails to read.
+    // Throws EInvalidGraphic as requireReadable() does, std::invalid_argument
+    // for an area it cannot give, EReadError when the system fails to read.
     image::Bitmap readArea(int left, int top, int width, int height, const RowsRead& onRows = {}) const;
+
+    // Throws EInvalidGraphic when the whole picture's pixel store would take
+    // more than image::kMaxPixelBytes, whatever part of it is asked for: such
+    // a picture is refused before any pixel memory is taken, but only once
+    // pixels are asked for, so that its header can still be looked at.
+    void requireReadable() const;
 
     class Source;
 

@@ -6,12 +6,12 @@
 #include "OutsideNote.h"
 #include "Picture.h"
 #include "Printable.h"
-#include "bmp/BmpFile.h"
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
 #include "core/PictureFile.h"
 #include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
+#include "image/Limits.h"
 
 #include <cerrno>
 #include <iostream>
@@ -27,7 +27,7 @@ namespace {
 void requireReadable(core::Rect frame, int bitsPerPixel, core::PictureFormat format)
 {
     const int readBits = format == core::PictureFormat::Png ? 8 : bitsPerPixel;
-    const std::string reason = bmp::tooLargeReason(frame.width, frame.height, readBits);
+    const std::string reason = image::tooLargeReason(frame.width, frame.height, readBits);
     if (!reason.empty())
         throw Failure("cannot write the frame: " + reason + " (palcut could not read the file back)");
 }

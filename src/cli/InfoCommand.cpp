@@ -13,7 +13,7 @@ int runInfo(const InfoArgs& args)
         loadEightBitPicture(args.input, [](core::PictureFormat format, const image::PictureHeader& header) {
             std::cout << "format: " << core::formatName(format) << "\n"
                       << "size: " << header.width << " x " << header.height << "\n"
-                      << "pixel format: " << describeLayout(header) << "\n"
+                      << "pixel format: " << header.layout << "\n"
                       << std::flush;
         }).picture;
     const core::UsedColors colours = core::IndexedCut(picture).analyse({0, 0, picture.width(), picture.height()});

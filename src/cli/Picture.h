@@ -10,16 +10,13 @@
 
 namespace palcut::cli {
 
-// How a file stores its pixels, for people: "8-bit palettised", "24-bit",
-// "RLE-compressed", or a PNG file's own layout ("palette, 4 bits per pixel").
-std::string describeLayout(const image::PictureHeader& header);
-
 // Reads an 8-bit BMP picture or a palette PNG picture, told apart by the
 // file's first bytes (the readers' exceptions pass through; a damaged PNG
 // file's is named after the file). Any other picture is refused with a
-// Failure naming the file and its layout, from its header, before its pixels
-// are read; `onHeader`, when given, sees the format and header first. A
-// damaged BMP file that still gives a picture is named in a warning on stderr.
+// Failure naming the file and its layout (image::PictureHeader::layout), from
+// its header, before its pixels are read; `onHeader`, when given, sees the
+// format and header first. A damaged BMP file that still gives a picture is
+// named in a warning on stderr once it is read.
 core::LoadedPicture
 loadEightBitPicture(const std::string& fileName,
                     const std::function<void(core::PictureFormat, const image::PictureHeader&)>& onHeader = {});

@@ -2,7 +2,7 @@
 
 #include "ColorMatch.h"
 #include "OutputPlan.h"
-#include "PackedRow.h"
+#include "image/PackedRow.h"
 
 #include <algorithm>
 #include <vector>
@@ -149,7 +149,7 @@ image::Bitmap convertRegion(const Region& region, int bitsPerPixel, std::span<co
             cache.indexRow(region.row(y), region.width(), bitmap.scanLine(y));
         } else {
             cache.indexRow(region.row(y), region.width(), indices.data());
-            packRow(indices.data(), region.width(), bitsPerPixel, bitmap.scanLine(y));
+            image::packRow(indices.data(), region.width(), bitsPerPixel, bitmap.scanLine(y));
         }
     }
     return bitmap;

@@ -2,7 +2,7 @@
 
 #include "ColorAnalysis.h"
 #include "IndexPresence.h"
-#include "PackedRow.h"
+#include "image/PackedRow.h"
 
 #include <algorithm>
 #include <bit>
@@ -250,7 +250,7 @@ void IndexedCut::fill(Rect frame, const std::array<std::uint8_t, PaletteSize>& i
                 std::fill(row + inside.x1, row + frame.width, white);
             }
             if (bitsPerPixel != 8)
-                packRow(indices.data(), frame.width, bitsPerPixel, out.scanLine(y));
+                image::packRow(indices.data(), frame.width, bitsPerPixel, out.scanLine(y));
         }
     });
 }

@@ -1,41 +1,17 @@
 #include "PictureFile.h"
 
 #include "bmp/BmpFile.h"
+#include "bmp/BmpReader.h"
+#include "fs/InputFile.h"
+#include "image/BitmapBuilder.h"
 #include "png/PngFile.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace palcut::core {
-
-namespace {
-
-// Whether the file is a regular one that begins with the PNG signature.
-// Anything that cannot be looked at is left to the BMP reader to refuse,
-// with its reason; a FIFO or device is never opened for reading here.
-bool beginsAsPng(const std::string& fileName)
-{
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::array<std::uint8_t, png::kSignatureSize> first{};
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd, first.data(), first.size(), 0);
-    } while (got < 0 && errno == EINTR);
-    ::close(fd);
-    return got == ssize_t(first.size()) && png::hasSignature(first);
-}
-
-}  // namespace
 
 const char* formatName(PictureFormat format)
 {
@@ -47,22 +23,49 @@ const char* extensionOf(PictureFormat format)
     return format == PictureFormat::Png ? ".png" : ".bmp";
 }
 
-PictureFormat formatOfFile(const std::string& fileName)
+PictureReader PictureReader::open(const std::string& fileName, const image::ReadOptions& options)
 {
-    return beginsAsPng(fileName) ? PictureFormat::Png : PictureFormat::Bmp;
+    fs::InputFile file = fs::InputFile::open(fileName);
+    std::array<std::uint8_t, png::kSignatureSize> first{};
+    const bool isPng = file.readAt(0, first.data(), first.size()) == first.size() && png::hasSignature(first);
+    PictureReader reader;
+    if (isPng) {
+        reader.format_ = PictureFormat::Png;
+        reader.png_ = std::make_unique<png::PngReader>(png::PngReader::open(std::move(file), options));
+    } else {
+        reader.bmp_ = std::make_unique<bmp::BmpReader>(bmp::BmpReader::open(std::move(file), options));
+    }
+    return reader;
 }
 
-image::Bitmap readPicture(const std::string& fileName, PictureFormat format, const image::ReadOptions& options)
+PictureReader::PictureReader(PictureReader&&) noexcept = default;
+PictureReader& PictureReader::operator=(PictureReader&&) noexcept = default;
+PictureReader::~PictureReader() = default;
+
+const image::PictureHeader& PictureReader::header() const
 {
-    if (format == PictureFormat::Png)
-        return png::loadFromFile(fileName, options);
-    return bmp::loadFromFile(fileName, options);
+    return png_ ? png_->header() : bmp_->header();
+}
+
+image::Bitmap PictureReader::read()
+{
+    return png_ ? png_->read() : bmp_->readAll();
+}
+
+PicturePart PictureReader::readPart(Rect frame)
+{
+    if (bmp_)
+        return readFramePart(*bmp_, frame);
+    return wholePicturePart(png_->read());
 }
 
 LoadedPicture loadPicture(const std::string& fileName, const image::ReadOptions& options)
 {
-    const PictureFormat format = formatOfFile(fileName);
-    return {readPicture(fileName, format, options), format};
+    PictureReader reader = PictureReader::open(fileName, options);
+    const image::PixelFormat format = reader.header().format;
+    if (format != image::PixelFormat::pf8bit)
+        return {image::BitmapBuilder::withoutPixels(format), reader.format()};
+    return {reader.read(), reader.format()};
 }
 
 PictureFormat formatForName(const std::string& fileName)

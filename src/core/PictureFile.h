@@ -1,12 +1,22 @@
 #pragma once
 
+#include "Geometry.h"
+#include "PicturePart.h"
 #include "fs/AtomicFile.h"
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace palcut::bmp {
+class BmpReader;
+}
+namespace palcut::png {
+class PngReader;
+}
 
 namespace palcut::core {
 
@@ -19,24 +29,50 @@ const char* formatName(PictureFormat format);
 // ".bmp", ".png".
 const char* extensionOf(PictureFormat format);
 
+// A picture file opened once and read up to its pixels: its format is told
+// from its first bytes whatever its name (PNG for the PNG signature, BMP for
+// anything else, so that the BMP reader's results and messages stand), and
+// the same open file is then read by that format's reader. What the header
+// says is known before any pixel is read.
+class PictureReader {
+public:
+    // Opens a regular file (fs::InputFile::open) and reads its header,
+    // filling in options.notes. The readers' exceptions pass through
+    // (image/FileErrors.h).
+    static PictureReader open(const std::string& fileName, const image::ReadOptions& options = {});
+
+    PictureReader(PictureReader&&) noexcept;
+    PictureReader& operator=(PictureReader&&) noexcept;
+    ~PictureReader();
+
+    PictureFormat format() const { return format_; }
+    const image::PictureHeader& header() const;
+
+    // The whole picture. Call at most once.
+    image::Bitmap read();
+
+    // The part of an 8-bit picture that `frame` covers: of a BMP file, only
+    // the frame's rows are read; a PNG file's rows come only through its one
+    // compressed stream, so its part is the whole picture. Call at most once.
+    PicturePart readPart(Rect frame);
+
+private:
+    PictureReader() = default;
+
+    PictureFormat format_ = PictureFormat::Bmp;
+    std::unique_ptr<bmp::BmpReader> bmp_;
+    std::unique_ptr<png::PngReader> png_;
+};
+
 struct LoadedPicture {
     image::Bitmap picture;
     PictureFormat format = PictureFormat::Bmp;  // as the file's first bytes tell it
 };
 
-// The format loadPicture reads a file as, told by its first bytes whatever its
-// name: PNG for a regular file that begins with the PNG signature, BMP for
-// every other one, also one that cannot be opened or is no regular file, so
-// that the BMP reader's results and messages stay exactly as they are.
-PictureFormat formatOfFile(const std::string& fileName);
-
-// Reads the file as a picture of the given format. Either reader checks the
-// header through `options` before any pixel and fills in the notes. The
-// readers' exceptions (image/FileErrors.h, png::EInvalidPng) pass through; a
-// failed read leaves whatever the caller held untouched.
-image::Bitmap readPicture(const std::string& fileName, PictureFormat format, const image::ReadOptions& options = {});
-
-// readPicture in the format formatOfFile tells.
+// Reads an 8-bit picture whole. Any other is read no further than its
+// header: it comes without pixels, in its own pixel format, so that a caller
+// refusing it has not paid for its pixels. A failed read leaves whatever the
+// caller held untouched.
 LoadedPicture loadPicture(const std::string& fileName, const image::ReadOptions& options = {});
 
 // The format a file is written in, from its name: PNG when it ends in ".png",

@@ -4,6 +4,7 @@
 #include "bmp/BmpReader.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace palcut::core {
 
@@ -12,6 +13,8 @@ PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame)
     const image::PictureHeader& header = reader.header();
     if (header.format != image::PixelFormat::pf8bit)
         throw std::invalid_argument("only the parts of 8-bit pictures are read");
+    // A picture too large to read whole is refused whatever the frame takes.
+    reader.requireReadable();
     PicturePart part;
     part.pictureWidth = header.width;
     part.pictureHeight = header.height;
@@ -32,6 +35,13 @@ PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame)
                                   });
     part.indices = indices;
     return part;
+}
+
+PicturePart wholePicturePart(image::Bitmap picture)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    return {std::move(picture), {0, 0, width, height}, width, height, std::nullopt};
 }
 
 }  // namespace palcut::core

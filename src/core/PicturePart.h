@@ -32,4 +32,7 @@ struct PicturePart {
 // from the file now.
 PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame);
 
+// A picture read whole, as the part of itself that every frame takes.
+PicturePart wholePicturePart(image::Bitmap picture);
+
 }  // namespace palcut::core

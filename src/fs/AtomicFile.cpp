@@ -54,7 +54,7 @@ AtomicFile::AtomicFile(const std::string& fileName, Options options) : fileName_
     const std::optional<mode_t> mode = checkTarget();
     createTemporary();
     if (mode)
-        ::fchmod(fd_, *mode);
+        setMode(*mode);
 }
 
 AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Options options)
@@ -64,7 +64,7 @@ AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Options op
     const std::optional<mode_t> mode = checkTarget();
     createTemporary();
     if (mode)
-        ::fchmod(fd_, *mode);
+        setMode(*mode);
 }
 
 AtomicFile::AtomicFile(FileBatch& batch, const std::string& name, Found found)
@@ -77,7 +77,7 @@ AtomicFile::AtomicFile(FileBatch& batch, const std::string& name, Found found)
     checkName();
     createTemporary();
     if (found.exists && (found.mode & 0777) != creationMode())
-        ::fchmod(fd_, found.mode & 0777);
+        setMode(found.mode & 0777);
 }
 
 AtomicFile::~AtomicFile()
@@ -132,6 +132,17 @@ void AtomicFile::createTemporary()
     named_ = TemporaryName::create(folder_->fd(), fd_);
     if (!named_)
         throw EFCreateError(fileName_, systemReason(errno), errno);
+}
+
+void AtomicFile::setMode(mode_t mode)
+{
+    if (::fchmod(fd_, mode) == 0)
+        return;
+    // Thrown from a constructor: the destructor will not run, so the
+    // temporary goes here (a named one with named_).
+    const int error = errno;
+    ::close(std::exchange(fd_, -1));
+    throw EFCreateError(fileName_, systemReason(error), error);
 }
 
 void AtomicFile::write(std::span<iovec> pieces)

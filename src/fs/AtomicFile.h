@@ -89,6 +89,9 @@ private:
     // is absent. Throws when it may not be replaced.
     std::optional<mode_t> checkTarget();
     void createTemporary();
+    // Gives the temporary the permission bits of the file it replaces; on
+    // failure removes it and throws EFCreateError.
+    void setMode(mode_t mode);
     void place();
     // The file now under the target's name, with the one it displaced now
     // under `temporary` (none when there was none), for the batch.

@@ -31,6 +31,8 @@ EWriteError::EWriteError(std::string reason, int error) : Exception("Stream writ
 
 EInvalidGraphic::EInvalidGraphic(std::string reason) : Exception("Bitmap image is not valid", std::move(reason)) {}
 
+EInvalidPng::EInvalidPng(const std::string& fault) : Exception("PNG image is not valid: " + fault) {}
+
 EOSError::EOSError(int code, const std::string& systemText)
     : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText), code_(code)
 {

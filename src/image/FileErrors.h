@@ -56,6 +56,12 @@ public:
     explicit EInvalidGraphic(std::string reason = {});
 };
 
+// "PNG image is not valid: %s", naming what is wrong with the file.
+class EInvalidPng : public Exception {
+public:
+    explicit EInvalidPng(const std::string& fault);
+};
+
 // "System Error.  Code: %d.\r\n%s"
 class EOSError : public Exception {
 public:

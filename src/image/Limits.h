@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace palcut::image {
 
@@ -10,5 +11,9 @@ namespace palcut::image {
 // a larger claim is refused before any memory is taken for it.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 28;
+
+// Why a picture of this size and depth is over the caps ("too large: ..."),
+// or an empty string when it is not.
+std::string tooLargeReason(std::int64_t width, std::int64_t height, int bitsPerPixel);
 
 }  // namespace palcut::image

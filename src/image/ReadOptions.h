@@ -3,7 +3,6 @@
 #include "Bitmap.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace palcut::image {
@@ -14,9 +13,9 @@ struct PictureHeader {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::pfDevice;
-    // How the file stores the pixels, for people, where `format` does not
-    // tell: a PNG file's colour type and depth ("RGB, 8 bits per sample").
-    // Empty for BMP files.
+    // How the file stores the pixels, for people, in its format's own terms:
+    // "8-bit palettised", "24-bit", "RLE-compressed", "no pixels" (an empty
+    // file); a PNG file's colour type and depth ("RGB, 8 bits per sample").
     std::string layout{};
 };
 
@@ -34,11 +33,7 @@ struct ReadNotes {
 };
 
 struct ReadOptions {
-    // Called once with the header before any pixel is read; what it throws
-    // ends the read. A caller that wants only some kinds of picture refuses
-    // the others here, before their pixels cost time and memory.
-    std::function<void(const PictureHeader&)> checkHeader;
-    // Filled in when not null.
+    // Filled in when not null, once the header is read.
     ReadNotes* notes = nullptr;
 };
 

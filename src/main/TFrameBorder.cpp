@@ -32,8 +32,8 @@ void TFrameBorder::showFrame(core::Rect frame, int zoom, QPoint pictureOrigin)
 void TFrameBorder::paintEvent(QPaintEvent* event)
 {
     DevicePainter device(this, pos() - pictureOrigin_);
-    const view::DeviceScale scale(zoom_, device.ratio());
-    for (const view::InkedRect& piece : view::frameBorder(frame_, scale, device.deviceRect(event->rect())))
+    for (const view::InkedRect& piece :
+         view::frameBorder(frame_, device.scale(zoom_), device.deviceRect(event->rect())))
         device.fill(piece.rect, QColor::fromRgb(piece.ink == view::Ink::Red ? Red : White));
 }
 

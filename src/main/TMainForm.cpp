@@ -1,15 +1,17 @@
 #include "main/TMainForm.h"
 
-#include "core/CompactPalette.h"
 #include "core/FrameOverlap.h"
 #include "core/PictureFile.h"
+#include "core/SliceJob.h"
+#include "fs/AtomicFile.h"
+#include "main/ErrorBox.h"
+#include "main/Messages.h"
+#include "main/SaveName.h"
+#include "ui_TMainForm.h"
 #include "view/ReadOuts.h"
 #include "view/Selection.h"
-#include "core/SliceJob.h"
 #include "view/TileSnap.h"
 #include "view/ViewFollow.h"
-#include "fs/AtomicFile.h"
-#include "main/SaveName.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,17 +25,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 
 namespace palcut::main {
 
 TMainForm* MainForm = nullptr;
-
-const QString TMainForm::NotEightBitMessage = QString::fromUtf8("8bit (256색) 이미지만 주시라요~");
-const QString TMainForm::NothingToSaveMessage = QStringLiteral("There is nothing to save. Select a region first.");
-const QString TMainForm::NoPictureForTilesMessage = QStringLiteral("There are no tiles to save. Load a picture first.");
-const QString TMainForm::KeepFirstCaption = QStringLiteral("Keep this colour first");
 
 namespace {
 
@@ -130,59 +126,60 @@ QString droppedFile(const QMimeData* data)
     return {};
 }
 
-// A shortcut that runs `command` of `form` once per press; its button's tooltip
-// names it.
-void addShortcut(TMainForm* form, QKeySequence keys, QAbstractButton* button, const QString& tip,
-                 void (TMainForm::*command)())
+// A shortcut of `form` that fires once per press; its button's tooltip names it.
+QShortcut* addShortcut(TMainForm* form, QKeySequence keys, QAbstractButton* button, const QString& tip)
 {
     auto* shortcut = new QShortcut(keys, form);
     shortcut->setAutoRepeat(false);
-    QObject::connect(shortcut, &QShortcut::activated, form, command);
     button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText)));
+    return shortcut;
 }
 
 }  // namespace
 
-TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
+TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TMainForm>()), dialogs_(dialogs)
 {
-    setupUi(this);
+    ui->setupUi(this);
     move(193, 107);
-    connect(LoadButton, &QToolButton::clicked, this, &TMainForm::LoadButtonClick);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
-    connect(SaveTilesButton, &QToolButton::clicked, this, &TMainForm::SaveTilesClick);
-    connect(TileGridButton, &QToolButton::clicked, this, &TMainForm::TileGridButtonClick);
-    connect(PixelGridButton, &QToolButton::toggled, this, &TMainForm::PixelGridButtonClick);
+    connect(ui->LoadButton, &QToolButton::clicked, this, guarded(&TMainForm::LoadButtonClick));
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, guarded(&TMainForm::SpeedButton2Click));
+    connect(ui->SaveTilesButton, &QToolButton::clicked, this, guarded(&TMainForm::SaveTilesClick));
+    connect(ui->TileGridButton, &QToolButton::clicked, this, guarded(&TMainForm::TileGridButtonClick));
+    connect(ui->PixelGridButton, &QToolButton::toggled, this, guarded(&TMainForm::PixelGridButtonClick));
     // Before the handlers: a frame drag moves MaskImage, which the pointer's
     // positions are relative to.
-    connect(SourceImage, &TMouseImage::mouseMove, this, [this] { followPointer(SourceImage); });
-    connect(MaskImage, &TMouseImage::mouseMove, this, [this] { followPointer(MaskImage); });
-    connect(SourceImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
-    connect(MaskImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
-    connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
-    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
-    connect(SourceImage, &TPictureView::mouseDown, this, &TMainForm::SourceImageMouseDown);
-    connect(SourceImage, &TPictureView::mouseMove, this, &TMainForm::SourceImageMouseMove);
-    connect(SourceImage, &TPictureView::mouseUp, this, &TMainForm::SourceImageMouseUp);
-    connect(MaskImage, &TMouseImage::click, this, &TMainForm::MaskImageClick);
-    connect(MaskImage, &TMouseImage::mouseDown, this, &TMainForm::MaskImageMouseDown);
-    connect(MaskImage, &TMouseImage::mouseMove, this, &TMainForm::MaskImageMouseMove);
-    connect(MaskImage, &TMouseImage::mouseUp, this, &TMainForm::MaskImageMouseUp);
-    connect(&autoScroll_, &QTimer::timeout, this, &TMainForm::autoScrollTick);
+    connect(ui->SourceImage, &TMouseImage::mouseMove, this, [this] { followPointer(ui->SourceImage); });
+    connect(ui->MaskImage, &TMouseImage::mouseMove, this, [this] { followPointer(ui->MaskImage); });
+    connect(ui->SourceImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
+    connect(ui->MaskImage, &TMouseImage::pointerLeft, this, &TMainForm::clearPointer);
+    connect(ui->ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
+    connect(ui->ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TMainForm::refreshPointer);
+    connect(ui->SourceImage, &TPictureView::mouseDown, this, guarded(&TMainForm::SourceImageMouseDown));
+    connect(ui->SourceImage, &TPictureView::mouseMove, this, guarded(&TMainForm::SourceImageMouseMove));
+    connect(ui->SourceImage, &TPictureView::mouseUp, this, guarded(&TMainForm::SourceImageMouseUp));
+    connect(ui->MaskImage, &TMouseImage::click, this, guarded(&TMainForm::MaskImageClick));
+    connect(ui->MaskImage, &TMouseImage::mouseDown, this, guarded(&TMainForm::MaskImageMouseDown));
+    connect(ui->MaskImage, &TMouseImage::mouseMove, this, guarded(&TMainForm::MaskImageMouseMove));
+    connect(ui->MaskImage, &TMouseImage::mouseUp, this, guarded(&TMainForm::MaskImageMouseUp));
+    connect(&autoScroll_, &QTimer::timeout, this, guarded(&TMainForm::autoScrollTick));
     autoScroll_.setInterval(view::AutoScrollInterval);
-    connect(PaletteImage, &TPaletteView::cellMenuRequested, this, &TMainForm::PaletteImageContextPopup);
-    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), LoadButton,
-                QStringLiteral("Open a 256-colour BMP or PNG picture"), &TMainForm::LoadButtonClick);
-    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton2,
-                QStringLiteral("Save the framed region with its own colours"), &TMainForm::SpeedButton2Click);
+    connect(ui->PaletteImage, &TPaletteView::cellMenuRequested, this, guarded(&TMainForm::PaletteImageContextPopup));
+    connect(addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_O), ui->LoadButton,
+                        QStringLiteral("Open a 256-colour BMP or PNG picture")),
+            &QShortcut::activated, this, guarded(&TMainForm::LoadButtonClick));
+    connect(addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), ui->SpeedButton2,
+                        QStringLiteral("Save the framed region with its own colours")),
+            &QShortcut::activated, this, guarded(&TMainForm::SpeedButton2Click));
     setAcceptDrops(true);
 
     // The pointer read-out follows the pointer without a button held too.
-    SourceImage->setMouseTracking(true);
-    MaskImage->setMouseTracking(true);
+    ui->SourceImage->setMouseTracking(true);
+    ui->MaskImage->setMouseTracking(true);
     // Ctrl + the wheel zooms the picture area instead of scrolling it.
-    ScrollBox1->viewport()->installEventFilter(this);
+    ui->ScrollBox1->viewport()->installEventFilter(this);
     // The status note keeps to the top bar's right end.
-    Panel1->installEventFilter(this);
+    ui->Panel1->installEventFilter(this);
 
     // The window keeps the keyboard focus: no child may take it, so every key
     // reaches FormKeyDown and the arrows never scroll the picture area.
@@ -190,41 +187,89 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialo
         child->setFocusPolicy(Qt::NoFocus);
     setFocus();
 
-    for (QLabel* caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label9})
+    for (QLabel* caption :
+         {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label9})
         fitCaption(caption);
-    for (QLabel* box : {LabelX, LabelY, LabelW, LabelH, LabelCount, LabelBits})
+    for (QLabel* box : {ui->LabelX, ui->LabelY, ui->LabelW, ui->LabelH, ui->LabelCount, ui->LabelBits})
         designedBoxes_.insert(box, box->geometry());
-    ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
+    ui->ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
     showTileGrid();
 
     DrawPalette();
     // The read-outs keep their designed "0" until the frame first changes.
-    placeFrame();
+    layoutFrame();
 }
 
 TMainForm::~TMainForm() = default;
 
+void TMainForm::openPicture(const QString& name)
+{
+    guard([&] { LoadFile(name); });
+}
+
+void TMainForm::placeFrame(core::Rect frame)
+{
+    guard([&] {
+        sheet_.setFrame(frame);
+        ShowSelectionInfo();
+    });
+}
+
+void TMainForm::analyseFrame()
+{
+    guard([&] { MaskImageClick(); });
+}
+
+void TMainForm::guard(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showException(dialogs_, error);
+    }
+}
+
+void TMainForm::refresh(doc::Changes changed)
+{
+    using doc::Change;
+    if (changed.has(Change::Picture)) {
+        ui->SourceImage->showPicture(sheet_.picture());
+        updateScrollExtent();
+        refreshPointer();
+    }
+    if (changed.has(Change::Analysis)) {
+        ui->SelectImage->setImage(regionImage(sheet_.region()));
+        gesture_.analysed();
+    }
+    // Before any analysis the read-outs keep what they show.
+    if (changed.has(Change::Written) && sheet_.analysed())
+        showWrittenCounts();
+    if (changed.has(Change::Palette) || changed.has(Change::Analysis) || changed.has(Change::Written))
+        DrawPalette();
+    if (changed.has(Change::Analysis))
+        emit selectionAnalysed();
+}
+
 void TMainForm::DrawPalette()
 {
-    PaletteImage->showPalette(PaletteEntries, ColorUsed, writtenPalette());
+    ui->PaletteImage->showPalette(PaletteEntries(), ColorUsed(), sheet_.written());
 }
 
 void TMainForm::SetSelection(int x, int y)
 {
-    Frame = Tiles.shown ? view::tileBand(Tiles.layout, {AnchorX, AnchorY}, {x, y})
-                        : view::setSelection({AnchorX, AnchorY}, {x, y});
-    ShowSelectionInfo();
+    followGesture({x, y});
 }
 
 void TMainForm::ShowSelectionInfo()
 {
     clearStatus();
-    placeFrame();
-    LabelX->setText(QString::number(Frame.left));
-    LabelY->setText(QString::number(Frame.top));
-    LabelW->setText(QString::number(Frame.width));
-    LabelH->setText(QString::number(Frame.height));
-    for (QLabel* box : {LabelX, LabelY, LabelW, LabelH})
+    layoutFrame();
+    const core::Rect frame = sheet_.frame();
+    ui->LabelX->setText(QString::number(frame.left));
+    ui->LabelY->setText(QString::number(frame.top));
+    ui->LabelW->setText(QString::number(frame.width));
+    ui->LabelH->setText(QString::number(frame.height));
+    for (QLabel* box : {ui->LabelX, ui->LabelY, ui->LabelW, ui->LabelH})
         fitValueBox(box);
 }
 
@@ -240,40 +285,26 @@ void TMainForm::LoadButtonClick()
 void TMainForm::LoadFile(const QString& name)
 {
     clearStatus();
-    // A failed read throws before anything here has changed.
-    core::LoadedPicture loaded = core::loadPicture(localFileName(name));
-    if (loaded.picture.pixelFormat() != image::PixelFormat::pf8bit) {
+    const doc::Sheet::Loaded loaded = sheet_.load(localFileName(name));
+    if (loaded.refused) {
         dialogs_.showMessage(NotEightBitMessage);
         return;
     }
-    SourceImage->showPicture(loaded.picture);
-    Picture = std::move(loaded.picture);
-    PictureName = name;
-    PictureFileFormat = loaded.format;
     LastFolder = QFileInfo(name).absolutePath();
-    KeptFirst.reset();
-    PaletteEntries = core::paletteTableOf(Picture);
-    ColorUsed.fill(0);
-    updateScrollExtent();
-    refreshPointer();
-    DrawPalette();
-    // The cut-out, the marks and the numbers follow the new picture at once, so
-    // that they and what "Save Image" writes never mix two pictures.
-    if (Analysed)
-        MaskImageClick();
+    refresh(loaded.changed);
 }
 
 void TMainForm::SpeedButton2Click()
 {
     clearStatus();
-    if (Region.empty()) {
+    if (sheet_.region().empty()) {
         dialogs_.showMessage(NothingToSaveMessage);
         return;
     }
-    const image::Bitmap output =
-        core::outputBitmap(Region, ColorUsed, BitDepth, PaletteEntries, KeptFirst, Picture.alpha());
-    const QString suggested = suggestedSaveName(PictureName, {Frame.left, Frame.top},
-                                                QString::fromLatin1(core::extensionOf(PictureFileFormat)));
+    const image::Bitmap output = sheet_.savedImage();
+    const core::Rect frame = sheet_.frame();
+    const QString suggested = suggestedSaveName(pictureName(), {frame.left, frame.top},
+                                                QString::fromLatin1(core::extensionOf(sheet_.format())));
     const QString name = dialogs_.saveFileName(LastFolder.isEmpty() ? suggested : QDir(LastFolder).filePath(suggested));
     if (name.isEmpty())
         return;
@@ -288,39 +319,32 @@ void TMainForm::SpeedButton2Click()
                    .arg(QFileInfo(name).fileName())
                    .arg(output.width())
                    .arg(output.height())
-                   .arg(counted(writtenPalette().colorCount(), QStringLiteral("colour")),
+                   .arg(counted(sheet_.written().colorCount(), QStringLiteral("colour")),
                         counted(bits, QStringLiteral("bit"))));
 }
 
 void TMainForm::SaveTilesClick()
 {
     clearStatus();
-    if (!core::isWorkPicture(&Picture)) {
+    if (!core::isWorkPicture(&sheet_.picture())) {
         dialogs_.showMessage(NoPictureForTilesMessage);
         return;
     }
     // The first time, the folder dialog opens where the picture is.
     const QString folder =
-        dialogs_.tileFolder(LastTileFolder.isEmpty() ? QFileInfo(PictureName).absolutePath() : LastTileFolder);
+        dialogs_.tileFolder(LastTileFolder.isEmpty() ? QFileInfo(pictureName()).absolutePath() : LastTileFolder);
     if (folder.isEmpty())
         return;
     LastTileFolder = folder;
 
-    // The job reads the picture while it writes: it works on its own share.
-    const image::Bitmap picture = Picture;
-    const bool wholePicture = Frame.empty();
-    core::SliceJob job(picture,
-                       {Tiles.layout.over(picture.width(), picture.height()),
-                        wholePicture ? core::Rect{0, 0, picture.width(), picture.height()} : Frame,
-                        Tiles.skipRepeats,
-                        {KeptFirst, std::nullopt, false},
-                        localFileName(folder),
-                        std::filesystem::path(localFileName(PictureName)).stem().string(),
-                        core::DefaultMaxTiles,
-                        PictureFileFormat});
+    // The job reads the picture while it writes, and the progress dialog lets
+    // events run meanwhile: it works on its own share of the picture.
+    const image::Bitmap picture = sheet_.picture();
+    const core::TileSettings tiles = sheet_.tiles();
+    core::SliceJob job(picture, sheet_.tilesRequest(localFileName(folder)));
     if (job.tilesToWrite() == 0) {
         dialogs_.showMessage(QStringLiteral("No whole %1 tile of the grid lies inside the %2.")
-                                 .arg(tileSizeText(Tiles.layout), wholePicture ? "picture" : "frame"));
+                                 .arg(tileSizeText(tiles.layout), sheet_.frame().empty() ? "picture" : "frame"));
         return;
     }
     const bool replace = job.existingFiles() > 0;
@@ -338,7 +362,7 @@ void TMainForm::SaveTilesClick()
     if (!job.write(replace, [&progress](long long written, long long) { return progress->advance(written); }))
         return;
     QString summary = QStringLiteral("Saved %1 to %2.").arg(counted(job.tilesToWrite(), "tile"), folder);
-    if (Tiles.skipRepeats)
+    if (tiles.skipRepeats)
         summary += QStringLiteral(" Left out %1.").arg(counted(job.repeatsLeftOut(), "repeated tile"));
     dialogs_.showMessage(summary);
 }
@@ -346,10 +370,11 @@ void TMainForm::SaveTilesClick()
 void TMainForm::TileGridButtonClick()
 {
     clearStatus();
-    core::TileSettings asked = Tiles;
+    core::TileSettings asked = sheet_.tiles();
     asked.shown = true;  // confirming the settings shows the grid
-    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked); chosen && chosen->layout.valid())
-        Tiles = *chosen;
+    if (const std::optional<core::TileSettings> chosen = dialogs_.tileSettings(asked))
+        sheet_.setTiles(*chosen);
+    // Also after a cancel: the button's own toggle is undone.
     showTileGrid();
 }
 
@@ -357,23 +382,13 @@ void TMainForm::PixelGridButtonClick(bool on)
 {
     clearStatus();
     PixelGrid = on;
-    SourceImage->setPixelGrid(on);
+    ui->SourceImage->setPixelGrid(on);
 }
 
 void TMainForm::MaskImageClick()
 {
     clearStatus();
-    core::Analysis analysis = core::analyseRegion(Picture.empty() ? nullptr : &Picture, PaletteEntries, Frame);
-    Region = std::move(analysis.region);
-    SelectImage->setImage(regionImage(Region));
-    ColorUsed = analysis.used;
-    ColorCount = analysis.colorCount;
-    BitDepth = analysis.bitDepth;
-    showWrittenCounts();
-    DrawPalette();
-    Analysed = true;
-    DragMoved = false;
-    emit selectionAnalysed();
+    refresh(sheet_.analyse());
 }
 
 void TMainForm::PaletteImageContextPopup(int index, QPoint globalPos)
@@ -381,7 +396,7 @@ void TMainForm::PaletteImageContextPopup(int index, QPoint globalPos)
     QMenu menu;
     QAction* keep = menu.addAction(KeepFirstCaption);
     keep->setCheckable(true);
-    keep->setChecked(KeptFirst == index);
+    keep->setChecked(sheet_.keptFirst() == index);
     if (menu.exec(globalPos) == keep)
         KeepColorFirstClick(index);
 }
@@ -389,70 +404,52 @@ void TMainForm::PaletteImageContextPopup(int index, QPoint globalPos)
 void TMainForm::KeepColorFirstClick(int index)
 {
     clearStatus();
-    KeptFirst = KeptFirst == index ? std::nullopt : std::optional<int>(index);
-    // What "Save Image" would write has changed; before any analysis the
-    // read-outs keep what they show.
-    if (Analysed)
-        showWrittenCounts();
-    DrawPalette();
+    refresh(sheet_.keepFirst(index));
 }
 
 void TMainForm::SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
-    AnchorX = X;
-    AnchorY = Y;
-    DragButton = Button;
-    Selecting = true;
+    gesture_.pressPicture({X, Y}, Button);
     SetSelection(X, Y);
 }
 
 void TMainForm::SourceImageMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int X, int Y)
 {
-    if (Selecting)
+    if (Selecting())
         SetSelection(X, Y);
 }
 
 void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
-    if (!Selecting || Button != DragButton)
+    if (!Selecting() || !gesture_.begunBy(Button))
         return;
-    Selecting = false;
-    autoScroll_.stop();
     SetSelection(X, Y);
+    endGesture();
     MaskImageClick();
 }
 
 void TMainForm::MaskImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
-    GrabX = X;
-    GrabY = Y;
-    DragButton = Button;
-    DragMoved = false;
-    DraggingFrame = true;
+    gesture_.pressFrame({X, Y}, Button);
 }
 
 void TMainForm::MaskImageMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int X, int Y)
 {
-    if (!DraggingFrame)
+    if (!DraggingFrame())
         return;
-    const core::Point topLeft = view::dragFrame({Frame.left, Frame.top}, {GrabX, GrabY}, {X, Y});
-    if (topLeft == core::Point{Frame.left, Frame.top})
-        return;
-    Frame.left = topLeft.x;
-    Frame.top = topLeft.y;
-    DragMoved = true;
-    ShowSelectionInfo();
+    const core::Rect frame = sheet_.frame();
+    followGesture({frame.left + X, frame.top + Y});
 }
 
 void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
 {
-    if (!DraggingFrame || Button != DragButton)
+    if (!DraggingFrame() || !gesture_.begunBy(Button))
         return;
-    DraggingFrame = false;
-    autoScroll_.stop();
     // A left drag that ends on the frame has already been analysed by its
     // click; any other drag that moved the frame is analysed here.
-    if (DragMoved)
+    const bool moved = gesture_.drag()->moved;
+    endGesture();
+    if (moved)
         MaskImageClick();
 }
 
@@ -460,14 +457,32 @@ void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     const bool ctrl = Shift.testFlag(Qt::ControlModifier);
     if (const std::optional<view::ZoomStep> step = zoomStepOf(Key, ctrl))
-        SetZoom(view::zoomAfter(Zoom, *step), ScrollBox1->viewport()->rect().center());
-    const core::Rect before = Frame;
-    Frame =
-        view::frameAfterKey(Frame, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)},
-                            Tiles.shown ? &Tiles.layout : nullptr);
+        SetZoom(view::zoomAfter(Zoom, *step), ui->ScrollBox1->viewport()->rect().center());
+    const core::Rect before = sheet_.frame();
+    sheet_.setFrame(view::frameAfterKey(
+        before, {arrowKeyOf(Key), Key == Qt::Key_Escape, ctrl, Shift.testFlag(Qt::ShiftModifier)}, shownTiles()));
     ShowSelectionInfo();
     keepFrameInView(before);
     MaskImageClick();
+}
+
+void TMainForm::followGesture(core::Point pixel)
+{
+    if (const std::optional<core::Rect> frame = gesture_.follow(pixel, sheet_.frame(), shownTiles())) {
+        sheet_.setFrame(*frame);
+        ShowSelectionInfo();
+    }
+}
+
+void TMainForm::endGesture()
+{
+    gesture_.end();
+    autoScroll_.stop();
+}
+
+const core::TileLayout* TMainForm::shownTiles() const
+{
+    return sheet_.tiles().shown ? &sheet_.tiles().layout : nullptr;
 }
 
 void TMainForm::SetZoom(int zoom, QPoint anchor)
@@ -477,17 +492,17 @@ void TMainForm::SetZoom(int zoom, QPoint anchor)
     if (to.zoom() == from.zoom())
         return;
     clearStatus();
-    QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = ScrollBox1->verticalScrollBar();
+    QScrollBar* horizontal = ui->ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = ui->ScrollBox1->verticalScrollBar();
     const int x = view::scrollKeepingPoint(horizontal->value(), anchor.x(), from, to);
     const int y = view::scrollKeepingPoint(vertical->value(), anchor.y(), from, to);
     Zoom = to.zoom();
-    SourceImage->setZoom(Zoom);
-    MaskImage->setZoom(Zoom);
-    SelectImage->setZoom(Zoom);
-    SourceImage->move(to.margin(), to.margin());
-    ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
-    placeFrame();
+    ui->SourceImage->setZoom(Zoom);
+    ui->MaskImage->setZoom(Zoom);
+    ui->SelectImage->setZoom(Zoom);
+    ui->SourceImage->move(to.margin(), to.margin());
+    ui->ZoomLabel->setText(QString::fromStdString(view::zoomReadOut(Zoom)));
+    layoutFrame();
     horizontal->setValue(x);
     vertical->setValue(y);
     refreshPointer();
@@ -508,9 +523,9 @@ bool TMainForm::event(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Panel1 && event->type() == QEvent::Resize)
+    if (watched == ui->Panel1 && event->type() == QEvent::Resize)
         placeStatus();
-    if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+    if (watched == ui->ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             // Fine-grained wheels send parts of a notch: they add up.
@@ -518,7 +533,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
             wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
             if (notches != 0)
-                SetZoom(view::zoomAfterNotches(Zoom, notches), wheel->position().toPoint());
+                guard([&] { SetZoom(view::zoomAfterNotches(Zoom, notches), wheel->position().toPoint()); });
             return true;
         }
     }
@@ -527,7 +542,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
-    FormKeyDown(event->key(), event->modifiers());
+    guard([&] { FormKeyDown(event->key(), event->modifiers()); });
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
@@ -551,52 +566,54 @@ void TMainForm::dropEvent(QDropEvent* event)
     // Loaded once the drop is over, so that the program the file came from is
     // not kept waiting behind a message box.
     QMetaObject::invokeMethod(
-        this, [this, name] { LoadFile(name); }, Qt::QueuedConnection);
+        this, [this, name] { openPicture(name); }, Qt::QueuedConnection);
 }
 
-void TMainForm::placeFrame()
+void TMainForm::layoutFrame()
 {
     // The picture sits at the origin of the scrolled area (one pixel in from
     // 2× on), so the frame scrolls with the picture.
-    const view::ViewRect r = viewScale().toView(Frame);
-    MaskImage->setGeometry(r.left, r.top, r.width, r.height);
-    FrameBorder->showFrame(Frame, Zoom, SourceImage->pos());
+    const core::Rect frame = sheet_.frame();
+    const view::ViewRect r = viewScale().toView(frame);
+    ui->MaskImage->setGeometry(r.left, r.top, r.width, r.height);
+    ui->FrameBorder->showFrame(frame, Zoom, ui->SourceImage->pos());
     updateScrollExtent();
 }
 
 void TMainForm::updateScrollExtent()
 {
-    const QSize picture = SourceImage->pictureSize();
+    const QSize picture = ui->SourceImage->pictureSize();
+    const core::Rect frame = sheet_.frame();
     long long right = picture.width();
     long long bottom = picture.height();
-    if (!Frame.empty()) {
-        right = std::max(right, static_cast<long long>(Frame.left) + Frame.width);
-        bottom = std::max(bottom, static_cast<long long>(Frame.top) + Frame.height);
+    if (!frame.empty()) {
+        right = std::max(right, static_cast<long long>(frame.left) + frame.width);
+        bottom = std::max(bottom, static_cast<long long>(frame.top) + frame.height);
     }
     const view::ViewScale scale = viewScale();
-    ScrollBox1Contents->resize(scale.toView(right) + scale.margin(), scale.toView(bottom) + scale.margin());
+    ui->ScrollBox1Contents->resize(scale.toView(right) + scale.margin(), scale.toView(bottom) + scale.margin());
 }
 
 void TMainForm::keepFrameInView(core::Rect before)
 {
     const view::ViewScale scale = viewScale();
-    QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = ScrollBox1->verticalScrollBar();
-    const QSize view = ScrollBox1->viewport()->size();
+    QScrollBar* horizontal = ui->ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = ui->ScrollBox1->verticalScrollBar();
+    const QSize view = ui->ScrollBox1->viewport()->size();
     const core::Point scroll = view::followFrame({horizontal->value(), vertical->value(), view.width(), view.height()},
-                                                 scale.toView(before), scale.toView(Frame));
+                                                 scale.toView(before), scale.toView(sheet_.frame()));
     horizontal->setValue(scroll.x);
     vertical->setValue(scroll.y);
 }
 
 void TMainForm::followPointer(TMouseImage* from)
 {
-    pointer_ = from->mapTo(ScrollBox1->viewport(), from->lastPosition());
+    pointer_ = from->mapTo(ui->ScrollBox1->viewport(), from->lastPosition());
     refreshPointer();
-    const QSize view = ScrollBox1->viewport()->size();
+    const QSize view = ui->ScrollBox1->viewport()->size();
     const QPoint at = floored(*pointer_);
     const core::Point step = view::autoScrollStep({at.x(), at.y()}, view.width(), view.height());
-    if ((Selecting || DraggingFrame) && (step.x != 0 || step.y != 0)) {
+    if (!gesture_.idle() && (step.x != 0 || step.y != 0)) {
         if (!autoScroll_.isActive())
             autoScroll_.start();
     } else {
@@ -608,31 +625,30 @@ void TMainForm::refreshPointer()
 {
     if (!pointer_)
         return;
-    const view::ViewScale scale = viewScale();
-    const QPoint at = floored(ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), *pointer_));
-    const core::Point p{scale.toPicture(at.x()), scale.toPicture(at.y())};
-    PointerLabel->setText(QString::fromStdString(view::pointerReadOut(&Picture, PaletteEntries, p)));
-    PointerLabel->resize(std::max(PointerLabel->width(), PointerLabel->sizeHint().width()), PointerLabel->height());
+    const core::Point p = ui->SourceImage->pixelUnder(ui->ScrollBox1->viewport(), *pointer_);
+    ui->PointerLabel->setText(QString::fromStdString(view::pointerReadOut(&sheet_.picture(), PaletteEntries(), p)));
+    ui->PointerLabel->resize(std::max(ui->PointerLabel->width(), ui->PointerLabel->sizeHint().width()),
+                             ui->PointerLabel->height());
 }
 
 void TMainForm::clearPointer()
 {
     pointer_.reset();
-    PointerLabel->clear();
+    ui->PointerLabel->clear();
 }
 
 void TMainForm::autoScrollTick()
 {
-    if ((!Selecting && !DraggingFrame) || !pointer_) {
+    if (gesture_.idle() || !pointer_) {
         autoScroll_.stop();
         return;
     }
     const QPoint pointer = floored(*pointer_);
-    QScrollBar* horizontal = ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = ScrollBox1->verticalScrollBar();
-    const QSize view = ScrollBox1->viewport()->size();
+    QScrollBar* horizontal = ui->ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = ui->ScrollBox1->verticalScrollBar();
+    const QSize view = ui->ScrollBox1->viewport()->size();
     const view::ViewScale scale = viewScale();
-    const QSize picture = SourceImage->pictureSize();
+    const QSize picture = ui->SourceImage->pictureSize();
     const core::Point scroll = view::autoScrolled(
         {horizontal->value(), vertical->value(), view.width(), view.height()}, {pointer.x(), pointer.y()},
         {scale.toView(picture.width()) + scale.margin(), scale.toView(picture.height()) + scale.margin()});
@@ -641,19 +657,15 @@ void TMainForm::autoScrollTick()
     horizontal->setValue(scroll.x);
     vertical->setValue(scroll.y);
     // The pointer has not moved, but the picture has moved under it.
-    const QPoint at = ScrollBox1Contents->mapFrom(ScrollBox1->viewport(), pointer);
-    const core::Point pixel{scale.toPicture(at.x()), scale.toPicture(at.y())};
-    if (Selecting)
-        SourceImageMouseMove(Qt::NoButton, Qt::NoModifier, pixel.x, pixel.y);
-    else
-        MaskImageMouseMove(Qt::NoButton, Qt::NoModifier, pixel.x - Frame.left, pixel.y - Frame.top);
+    followGesture(ui->SourceImage->pixelUnder(ui->ScrollBox1->viewport(), *pointer_));
 }
 
 void TMainForm::showTileGrid()
 {
-    SourceImage->setTileGrid(Tiles.shown ? std::optional<core::TileLayout>(Tiles.layout) : std::nullopt);
-    TileGridButton->setChecked(Tiles.shown);
-    TileGridButton->setText(QStringLiteral("Tiles %1…").arg(tileSizeText(Tiles.layout)));
+    const core::TileSettings& tiles = sheet_.tiles();
+    ui->SourceImage->setTileGrid(tiles.shown ? std::optional<core::TileLayout>(tiles.layout) : std::nullopt);
+    ui->TileGridButton->setChecked(tiles.shown);
+    ui->TileGridButton->setText(QStringLiteral("Tiles %1…").arg(tileSizeText(tiles.layout)));
     layoutTopBar();
 }
 
@@ -670,35 +682,36 @@ void TMainForm::fitValueBox(QLabel* box)
 void TMainForm::layoutTopBar()
 {
     // After the two designed buttons, each control as wide as its text needs.
-    int x = SpeedButton2->geometry().right() + 3;
-    for (QWidget* control : std::initializer_list<QWidget*>{SaveTilesButton, TileGridButton, PixelGridButton}) {
+    int x = ui->SpeedButton2->geometry().right() + 3;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui->SaveTilesButton, ui->TileGridButton, ui->PixelGridButton}) {
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
     }
     const QString widest = QString::fromStdString(view::zoomReadOut(view::ZoomLevels.back()));
-    ZoomLabel->setGeometry(x + 8, 0, ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
-    PointerLabel->move(ZoomLabel->geometry().right() + 12, 0);
+    ui->ZoomLabel->setGeometry(x + 8, 0, ui->ZoomLabel->fontMetrics().horizontalAdvance(widest) + 4, 20);
+    ui->PointerLabel->move(ui->ZoomLabel->geometry().right() + 12, 0);
     placeStatus();
-}
-
-core::WrittenPalette TMainForm::writtenPalette() const
-{
-    return core::writtenPalette(ColorUsed, BitDepth, PaletteEntries, Picture.alpha(), KeptFirst);
 }
 
 void TMainForm::showWrittenCounts()
 {
-    const core::WrittenPalette written = writtenPalette();
-    LabelCount->setText(QString::number(written.colorCount()));
-    LabelBits->setText(QString::number(written.bitDepth));
-    fitValueBox(LabelCount);
-    fitValueBox(LabelBits);
+    const core::WrittenPalette& written = sheet_.written();
+    ui->LabelCount->setText(QString::number(written.colorCount()));
+    ui->LabelBits->setText(QString::number(written.bitDepth));
+    fitValueBox(ui->LabelCount);
+    fitValueBox(ui->LabelBits);
+}
+
+QString TMainForm::pictureName() const
+{
+    return QFile::decodeName(sheet_.fileName().c_str());
 }
 
 void TMainForm::showStatus(const QString& text)
 {
-    StatusLabel->setToolTip(text);
+    ui->StatusLabel->setToolTip(text);
     placeStatus();
 }
 
@@ -707,22 +720,22 @@ void TMainForm::placeStatus()
     // At the right end, over the pointer read-out where the bar is too short
     // for both, but never over the commands and the zoom: there it is
     // shortened in the middle, and its tooltip holds it whole.
-    const QString text = StatusLabel->toolTip();
+    const QString text = ui->StatusLabel->toolTip();
     // The text keeps the label's indent from the bar's end, and as much
     // again from whatever lies left of it.
-    const int margin = 2 * StatusLabel->indent();
-    const int needed = text.isEmpty() ? 0 : StatusLabel->fontMetrics().horizontalAdvance(text) + margin;
-    const int room = std::max(0, Panel1->width() - (ZoomLabel->geometry().right() + 12));
+    const int margin = 2 * ui->StatusLabel->indent();
+    const int needed = text.isEmpty() ? 0 : ui->StatusLabel->fontMetrics().horizontalAdvance(text) + margin;
+    const int room = std::max(0, ui->Panel1->width() - (ui->ZoomLabel->geometry().right() + 12));
     const int width = std::min(needed, room);
-    StatusLabel->setText(needed <= room ? text
-                                        : StatusLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, width - margin));
-    StatusLabel->setGeometry(Panel1->width() - width, 0, width, 20);
-    StatusLabel->raise();
+    ui->StatusLabel->setText(
+        needed <= room ? text : ui->StatusLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, width - margin));
+    ui->StatusLabel->setGeometry(ui->Panel1->width() - width, 0, width, 20);
+    ui->StatusLabel->raise();
 }
 
 void TMainForm::clearStatus()
 {
-    if (!StatusLabel->toolTip().isEmpty())
+    if (!ui->StatusLabel->toolTip().isEmpty())
         showStatus({});
 }
 

@@ -1,104 +1,122 @@
 #pragma once
 
-#include "image/Bitmap.h"
-#include "core/ColorAnalysis.h"
 #include "core/Geometry.h"
-#include "view/PaletteGrid.h"
 #include "core/PaletteTable.h"
-#include "core/PictureFile.h"
-#include "view/Selection.h"
-#include "core/TileLayout.h"
-#include "view/ViewZoom.h"
-#include "core/WrittenPalette.h"
+#include "doc/Sheet.h"
 #include "main/Dialogs.h"
-#include "ui_TMainForm.h"
+#include "view/PaletteGrid.h"
+#include "view/PointerGesture.h"
+#include "view/ViewZoom.h"
 
 #include <QHash>
-#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QLabel;
 
 namespace palcut::main {
 
-// The main window. The controls come from the form description and are members
-// by their names; the handlers read the event, call core and show the result.
-class TMainForm : public QWidget, public Ui::TMainForm {
+namespace Ui {
+class TMainForm;
+}
+
+class TMouseImage;
+
+// The main window over one sheet: the controls come from the form
+// description; each handler turns an event into an operation of the sheet or
+// of the pointer's gesture and shows what that changed.
+class TMainForm : public QWidget {
     Q_OBJECT
 
 public:
     explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The program's own state.
-    int ColorCount = 0;
-    const int CellSize = view::CellSize;
-    int BitDepth = 0;
-    core::PaletteTable PaletteEntries{};  // no system palette to start from: all black
-    core::ColorFlags ColorUsed{};
-    // A rubber band on the picture is in progress, from the anchor.
-    bool Selecting = false;
-    int AnchorX = 0;
-    int AnchorY = 0;
-    // The frame is being dragged; the grab point is in frame pixels.
-    bool DraggingFrame = false;
-    int GrabX = 0;
-    int GrabY = 0;
-    // The button whose press began the band or the drag: its release ends it.
-    Qt::MouseButton DragButton = Qt::NoButton;
-    // The drag has moved the frame since the last analysis.
-    bool DragMoved = false;
-    // The selection frame in picture pixels; MaskImage is placed from it.
-    core::Rect Frame = view::InitialFrame;
-    // The loaded 8-bit picture; empty before the first load.
-    image::Bitmap Picture;
-    // The file the picture was loaded from: its base name names the tiles,
-    // and its format (told by its first bytes) is theirs too.
-    QString PictureName;
-    core::PictureFormat PictureFileFormat = core::PictureFormat::Bmp;
-    // The palette index whose colour the saved files hold at entry 0, whether
-    // or not the frame uses it ("Keep this colour first"); none by default,
-    // and none again once another picture is loaded.
-    std::optional<int> KeptFirst;
-    // The region the last analysis copied, shown in SelectImage and saved.
-    core::Region Region;
-    // A region has been analysed since start-up.
-    bool Analysed = false;
-    // The folder of the file opened or saved last in this run: the open and
-    // save dialogs start there. And the folder "Save Tiles" chose last.
-    QString LastFolder;
-    QString LastTileFolder;
-    // Each picture pixel shows as Zoom × Zoom pixels of the picture area.
-    int Zoom = 1;
+    // The sheet the window shows.
+    const doc::Sheet& sheet() const { return sheet_; }
+    // Each picture pixel shows as zoom × zoom pixels of the picture area.
+    int zoom() const { return Zoom; }
     // The pixel grid shows from PixelGridZoom on while this is set.
-    bool PixelGrid = true;
-    // The tile grid: its layout, whether it shows (and snaps the frame), and
-    // whether "Save Tiles" leaves out repeated tiles.
-    core::TileSettings Tiles;
+    bool pixelGrid() const { return PixelGrid; }
 
-    static const QString NotEightBitMessage;
-    static const QString NothingToSaveMessage;
-    static const QString NoPictureForTilesMessage;
-    static const QString KeepFirstCaption;
+    // The window's state by the names it has always had.
+    const core::PaletteTable& PaletteEntries() const { return sheet_.palette(); }
+    const core::ColorFlags& ColorUsed() const { return sheet_.used(); }
+    int ColorCount() const { return sheet_.colorCount(); }
+    int BitDepth() const { return sheet_.bitDepth(); }
+    static constexpr int CellSize() { return view::CellSize; }
+    // A rubber band is in progress, from the anchor (picture pixels; 0 while
+    // there is none).
+    bool Selecting() const { return gesture_.band() != nullptr; }
+    int AnchorX() const { return Selecting() ? gesture_.band()->anchor.x : 0; }
+    int AnchorY() const { return Selecting() ? gesture_.band()->anchor.y : 0; }
+    // The frame is being dragged by the grab point (frame pixels; 0 while
+    // there is none).
+    bool DraggingFrame() const { return gesture_.drag() != nullptr; }
+    int GrabX() const { return DraggingFrame() ? gesture_.drag()->grab.x : 0; }
+    int GrabY() const { return DraggingFrame() ? gesture_.drag()->grab.y : 0; }
 
-    // Repaints the palette grid from PaletteEntries and ColorUsed.
-    void DrawPalette();
-    // Spans the frame from the anchor to a picture point; with the tile grid
-    // shown, over the whole tiles between them.
-    void SetSelection(int x, int y);
-    // Places the frame control from Frame, refreshes the read-outs and the border.
-    void ShowSelectionInfo();
-    // Reads a 256-colour picture file, BMP or PNG as its first bytes tell,
-    // and makes it the current picture, as "Load Image" does once its dialog
-    // has given the name; also for a file named on the command line or
-    // dropped on the window.
-    void LoadFile(const QString& name);
+    // Commands that come from elsewhere than the window's controls (the
+    // command line, a drop, a program driving the window), each run as the
+    // controls run theirs: inside the error guard.
+    // Reads a 256-colour picture file, as "Load Image" does once its dialog
+    // has given the name.
+    void openPicture(const QString& name);
+    // Places the frame as the keys place it: the read-outs and the border
+    // follow. The analysis waits for the next click on the frame, key or band.
+    void placeFrame(core::Rect frame);
+    // The analysis of the framed region, as a click on the frame runs it.
+    void analyseFrame();
+
     // Zooms the picture area, keeping the picture point under `anchor` (a
     // position in the visible area) where it is.
     void SetZoom(int zoom, QPoint anchor);
 
-public slots:
+signals:
+    // Each run of the analysis.
+    void selectionAnalysed();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A file dropped on the window loads as "Load Image" loads it; anything
+    // else dropped is not taken.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Runs a command as every event runs here: an exception ends it where it
+    // failed and is shown in the error box; nothing is rolled back, and the
+    // window goes on.
+    void guard(const std::function<void()>& command);
+    // A handler as the slot of a connection: run inside the guard, so that no
+    // exception crosses the connection.
+    template <class... Args>
+    auto guarded(void (TMainForm::*handler)(Args...))
+    {
+        return [this, handler](Args... args) { guard([&] { (this->*handler)(args...); }); };
+    }
+    // Refreshes what shows the parts of the sheet that changed; a new
+    // analysis is announced by selectionAnalysed.
+    void refresh(doc::Changes changed);
+
+    // Repaints the palette grid from PaletteEntries and ColorUsed.
+    void DrawPalette();
+    // Spans the frame from the band's anchor to a picture point; with the
+    // tile grid shown, over the whole tiles between them.
+    void SetSelection(int x, int y);
+    // Places the frame control from the frame, refreshes the read-outs and
+    // the border.
+    void ShowSelectionInfo();
+    // Reads a picture file and makes it the current picture.
+    void LoadFile(const QString& name);
+
     // "Load Image" (also Ctrl + O): reads a 256-colour picture and makes it
     // the current picture.
     void LoadButtonClick();
@@ -120,8 +138,7 @@ public slots:
     void MaskImageClick();
     // A palette cell's menu: "Keep this colour first", checked on the kept cell.
     void PaletteImageContextPopup(int index, QPoint globalPos);
-    // "Keep this colour first" on the cell of `index`: keeps its colour at
-    // entry 0 of what is saved, or, on the cell already kept, no colour.
+    // "Keep this colour first" on the cell of `index`.
     void KeepColorFirstClick(int index);
 
     // The rubber band: a press on the picture anchors a new frame, moves span
@@ -141,23 +158,13 @@ public slots:
     // empties it; Ctrl with "+", "-" or "0" zooms.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
 
-signals:
-    // Each run of the analysis.
-    void selectionAnalysed();
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    // A file dropped on the window loads as "Load Image" loads it; anything
-    // else dropped is not taken.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
+    // The frame follows the pointer at `pixel` as the band or the drag in
+    // progress has it.
+    void followGesture(core::Point pixel);
+    void endGesture();
+    const core::TileLayout* shownTiles() const;
     view::ViewScale viewScale() const { return view::ViewScale(Zoom); }
-    void placeFrame();
+    void layoutFrame();
     // The scrollable extent covers the picture and the frame's right and bottom.
     void updateScrollExtent();
     // Scrolls just far enough to keep a frame the keys moved in view.
@@ -170,15 +177,18 @@ private:
     // under it.
     void refreshPointer();
     void clearPointer();
+    // One tick of the view scrolling while a band or a drag holds the pointer
+    // beyond the picture area: the gesture follows the pixel that scrolls under
+    // the pointer.
     void autoScrollTick();
     void showTileGrid();
     // Value boxes keep their right edge and widen to show their whole number.
     void fitValueBox(QLabel* box);
     void layoutTopBar();
-    // What "Save Image" writes for the analysed frame, and its count and
-    // bit depth shown in the read-outs.
-    core::WrittenPalette writtenPalette() const;
+    // The count and bit depth of what "Save Image" writes, in the read-outs.
     void showWrittenCounts();
+    // The picture's file name as the window names files.
+    QString pictureName() const;
     // The top bar's note of what the last command did, at its right end, and
     // whole in its tooltip; it stays until the next action (see clearStatus).
     void showStatus(const QString& text);
@@ -187,7 +197,16 @@ private:
     // the zoom. Pointing, scrolling and cancelled drags are none.
     void clearStatus();
 
+    std::unique_ptr<Ui::TMainForm> ui;
     Dialogs& dialogs_;
+    doc::Sheet sheet_;
+    view::PointerGesture gesture_;
+    int Zoom = 1;
+    bool PixelGrid = true;
+    // The folder of the file opened or saved last in this run: the open and
+    // save dialogs start there. And the folder "Save Tiles" chose last.
+    QString LastFolder;
+    QString LastTileFolder;
     QHash<QLabel*, QRect> designedBoxes_;
     QTimer autoScroll_;
     // Where the pointer is over the picture area, or holds a band or a drag

@@ -92,7 +92,7 @@ void TPictureView::paintEvent(QPaintEvent* event)
     if (!core::isWorkPicture(&picture_))
         return;
     DevicePainter device(this, QPoint(0, 0));
-    const view::DeviceScale scale(zoom(), device.ratio());
+    const view::DeviceScale scale = device.scale(zoom());
     const view::DeviceRect visible =
         device.deviceRect(event->rect()).intersected(scale.blockOf({0, 0, picture_.width(), picture_.height()}));
     if (visible.empty())
@@ -109,7 +109,7 @@ void TPictureView::paintEvent(QPaintEvent* event)
     // pixel whose block holds it; a row repeats the one above within a block.
     std::vector<int> column(std::size_t(visible.width));
     for (long long i = 0; i < visible.width; ++i)
-        column[std::size_t(i)] = int(scale.pixelAt(visible.left + i));
+        column[std::size_t(i)] = int(scale.x().pixelAt(visible.left + i));
     const auto width = std::size_t(visible.width);
     for (long long bandTop = visible.top; bandTop < visible.bottom(); bandTop += BandRows) {
         const view::DeviceRect band{visible.left, bandTop, visible.width,
@@ -118,7 +118,7 @@ void TPictureView::paintEvent(QPaintEvent* event)
         long long lastRow = -1;
         for (long long j = 0; j < band.height; ++j) {
             QRgb* out = rows_.data() + std::size_t(j) * width;
-            const long long y = scale.pixelAt(bandTop + j);
+            const long long y = scale.y().pixelAt(bandTop + j);
             if (y == lastRow) {
                 std::memcpy(out, out - width, width * sizeof(QRgb));
                 continue;

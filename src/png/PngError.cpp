@@ -1,5 +1,6 @@
 #include "PngError.h"
 
+#include "image/FileErrors.h"
 #include "image/Limits.h"
 
 #include <cerrno>
@@ -8,7 +9,7 @@
 
 namespace palcut::png {
 
-EInvalidPng::EInvalidPng(const std::string& fault) : image::Exception("PNG image is not valid: " + fault) {}
+using image::EInvalidPng;
 
 void throwTooLarge()
 {

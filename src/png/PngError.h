@@ -1,18 +1,8 @@
 #pragma once
 
-#include "image/FileErrors.h"
-
-#include <string>
-
 namespace palcut::png {
 
-// "PNG image is not valid: %s", naming what is wrong with the file.
-class EInvalidPng : public image::Exception {
-public:
-    explicit EInvalidPng(const std::string& fault);
-};
-
-// Throws EInvalidPng for a picture of more pixels than image::kMaxPixels.
+// Throws image::EInvalidPng for a picture of more pixels than image::kMaxPixels.
 [[noreturn]] void throwTooLarge();
 
 // Throws the exception that stands for a libspng error code: EReadError when

@@ -4,22 +4,20 @@
 #include "SpngContext.h"
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
-#include "fs/FileKind.h"
 #include "image/Limits.h"
+#include "image/PackedRow.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace palcut::png {
 
 using image::Bitmap;
+using image::EInvalidPng;
 using image::BitmapBuilder;
 using image::PaletteEntry;
 using image::PixelFormat;
@@ -38,10 +36,6 @@ constexpr std::size_t kMaxChunkCache = std::size_t{16} << 20;
 constexpr auto kMaxSide = static_cast<std::uint32_t>(image::kMaxPixels);
 constexpr std::size_t kMaxColors = 256;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
 void limit(spng_ctx* context)
 {
     throwIfFailed(spng_set_image_limits(context, kMaxSide, kMaxSide));
@@ -55,18 +49,6 @@ void limit(spng_ctx* context)
     // chunk, and dropping it quietly would lose the picture's transparency.
     throwIfFailed(spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
 #endif
-}
-
-// Spreads a row of 1-, 2- or 4-bit indices, packed from the most significant
-// bits of each byte, to one byte per pixel.
-void unpackRow(const std::uint8_t* packed, int width, int bitDepth, std::uint8_t* out)
-{
-    const int perByte = 8 / bitDepth;
-    const unsigned mask = (1U << bitDepth) - 1;
-    for (int x = 0; x < width; ++x) {
-        const int shift = 8 - bitDepth * (x % perByte + 1);
-        out[x] = static_cast<std::uint8_t>(packed[x / perByte] >> shift & mask);
-    }
 }
 
 // Decodes every row into the bitmap. libspng hands back each row at the
@@ -103,12 +85,12 @@ void decodeRows(spng_ctx* context, const spng_ihdr& header, Bitmap& bitmap)
             throwIfFailed(status);
         }
         if (packed && !interlaced) {
-            unpackRow(out, width, header.bit_depth, store + row.row_num * stride);
+            image::unpackRow(out, width, header.bit_depth, store + row.row_num * stride);
         }
     }
     if (packed && interlaced) {
         for (std::uint32_t y = 0; y < header.height; ++y) {
-            unpackRow(packedRows.data() + y * packedStride, width, header.bit_depth, store + y * stride);
+            image::unpackRow(packedRows.data() + y * packedStride, width, header.bit_depth, store + y * stride);
         }
     }
 }
@@ -169,30 +151,77 @@ std::string layoutOf(const spng_ihdr& header)
     }
 }
 
-Bitmap readPng(spng_ctx* context, const image::ReadOptions& options)
+SpngContext newDecoder()
 {
-    limit(context);
+    SpngContext context(spng_ctx_new(0));
+    if (!context) {
+        throwIfFailed(SPNG_EMEM);
+    }
+    return context;
+}
+
+}  // namespace
+
+// libspng's decoder, and the file it reads while the reader lives.
+struct PngReader::Decoder {
+    std::optional<fs::InputFile> file;
+    SpngContext context = newDecoder();  // freed before the file is closed
     spng_ihdr header{};
+};
+
+PngReader::PngReader(std::unique_ptr<Decoder> decoder, const image::ReadOptions& options) : decoder_(std::move(decoder))
+{
+    spng_ctx* context = decoder_->context.get();
+    limit(context);
+    spng_ihdr& header = decoder_->header;
     throwIfFailed(spng_get_ihdr(context, &header));
     if (std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(image::kMaxPixels)) {
         throwTooLarge();
     }
-    const bool indexed = header.color_type == SPNG_COLOR_TYPE_INDEXED;
-    const int width = static_cast<int>(header.width);
-    const int height = static_cast<int>(header.height);
     if (options.notes != nullptr) {
         // A damaged file is refused, never read in part.
         *options.notes = {};
     }
-    if (options.checkHeader) {
-        options.checkHeader({width, height, indexed ? PixelFormat::pf8bit : PixelFormat::pfDevice, layoutOf(header)});
+    header_ = {static_cast<int>(header.width), static_cast<int>(header.height),
+               header.color_type == SPNG_COLOR_TYPE_INDEXED ? PixelFormat::pf8bit : PixelFormat::pfDevice,
+               layoutOf(header)};
+}
+
+PngReader::PngReader(PngReader&&) noexcept = default;
+PngReader& PngReader::operator=(PngReader&&) noexcept = default;
+PngReader::~PngReader() = default;
+
+PngReader PngReader::open(fs::InputFile file, const image::ReadOptions& options)
+{
+    auto decoder = std::make_unique<Decoder>();
+    throwIfFailed(spng_set_png_file(decoder->context.get(), file.stream()));
+    decoder->file.emplace(std::move(file));
+    return PngReader(std::move(decoder), options);
+}
+
+PngReader PngReader::over(std::span<const std::uint8_t> bytes, const image::ReadOptions& options)
+{
+    if (bytes.empty()) {
+        // libspng takes no empty buffer; the file is cut short before it starts.
+        throwIfFailed(SPNG_IO_EOF);
     }
-    if (!indexed) {
+    auto decoder = std::make_unique<Decoder>();
+    throwIfFailed(spng_set_png_buffer(decoder->context.get(), bytes.data(), bytes.size()));
+    return PngReader(std::move(decoder), options);
+}
+
+Bitmap PngReader::read()
+{
+    spng_ctx* context = decoder_->context.get();
+    const spng_ihdr& header = decoder_->header;
+    if (header_.format != PixelFormat::pf8bit) {
         checkImageData(context);
         return BitmapBuilder::withoutPixels(PixelFormat::pfDevice);
     }
     // Rows of one byte a pixel are padded to whole words: a narrow picture
     // takes up to 4 bytes a pixel.
+    const int width = header_.width;
+    const int height = header_.height;
     const std::uint64_t storeBytes = Bitmap::strideFor(width, 8) * std::uint64_t{header.height};
     if (storeBytes > image::kMaxPixelBytes) {
         throw EInvalidPng("too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels take " +
@@ -223,17 +252,6 @@ Bitmap readPng(spng_ctx* context, const image::ReadOptions& options)
     return bitmap;
 }
 
-SpngContext newDecoder()
-{
-    SpngContext context(spng_ctx_new(0));
-    if (!context) {
-        throwIfFailed(SPNG_EMEM);
-    }
-    return context;
-}
-
-}  // namespace
-
 bool hasSignature(std::span<const std::uint8_t> firstBytes)
 {
     return firstBytes.size() >= kSignatureSize &&
@@ -242,46 +260,12 @@ bool hasSignature(std::span<const std::uint8_t> firstBytes)
 
 Bitmap loadFromFile(const std::string& fileName, const image::ReadOptions& options)
 {
-    // Only a regular file is opened: opening a FIFO would wait for a writer,
-    // and a device could be endless. O_NONBLOCK keeps a FIFO put in its place
-    // meanwhile from blocking the open; fstat then refuses it.
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0) {
-        throw image::EFOpenError(fileName, image::systemReason(errno), errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw image::EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
-    }
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        throw image::EFOpenError(fileName, image::systemReason(errno), errno);
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        throw image::EFOpenError(fileName, image::systemReason(error), error);
-    }
-    if (::fstat(fd, &info) != 0) {
-        throw image::EFOpenError(fileName, image::systemReason(errno), errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw image::EFOpenError(fileName, "it is " + fs::describeKind(info.st_mode));
-    }
-    SpngContext context = newDecoder();
-    throwIfFailed(spng_set_png_file(context.get(), file.get()));
-    return readPng(context.get(), options);
+    return PngReader::open(fs::InputFile::open(fileName), options).read();
 }
 
 Bitmap decode(std::span<const std::uint8_t> bytes, const image::ReadOptions& options)
 {
-    if (bytes.empty()) {
-        // libspng takes no empty buffer; the file is cut short before it starts.
-        throwIfFailed(SPNG_IO_EOF);
-    }
-    SpngContext context = newDecoder();
-    throwIfFailed(spng_set_png_buffer(context.get(), bytes.data(), bytes.size()));
-    return readPng(context.get(), options);
+    return PngReader::over(bytes, options).read();
 }
 
 }  // namespace palcut::png

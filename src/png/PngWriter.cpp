@@ -4,6 +4,7 @@
 #include "SpngContext.h"
 #include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
+#include "image/PackedRow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,26 +41,19 @@ int writeToSink(spng_ctx*, void* user, void* bytes, std::size_t length)
     return 0;
 }
 
-int indexAt(const std::uint8_t* row, int x, int bitsPerPixel)
-{
-    const int perByte = 8 / bitsPerPixel;
-    const int shift = 8 - bitsPerPixel * (x % perByte + 1);
-    return row[x / perByte] >> shift & ((1 << bitsPerPixel) - 1);
-}
-
 int highestIndex(const Bitmap& bitmap)
 {
     const int bits = bitmap.bitsPerPixel();
     const int width = bitmap.width();
+    std::vector<std::uint8_t> spread(bits == 8 ? 0 : static_cast<std::size_t>(width));
     int highest = 0;
     for (int y = 0; y < bitmap.height(); ++y) {
         const std::uint8_t* row = bitmap.scanLine(y);
-        if (bits == 8) {
-            highest = std::max<int>(highest, *std::max_element(row, row + width));
-        } else {
-            for (int x = 0; x < width; ++x)
-                highest = std::max(highest, indexAt(row, x, bits));
+        if (bits != 8) {
+            image::unpackRow(row, width, bits, spread.data());
+            row = spread.data();
         }
+        highest = std::max<int>(highest, *std::max_element(row, row + width));
     }
     return highest;
 }
@@ -115,8 +109,10 @@ public:
         : bitmap_(bitmap),
           depth_(depth),
           size_((static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8),
-          repacked_(
-              depth == bitmap.bitsPerPixel() && (static_cast<std::size_t>(bitmap.width()) * depth) % 8 == 0 ? 0 : size_)
+          repacked_(depth == bitmap.bitsPerPixel() && (static_cast<std::size_t>(bitmap.width()) * depth) % 8 == 0
+                        ? 0
+                        : size_),
+          spread_(repacked_.empty() || bitmap.bitsPerPixel() == 8 ? 0 : static_cast<std::size_t>(bitmap.width()))
     {
     }
 
@@ -128,14 +124,12 @@ public:
         if (repacked_.empty()) {
             return stored;
         }
-        std::fill(repacked_.begin(), repacked_.end(), std::uint8_t{0});
-        const int bits = bitmap_.bitsPerPixel();
-        const int perByte = 8 / depth_;
-        for (int x = 0; x < bitmap_.width(); ++x) {
-            const int shift = 8 - depth_ * (x % perByte + 1);
-            repacked_[x / perByte] =
-                static_cast<std::uint8_t>(repacked_[x / perByte] | indexAt(stored, x, bits) << shift);
+        if (!spread_.empty()) {
+            image::unpackRow(stored, bitmap_.width(), bitmap_.bitsPerPixel(), spread_.data());
+            stored = spread_.data();
         }
+        std::fill(repacked_.begin(), repacked_.end(), std::uint8_t{0});
+        image::packRow(stored, bitmap_.width(), depth_, repacked_.data());
         return repacked_.data();
     }
 
@@ -144,6 +138,7 @@ private:
     int depth_;
     std::size_t size_;
     std::vector<std::uint8_t> repacked_;
+    std::vector<std::uint8_t> spread_;  // a row of one index a byte, below 8 bits per pixel
 };
 
 // zlib's level for the image data (rows unfiltered, as libspng writes palette

@@ -9,9 +9,6 @@ namespace palcut::view {
 // Nothing is clamped; coordinates may be negative.
 Rect setSelection(Point anchor, Point to);
 
-// The frame a user starts with: empty, at picture position (0, 50).
-inline constexpr Rect InitialFrame{0, 50, 0, 0};
-
 enum class ArrowKey { None, Left, Up, Right, Down };
 
 // One key-down: an arrow moves the frame by one pixel; with Ctrl, right/down grow

@@ -11,9 +11,9 @@ namespace {
 
 DeviceRect blockAt(const DeviceScale& scale, long long x, long long y)
 {
-    const long long left = scale.edge(x);
-    const long long top = scale.edge(y);
-    return {left, top, scale.edge(x + 1) - left, scale.edge(y + 1) - top};
+    const long long left = scale.x().edge(x);
+    const long long top = scale.y().edge(y);
+    return {left, top, scale.x().edge(x + 1) - left, scale.y().edge(y + 1) - top};
 }
 
 void addClipped(std::vector<DeviceRect>& out, DeviceRect r, const DeviceRect& visible)
@@ -28,10 +28,10 @@ std::vector<InkedRect> borderDots(Rect frame, const DeviceScale& scale, const De
 {
     std::vector<InkedRect> dots;
     // Frame coordinates of the pixels whose blocks may meet the visible part.
-    const long long x0 = std::max(0LL, scale.pixelAt(visible.left) - frame.left);
-    const long long x1 = std::min<long long>(frame.width - 1, scale.pixelAt(visible.right() - 1) - frame.left);
-    const long long y0 = std::max(0LL, scale.pixelAt(visible.top) - frame.top);
-    const long long y1 = std::min<long long>(frame.height - 1, scale.pixelAt(visible.bottom() - 1) - frame.top);
+    const long long x0 = std::max(0LL, scale.x().pixelAt(visible.left) - frame.left);
+    const long long x1 = std::min<long long>(frame.width - 1, scale.x().pixelAt(visible.right() - 1) - frame.left);
+    const long long y0 = std::max(0LL, scale.y().pixelAt(visible.top) - frame.top);
+    const long long y1 = std::min<long long>(frame.height - 1, scale.y().pixelAt(visible.bottom() - 1) - frame.top);
     auto dot = [&](long long x, long long y) {
         if ((x + y) % 2 != 0)
             return;
@@ -120,21 +120,23 @@ struct TileAxis {
 void addTileLines(std::vector<DeviceRect>& out, const TileAxis& along, const TileAxis& across, const DeviceScale& scale,
                   const DeviceRect& visible, bool vertical)
 {
+    const DeviceAxis& alongScale = vertical ? scale.x() : scale.y();
+    const DeviceAxis& acrossScale = vertical ? scale.y() : scale.x();
     const long long lo = vertical ? visible.left : visible.top;
     const long long hi = vertical ? visible.right() : visible.bottom();
     const long long otherLo = vertical ? visible.top : visible.left;
     const long long otherHi = vertical ? visible.bottom() : visible.right();
-    const auto [first, last] = along.meeting(scale.pixelAt(lo), scale.pixelAt(hi - 1));
-    const auto [otherFirst, otherLast] = across.meeting(scale.pixelAt(otherLo), scale.pixelAt(otherHi - 1));
+    const auto [first, last] = along.meeting(alongScale.pixelAt(lo), alongScale.pixelAt(hi - 1));
+    const auto [otherFirst, otherLast] = across.meeting(acrossScale.pixelAt(otherLo), acrossScale.pixelAt(otherHi - 1));
     if (first > last || otherFirst > otherLast)
         return;
 
     std::vector<std::pair<long long, long long>> runs;  // device spans along the line
     if (across.step == across.size) {
-        runs.emplace_back(scale.edge(across.start(otherFirst)), scale.edge(across.end(otherLast)));
+        runs.emplace_back(acrossScale.edge(across.start(otherFirst)), acrossScale.edge(across.end(otherLast)));
     } else {
         for (long long t = otherFirst; t <= otherLast; ++t)
-            runs.emplace_back(scale.edge(across.start(t)), scale.edge(across.end(t)));
+            runs.emplace_back(acrossScale.edge(across.start(t)), acrossScale.edge(across.end(t)));
     }
     auto addLine = [&](long long at) {
         for (const auto& [from, to] : runs)
@@ -143,9 +145,9 @@ void addTileLines(std::vector<DeviceRect>& out, const TileAxis& along, const Til
     };
     const bool touching = along.step == along.size;
     for (long long t = first; t <= last; ++t) {
-        addLine(scale.edge(along.start(t)));
+        addLine(alongScale.edge(along.start(t)));
         if (!touching || t == along.count - 1)
-            addLine(scale.edge(along.end(t)) - 1);
+            addLine(alongScale.edge(along.end(t)) - 1);
     }
 }
 
@@ -164,10 +166,12 @@ std::vector<DeviceRect> pixelGridLines(int width, int height, const DeviceScale&
     std::vector<DeviceRect> lines;
     if (area.empty())
         return lines;
-    for (long long p = std::max(1LL, scale.pixelAt(area.left)); p <= scale.pixelAt(area.right() - 1); ++p)
-        addClipped(lines, {scale.edge(p), area.top, 1, area.height}, area);
-    for (long long p = std::max(1LL, scale.pixelAt(area.top)); p <= scale.pixelAt(area.bottom() - 1); ++p)
-        addClipped(lines, {area.left, scale.edge(p), area.width, 1}, area);
+    const DeviceAxis& x = scale.x();
+    const DeviceAxis& y = scale.y();
+    for (long long p = std::max(1LL, x.pixelAt(area.left)); p <= x.pixelAt(area.right() - 1); ++p)
+        addClipped(lines, {x.edge(p), area.top, 1, area.height}, area);
+    for (long long p = std::max(1LL, y.pixelAt(area.top)); p <= y.pixelAt(area.bottom() - 1); ++p)
+        addClipped(lines, {area.left, y.edge(p), area.width, 1}, area);
     return lines;
 }
 

@@ -35,13 +35,14 @@ Seen runWith(const QString& startFile)
     Seen seen;
     QTimer::singleShot(0, [&seen] {
         seen.settled = QTest::qWaitFor([] {
-            return !MainForm->Picture.empty() || !fakeDialogs().messages.isEmpty() || !fakeDialogs().errors.isEmpty();
+            return !MainForm->sheet().picture().empty() || !fakeDialogs().messages.isEmpty() ||
+                !fakeDialogs().errors.isEmpty();
         });
         seen.windowShown = MainForm->isVisible();
-        seen.pictureLoaded = !MainForm->Picture.empty();
-        seen.width = MainForm->Picture.width();
-        seen.height = MainForm->Picture.height();
-        seen.palette = MainForm->PaletteEntries;
+        seen.pictureLoaded = !MainForm->sheet().picture().empty();
+        seen.width = MainForm->sheet().picture().width();
+        seen.height = MainForm->sheet().picture().height();
+        seen.palette = MainForm->PaletteEntries();
         seen.messages = fakeDialogs().messages;
         seen.errors = fakeDialogs().errors;
         MainForm->close();

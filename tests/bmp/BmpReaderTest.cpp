@@ -1,5 +1,7 @@
 #include "image/FileErrors.h"
 #include "bmp/BmpFile.h"
+#include "bmp/BmpReader.h"
+#include "image/Limits.h"
 
 #include "BmpBytes.h"
 #include "image/PixelAccess.h"
@@ -310,18 +312,23 @@ TEST(Decode, Failures)
 
 TEST(Decode, HeadersThatCannotBeRead)
 {
+    // A file that ends inside its header, like one that ends inside its file
+    // header or colour table, is one cut short.
     const auto valid = bmpBytes(eightBit());
-    // Ending inside the header size field or the header itself.
     for (const std::size_t n : {14u, 17u, 18u, 30u, 53u}) {
-        expectError<EInvalidGraphic>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)},
-                                     "Bitmap image is not valid");
+        expectError<EReadError>({valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n)}, "Stream read error");
     }
-    for (const std::uint32_t size : {0u, 4u, 11u, 13u, 15u, 0xFFFFFFFFu}) {
+    const auto withHeaderSize = [](std::uint32_t size) {
         auto bytes = bmpBytes(eightBit());
         for (int i = 0; i < 4; ++i) {
             bytes[14 + i] = static_cast<std::uint8_t>(size >> (8 * i));
         }
-        expectError<EInvalidGraphic>(bytes, "Bitmap image is not valid");
+        return bytes;
+    };
+    expectError<EReadError>(withHeaderSize(0xFFFFFFFFu), "Stream read error");
+    // No header has these sizes.
+    for (const std::uint32_t size : {0u, 4u, 11u, 13u, 15u}) {
+        expectError<EInvalidGraphic>(withHeaderSize(size), "Bitmap image is not valid");
     }
 }
 
@@ -521,40 +528,44 @@ TEST(Decode, TheCapCountsBytesOfThePaddedRows)
               "268435456");
 }
 
-// The header is shown to the caller before any pixel is read, for every kind
-// of picture; what the caller throws ends the read.
-TEST(Decode, TheHeaderIsCheckedBeforeThePixels)
+// The header is known before any pixel is read, for every kind of picture,
+// also one whose pixels would be refused.
+TEST(Decode, TheHeaderIsKnownBeforeThePixels)
 {
-    struct Refused {};
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         PictureHeader header;
     };
     const Case cases[] = {
-        {"8-bit", bmpBytes(eightBit()), {3, 2, PixelFormat::pf8bit}},
+        {"8-bit", bmpBytes(eightBit()), {3, 2, PixelFormat::pf8bit, "8-bit palettised"}},
         {"24-bit claiming 16384 x 16384, past the byte cap",
          bmpBytes({.width = 16384, .height = -16384, .bitCount = 24}),
-         {16384, 16384, PixelFormat::pf24bit}},
+         {16384, 16384, PixelFormat::pf24bit, "24-bit"}},
         {"RLE8",
          bmpBytes({.width = 5, .height = 4, .compression = 1, .table = quadTable(256)}),
-         {5, 4, PixelFormat::pfDevice}},
-        {"empty", {}, {0, 0, PixelFormat::pfDevice}},
+         {5, 4, PixelFormat::pfDevice, "RLE-compressed"}},
+        {"empty", {}, {0, 0, PixelFormat::pfDevice, "no pixels"}},
+        {"1-bit", bmpBytes({.bitCount = 1, .table = quadTable(2)}), {2, 2, PixelFormat::pf1bit, "1-bit palettised"}},
+        {"4-bit", bmpBytes({.bitCount = 4, .table = quadTable(16)}), {2, 2, PixelFormat::pf4bit, "4-bit palettised"}},
+        {"16-bit", bmpBytes({.bitCount = 16}), {2, 2, PixelFormat::pf15bit, "16-bit (5-5-5)"}},
+        {"16-bit 5-6-5",
+         bmpBytes({.bitCount = 16, .compression = 3, .masks = {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}}),
+         {2, 2, PixelFormat::pf16bit, "16-bit (5-6-5)"}},
+        {"32-bit", bmpBytes({.bitCount = 32}), {2, 2, PixelFormat::pf32bit, "32-bit"}},
+        {"32-bit with masks",
+         bmpBytes({.bitCount = 32, .compression = 3, .masks = std::vector<std::uint8_t>(12, 0xFF)}),
+         {2, 2, PixelFormat::pfCustom, "custom bit fields"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int calls = 0;
-        ReadOptions options;
-        options.checkHeader = [&](const PictureHeader& header) {
-            ++calls;
-            EXPECT_EQ(header.width, c.header.width);
-            EXPECT_EQ(header.height, c.header.height);
-            EXPECT_EQ(header.format, c.header.format);
-            throw Refused{};
-        };
-        EXPECT_THROW(decode(c.bytes, options), Refused);
-        EXPECT_EQ(calls, 1);
+        const BmpReader reader = BmpReader::over(c.bytes);
+        EXPECT_EQ(reader.header().width, c.header.width);
+        EXPECT_EQ(reader.header().height, c.header.height);
+        EXPECT_EQ(reader.header().format, c.header.format);
+        EXPECT_EQ(reader.header().layout, c.header.layout);
     }
+    EXPECT_THROW(BmpReader::over(cases[1].bytes).readAll(), EInvalidGraphic);
 }
 
 TEST(Decode, NotesSayWhatADamagedFileLacked)

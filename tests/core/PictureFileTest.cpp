@@ -82,7 +82,7 @@ TEST_F(PictureFileTest, TheFirstBytesTellTheFormatWhateverTheName)
         const std::string path = copyAs(c.source, c.name);
         const LoadedPicture loaded = loadPicture(path);
         EXPECT_EQ(loaded.format, c.format);
-        EXPECT_EQ(formatOfFile(path), c.format);
+        EXPECT_EQ(PictureReader::open(path).format(), c.format);
         const std::string original = (fs::path(PALCUT_TEST_DATA) / c.source).string();
         expectSamePicture(loaded.picture,
                           c.format == PictureFormat::Png ? png::loadFromFile(original) : bmp::loadFromFile(original));
@@ -114,7 +114,6 @@ TEST_F(PictureFileTest, WhatIsNoPngGoesToTheBmpReaderAndItsMessages)
 
     for (const fs::path& path : {text, halfSignature, missing, folder, fifo}) {
         SCOPED_TRACE(path.string());
-        EXPECT_EQ(formatOfFile(path.string()), PictureFormat::Bmp);
         std::string bmpMessage;
         try {
             bmp::loadFromFile(path.string());
@@ -131,6 +130,87 @@ TEST_F(PictureFileTest, WhatIsNoPngGoesToTheBmpReaderAndItsMessages)
     const LoadedPicture loaded = loadPicture(empty.string());
     EXPECT_EQ(loaded.format, PictureFormat::Bmp);
     EXPECT_TRUE(loaded.picture.empty());
+}
+
+// The window refuses what is not an 8-bit picture from its header, as the
+// command line does: the pixels of such a picture are never read, so neither
+// their size nor their damage makes it an error.
+TEST_F(PictureFileTest, APictureThatIsNotEightBitIsReadNoFurtherThanItsHeader)
+{
+    const auto rgb = [](int width, int height, std::size_t pixelBytes) {
+        std::vector<std::uint8_t> bytes{'B', 'M'};
+        const auto put = [&bytes](std::uint32_t value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(std::uint8_t(value >> (8 * i)));
+        };
+        put(54 + std::uint32_t(pixelBytes), 4);
+        put(0, 4);
+        put(54, 4);
+        put(40, 4);
+        put(std::uint32_t(width), 4);
+        put(std::uint32_t(height), 4);
+        put(1, 2);
+        put(24, 2);
+        put(0, 24);
+        bytes.resize(bytes.size() + pixelBytes, 0x5A);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        image::PixelFormat format;
+        PictureFormat fileFormat;
+    } cases[] = {
+        {"24-bit", rgb(5, 3, 48), image::PixelFormat::pf24bit, PictureFormat::Bmp},
+        {"24-bit, pixel data cut short", rgb(5, 3, 7), image::PixelFormat::pf24bit, PictureFormat::Bmp},
+        {"24-bit, 10000 x 10000: more pixel bytes than any picture may take", rgb(10000, 10000, 30),
+         image::PixelFormat::pf24bit, PictureFormat::Bmp},
+        {"RGB PNG", bytesOf(fs::path(PALCUT_TEST_DATA) / "pngsuite/basn2c08.png"), image::PixelFormat::pfDevice,
+         PictureFormat::Png},
+        {"greyscale PNG with damaged image data", bytesOf(fs::path(PALCUT_TEST_DATA) / "pngsuite/xcsn0g01.png"),
+         image::PixelFormat::pfDevice, PictureFormat::Png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = root_ / "picture";
+        writeBytes(path, c.bytes);
+        const LoadedPicture loaded = loadPicture(path.string());
+        EXPECT_EQ(loaded.picture.pixelFormat(), c.format);
+        EXPECT_TRUE(loaded.picture.empty());
+        EXPECT_EQ(loaded.format, c.fileFormat);
+    }
+    // Read whole, the too large one and the damaged one are refused.
+    writeBytes(root_ / "large.bmp", rgb(10000, 10000, 30));
+    EXPECT_THROW(bmp::loadFromFile((root_ / "large.bmp").string()), image::EInvalidGraphic);
+    EXPECT_THROW(png::loadFromFile(std::string(PALCUT_TEST_DATA) + "/pngsuite/xcsn0g01.png"), image::EInvalidPng);
+}
+
+// A cut reads of a BMP file only the rows under its frame; a PNG file's rows
+// come only through its one compressed stream, so its part is all of it.
+TEST(PictureReader, APartOfABmpFileIsUnderTheFrameOfAPngFileTheWholePicture)
+{
+    const struct {
+        const char* source;
+        Rect area;
+    } cases[] = {
+        {"bmpsuite/g/pal8.bmp", {3, 4, 5, 6}},
+        {"pngsuite/basn3p08.png", {0, 0, 32, 32}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string path = (fs::path(PALCUT_TEST_DATA) / c.source).string();
+        const Bitmap whole = PictureReader::open(path).read();
+        const PicturePart part = PictureReader::open(path).readPart({3, 4, 5, 6});
+        EXPECT_EQ(part.area, c.area);
+        EXPECT_EQ(part.pictureWidth, whole.width());
+        EXPECT_EQ(part.pictureHeight, whole.height());
+        EXPECT_EQ(part.pixels.palette(), whole.palette());
+        ASSERT_EQ(part.pixels.width(), c.area.width);
+        ASSERT_EQ(part.pixels.height(), c.area.height);
+        for (int y = 0; y < c.area.height; ++y)
+            for (int x = 0; x < c.area.width; ++x)
+                ASSERT_EQ(part.pixels.scanLine(y)[x], whole.scanLine(c.area.top + y)[c.area.left + x]) << x << "," << y;
+    }
 }
 
 TEST(FormatForName, PngOnlyForNamesEndingInPngInAnyCase)

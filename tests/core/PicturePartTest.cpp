@@ -71,7 +71,8 @@ TEST(PicturePart, CutsOfTheFramesRowsAreCutsOfTheWholePicture)
         try {
             whole = bmp::loadFromFile(file.string());
         } catch (const image::Exception&) {
-            EXPECT_THROW(bmp::BmpReader::open(file.string()), image::Exception);
+            // Refused whole, refused in part: when opened, before any pixel.
+            EXPECT_THROW(bmp::BmpReader::open(file.string()).requireReadable(), image::Exception);
             continue;
         }
         if (whole.pixelFormat() != image::PixelFormat::pf8bit || whole.empty())

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include <cerrno>
 #include <csignal>
 #include <algorithm>
@@ -219,6 +224,74 @@ TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)
         FAIL() << "a file was taken for a folder";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.reason(), "it is a regular file");
+    }
+}
+
+// From now on in this process, fchmod fails with EIO, and so does opening an
+// unnamed file when `noUnnamedFiles`, as on a file system without them.
+// False when the system takes no such filter.
+bool failPermissionChanges(bool noUnnamedFiles)
+{
+    const std::uint32_t unnamed = noUnnamedFiles ? std::uint32_t(O_TMPFILE & ~O_DIRECTORY) : 0;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A replacement that cannot take the permission bits of the file it replaces
+// is not made: the temporary goes, unnamed or named, and the target stays.
+TEST_F(AtomicFileTest, PermissionBitsThatCannotBeSetFailTheCreation)
+{
+    const std::filesystem::path target = root_ / "out.bmp";
+    std::ofstream(target) << "old";
+    std::filesystem::permissions(target,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read);
+    for (const bool noUnnamedFiles : {false, true}) {
+        SCOPED_TRACE(noUnnamedFiles ? "named temporaries" : "unnamed temporaries");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const Folder folder = Folder::open(root_.string());
+            if (!failPermissionChanges(noUnnamedFiles))
+                ::_exit(2);
+            const std::function<void()> makers[] = {
+                [&] { AtomicFile file(target.string()); },
+                [&] { AtomicFile file(folder, "out.bmp", AtomicFile::Options{}); },
+                [&] {
+                    FileBatch batch(folder);
+                    AtomicFile file(batch, "out.bmp", AtomicFile::Found{true, 0640});
+                },
+            };
+            for (const auto& make : makers) {
+                try {
+                    make();
+                    ::_exit(3);
+                } catch (const EFCreateError& e) {
+                    if (e.error() != EIO || e.reason() != image::systemReason(EIO) ||
+                        e.what() != "Cannot create file " + target.string())
+                        ::_exit(4);
+                }
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "the system takes no system call filter";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: made anyway, 4: another failure";
+        EXPECT_EQ(names(root_), std::vector<std::string>{"out.bmp"});
+        EXPECT_EQ(contents(target), "old");
     }
 }
 

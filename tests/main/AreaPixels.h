@@ -18,24 +18,26 @@ struct AreaPixels {
 
     QImage shot;
     double ratio = 1;
+    QPoint pictureOrigin;  // the picture's top-left corner in the shot, in view pixels
     QPoint shift;  // device pixels from the shot's origin to the picture's
     int redPixels = 0;
     int whitePixels = 0;
 
     explicit AreaPixels(WindowFixture& f)
     {
-        QWidget* view = f.form.ScrollBox1->viewport();
+        QWidget* view = f.ui.ScrollBox1->viewport();
         shot = view->grab().toImage();
         ratio = shot.devicePixelRatio();
-        const QPoint origin = f.form.SourceImage->mapTo(view, QPoint(0, 0));
-        shift = QPoint(qRound(origin.x() * ratio), qRound(origin.y() * ratio));
+        pictureOrigin = f.ui.SourceImage->mapTo(view, QPoint(0, 0));
+        shift = QPoint(int(palcut::view::deviceEdge(pictureOrigin.x(), ratio)),
+                       int(palcut::view::deviceEdge(pictureOrigin.y(), ratio)));
     }
 
     // The first device pixel, `around` picture pixels about the frame, that
     // shows something else; an empty string when there is none.
     QString firstWrong(const palcut::core::Rect& frame, int zoom, QSize picture, int around)
     {
-        const palcut::view::DeviceScale scale(zoom, ratio);
+        const palcut::view::DeviceScale scale(zoom, ratio, {pictureOrigin.x(), pictureOrigin.y()});
         const palcut::view::DeviceRect block = scale.blockOf(frame);
         const palcut::view::DeviceRect area = scale.blockOf(
             {frame.left - around, frame.top - around, frame.width + 2 * around, frame.height + 2 * around});
@@ -46,8 +48,8 @@ struct AreaPixels {
                 if (sx < 0 || sy < 0 || sx >= shot.width() || sy >= shot.height())
                     continue;
                 const QRgb shown = shot.pixel(sx, sy);
-                const long long px = scale.pixelAt(x);
-                const long long py = scale.pixelAt(y);
+                const long long px = scale.x().pixelAt(x);
+                const long long py = scale.y().pixelAt(y);
                 const bool onPicture = px >= 0 && py >= 0 && px < picture.width() && py < picture.height();
                 const QRgb beneath = onPicture ? pictureColor(int(px), int(py)) : Dark;
                 bool border = false;

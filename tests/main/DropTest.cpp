@@ -6,6 +6,7 @@
 
 using palcut::core::Rect;
 using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 namespace {
@@ -24,7 +25,7 @@ Dropped dropOn(TMainForm& form, const QList<QUrl>& urls)
 {
     QMimeData data;
     data.setUrls(urls);
-    const QPoint at = form.ScrollBox1->viewport()->mapTo(&form, QPoint(40, 40));
+    const QPoint at = FormControls(form).ScrollBox1->viewport()->mapTo(&form, QPoint(40, 40));
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(form.windowHandle(), &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
@@ -84,13 +85,13 @@ void DropTest::droppedFileLoads()
     QVERIFY(fakeDialogs().errors.isEmpty());
     QVERIFY(fakeDialogs().messages.isEmpty());
     QVERIFY(fakeDialogs().openStarts.isEmpty());
-    QCOMPARE(f.form.PictureName, f.dir.filePath(loaded));
-    QCOMPARE(f.form.Picture.width(), 9);
-    QCOMPARE(f.form.PaletteEntries[255], (palcut::image::PaletteEntry{255, 255, 255, 0}));
-    QCOMPARE(f.form.SourceImage->size(), QSize(9, 7));
-    QCOMPARE(f.form.ColorCount, 4);
+    QCOMPARE(f.pictureName(), f.dir.filePath(loaded));
+    QCOMPARE(f.form.sheet().picture().width(), 9);
+    QCOMPARE(f.form.PaletteEntries()[255], (palcut::image::PaletteEntry{255, 255, 255, 0}));
+    QCOMPARE(f.ui.SourceImage->size(), QSize(9, 7));
+    QCOMPARE(f.form.ColorCount(), 4);
     // The open dialog now starts where the dropped file is.
-    f.form.LoadButtonClick();
+    f.click(f.ui.LoadButton);
     QCOMPARE(fakeDialogs().openStarts, QStringList{f.dir.path()});
 }
 
@@ -100,7 +101,7 @@ void DropTest::droppedFileIsRefusedAsLoadImageRefusesIt_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("24-bit picture") << "deep.bmp" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("24-bit picture") << "deep.bmp" << NotEightBitMessage << QString();
     QTest::newRow("text named .bmp") << "notes.bmp" << QString() << "Bitmap image is not valid.";
     QTest::newRow("missing file") << "missing.bmp" << QString() << "Cannot open file %1.";
 }
@@ -117,17 +118,17 @@ void DropTest::droppedFileIsRefusedAsLoadImageRefusesIt()
     saveTwentyFourBit(f.dir.filePath("deep.bmp"));
     writeText(f.dir.filePath("notes.bmp"), "not a picture\n");
     f.band({4, 6}, {11, 9});
-    const QImage picture = f.form.SourceImage->grab().toImage();
-    const auto used = f.form.ColorUsed;
+    const QImage picture = f.ui.SourceImage->grab().toImage();
+    const auto used = f.form.ColorUsed();
 
     const Dropped dropped = dropOn(f.form, {file(f.dir, name)});
     QVERIFY(dropped.enterAccepted);
     QCOMPARE(fakeDialogs().messages, message.isEmpty() ? QStringList{} : QStringList{message});
     const QString shown = error.contains("%1") ? error.arg(f.dir.filePath(name)) : error;
     QCOMPARE(fakeDialogs().errors, error.isEmpty() ? QStringList{} : QStringList{shown});
-    QCOMPARE(f.form.PictureName, f.dir.filePath("sheet.bmp"));
-    QCOMPARE(f.form.SourceImage->grab().toImage(), picture);
-    QCOMPARE(f.form.ColorUsed, used);
+    QCOMPARE(f.pictureName(), f.dir.filePath("sheet.bmp"));
+    QCOMPARE(f.ui.SourceImage->grab().toImage(), picture);
+    QCOMPARE(f.form.ColorUsed(), used);
 
     // The same texts as the button gives for the same file.
     const QStringList messages = fakeDialogs().messages;
@@ -162,7 +163,7 @@ void DropTest::foldersAndOtherURLsAreIgnored()
     QVERIFY(!dropped.dropAccepted);
     QVERIFY(fakeDialogs().messages.isEmpty());
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(f.form.PictureName, f.dir.filePath("sheet.bmp"));
+    QCOMPARE(f.pictureName(), f.dir.filePath("sheet.bmp"));
     QCOMPARE(f.analyses.count(), 0);
 }
 

@@ -1,8 +1,8 @@
-#include "WindowTest.h"
+#include "TestPictures.h"
 
-#include "app/ErrorText.h"
 #include "main/TMainForm.h"
 
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <stdexcept>
@@ -47,6 +47,7 @@ private slots:
     void init() { fakeDialogs().clear(); }
     void titleComesFromTheProgramFile();
     void handlerExceptionIsShownAndTheProgramGoesOn();
+    void windowShowsItsCommandsExceptionsAndGoesOn();
     void startUpExceptionIsShownAndTheExitStatusIsZero();
     void closingTheWindowEndsTheRunWithStatusZero();
 };
@@ -82,6 +83,43 @@ void ErrorBoxTest::handlerExceptionIsShownAndTheProgramGoesOn()
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
     QCOMPARE(fakeDialogs().errors.size(), 2);
     QCOMPARE(fakeDialogs().errors.last(), QStringLiteral("Stream read error."));
+}
+
+// A button's click() emits its signal straight into the window, outside the
+// application's event handling: only the window's own guard stands between a
+// failing command and the caller.
+void ErrorBoxTest::windowShowsItsCommandsExceptionsAndGoesOn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TMainForm form(fakeDialogs());
+    const FormControls ui(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const QString missing = dir.filePath("missing.bmp");
+    fakeDialogs().openAnswers << missing;
+    ui.LoadButton->click();
+    QCOMPARE(fakeDialogs().errors, QStringList{QString("Cannot open file %1.").arg(missing)});
+    QVERIFY(form.sheet().picture().empty());
+
+    // The window goes on: the next commands work, and fail, as before.
+    pictures::save(pictures::eightBit(8, 6, pictures::distinctPalette(), [](int x, int) { return x; }),
+                   dir.filePath("sheet.bmp"));
+    fakeDialogs().openAnswers << dir.filePath("sheet.bmp");
+    ui.LoadButton->click();
+    QCOMPARE(form.sheet().picture().width(), 8);
+    form.placeFrame({0, 0, 4, 3});
+    form.analyseFrame();
+    const QString nowhere = dir.filePath("no/such/folder/cut.bmp");
+    fakeDialogs().saveAnswers << nowhere;
+    ui.SpeedButton2->click();
+    QCOMPARE(fakeDialogs().errors.size(), 2);
+    QCOMPARE(fakeDialogs().errors.last(), QString("Cannot create file %1.").arg(nowhere));
+    fakeDialogs().saveAnswers << dir.filePath("cut.bmp");
+    ui.SpeedButton2->click();
+    QCOMPARE(pictures::load(dir.filePath("cut.bmp")).width(), 4);
+    QCOMPARE(fakeDialogs().errors.size(), 2);
 }
 
 void ErrorBoxTest::startUpExceptionIsShownAndTheExitStatusIsZero()

@@ -1,4 +1,4 @@
-#include "app/ErrorText.h"
+#include "main/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using palcut::app::applicationTitle;
-using palcut::app::errorText;
+using palcut::main::applicationTitle;
+using palcut::main::errorText;
 
 struct TextCase {
     std::string message;

@@ -14,19 +14,12 @@
 using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::main::QtDialogs;
-using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
 
 namespace {
-
-void frame(TMainForm& form, Rect r)
-{
-    form.Frame = r;
-    form.ShowSelectionInfo();
-    form.MaskImageClick();
-}
 
 // Runs `show`, which opens a file dialog, and hands the dialog to `look` once
 // it is up; then cancels it.
@@ -98,8 +91,8 @@ void FileDialogTest::saveSuggestsTheFramesPosition()
         QVERIFY(fakeDialogs().errors.isEmpty());
     }
     f.form.SetZoom(zoom, QPoint(0, 0));
-    ::frame(f.form, frame);
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.SpeedButton2));
+    f.select(frame);
+    f.click(f.ui.SpeedButton2);
     // In the picture's folder; before anything is opened or saved, in the
     // dialog's own start folder.
     QCOMPARE(fakeDialogs().saveStarts, QStringList{picture.isEmpty() ? suggested : f.dir.filePath(suggested)});
@@ -117,30 +110,30 @@ void FileDialogTest::dialogsStartWhereTheLastFileWas()
     saveTwentyFourBit(f.dir.filePath("refused/deep.bmp"));
 
     // Nothing opened yet: the platform's choice.
-    f.form.LoadButtonClick();
+    f.click(f.ui.LoadButton);
     QCOMPARE(fakeDialogs().openStarts.last(), QString());
 
     loadThroughWindow(f.form, f.dir.filePath("opened/sheet.bmp"));
-    f.form.LoadButtonClick();
+    f.click(f.ui.LoadButton);
     QCOMPARE(fakeDialogs().openStarts.last(), f.dir.filePath("opened"));
 
-    frame(f.form, Rect{1, 2, 3, 4});
+    f.select(Rect{1, 2, 3, 4});
     saveThroughWindow(f.form, f.dir.filePath("saved/sprite.bmp"));
     QVERIFY(fakeDialogs().errors.isEmpty());
-    f.form.LoadButtonClick();
+    f.click(f.ui.LoadButton);
     QCOMPARE(fakeDialogs().openStarts.last(), f.dir.filePath("saved"));
-    f.form.SpeedButton2Click();
+    f.click(f.ui.SpeedButton2);
     QCOMPARE(fakeDialogs().saveStarts.last(), f.dir.filePath("saved/sheet_1_2.bmp"));
 
     // A refused picture is not opened: the folder stays.
     loadThroughWindow(f.form, f.dir.filePath("refused/deep.bmp"));
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NotEightBitMessage});
-    f.form.LoadButtonClick();
+    QCOMPARE(fakeDialogs().messages, QStringList{NotEightBitMessage});
+    f.click(f.ui.LoadButton);
     QCOMPARE(fakeDialogs().openStarts.last(), f.dir.filePath("saved"));
 
-    // A file named on the command line is opened through LoadFile.
-    f.form.LoadFile(f.dir.filePath("started/other.bmp"));
-    f.form.SpeedButton2Click();
+    // A file named on the command line is opened as the dialog's name is.
+    f.form.openPicture(f.dir.filePath("started/other.bmp"));
+    f.click(f.ui.SpeedButton2);
     QCOMPARE(fakeDialogs().saveStarts.last(), f.dir.filePath("started/other_1_2.bmp"));
 }
 

@@ -1,3 +1,4 @@
+#include "FormControls.h"
 #include "WindowTest.h"
 
 #include "core/PaletteTable.h"
@@ -10,6 +11,7 @@ using palcut::core::ColorFlags;
 using palcut::core::PaletteEntry;
 using palcut::core::PaletteTable;
 using palcut::main::TMainForm;
+using palcut::main::TPaletteView;
 
 Q_DECLARE_METATYPE(PaletteTable)
 Q_DECLARE_METATYPE(ColorFlags)
@@ -59,43 +61,44 @@ private slots:
 void FormLayoutTest::startsAsDesigned()
 {
     TMainForm form(fakeDialogs());
+    const FormControls ui(form);
     showAt(form, QSize(861, 613));
     QCOMPARE(form.windowTitle(), QStringLiteral("Demo 4 Movak"));
     QCOMPARE(form.pos(), QPoint(193, 107));
     QCOMPARE(form.font().pointSize(), 8);
-    QCOMPARE(form.LoadButton->text(), QStringLiteral("Load Image"));
-    QCOMPARE(form.SpeedButton2->text(), QStringLiteral("Save Image"));
-    QCOMPARE(form.Panel5->text(), QStringLiteral("Palette"));
-    QCOMPARE(form.Panel6->text(), QStringLiteral("Information"));
-    QCOMPARE(form.Panel8->text(), QStringLiteral("Selected Image"));
-    for (QLabel* panel : {form.Panel5, form.Panel6, form.Panel8})
+    QCOMPARE(ui.LoadButton->text(), QStringLiteral("Load Image"));
+    QCOMPARE(ui.SpeedButton2->text(), QStringLiteral("Save Image"));
+    QCOMPARE(ui.Panel5->text(), QStringLiteral("Palette"));
+    QCOMPARE(ui.Panel6->text(), QStringLiteral("Information"));
+    QCOMPARE(ui.Panel8->text(), QStringLiteral("Selected Image"));
+    for (QLabel* panel : {ui.Panel5, ui.Panel6, ui.Panel8})
         QCOMPARE(panel->alignment(), Qt::AlignCenter);
-    for (QLabel* value : {form.LabelX, form.LabelY, form.LabelW, form.LabelH, form.LabelCount, form.LabelBits}) {
+    for (QLabel* value : {ui.LabelX, ui.LabelY, ui.LabelW, ui.LabelH, ui.LabelCount, ui.LabelBits}) {
         QCOMPARE(value->text(), QStringLiteral("0"));
         QCOMPARE(value->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     }
 
     // No system palette here: every entry is zero and the cells are black.
-    QCOMPARE(form.PaletteEntries, PaletteTable{});
-    QCOMPARE(form.ColorUsed, ColorFlags{});
-    QCOMPARE(form.CellSize, 16);
-    QCOMPARE(form.ColorCount, 0);
-    QCOMPARE(form.BitDepth, 0);
-    const QImage grid = form.PaletteImage->grab().toImage();
+    QCOMPARE(form.PaletteEntries(), PaletteTable{});
+    QCOMPARE(form.ColorUsed(), ColorFlags{});
+    QCOMPARE(form.CellSize(), 16);
+    QCOMPARE(form.ColorCount(), 0);
+    QCOMPARE(form.BitDepth(), 0);
+    const QImage grid = ui.PaletteImage->grab().toImage();
     QCOMPARE(grid.size(), QSize(256, 256));
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             QCOMPARE(grid.pixel(x, y), Black);
 
     // The frame starts empty at its designed place and takes no presses.
-    QCOMPARE(form.MaskImage->geometry(), QRect(0, 50, 0, 0));
-    QCOMPARE(form.SourceImage->geometry(), QRect(0, 0, 11, 11));
+    QCOMPARE(ui.MaskImage->geometry(), QRect(0, 50, 0, 0));
+    QCOMPARE(ui.SourceImage->geometry(), QRect(0, 0, 11, 11));
 
     // Only the window takes the keyboard focus.
     QCOMPARE(form.focusPolicy(), Qt::StrongFocus);
     for (QWidget* child : form.findChildren<QWidget*>())
         QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
-    QCOMPARE(form.ScrollBox1->horizontalScrollBar()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(ui.ScrollBox1->horizontalScrollBar()->focusPolicy(), Qt::NoFocus);
 }
 
 void FormLayoutTest::controlGeometry_data()
@@ -202,13 +205,14 @@ void FormLayoutTest::captionsSitLeftOfTheirValueBoxes()
 void FormLayoutTest::colours()
 {
     TMainForm form(fakeDialogs());
+    const FormControls ui(form);
     showAt(form, QSize(861, 613));
     const QImage shot = form.grab().toImage();
     auto at = [&](QWidget* w, QPoint p) { return shot.pixel(w->mapTo(&form, p)); };
 
-    QCOMPARE(at(form.ScrollBox1, QPoint(300, 300)), Dark);
-    QCOMPARE(at(form.SelectImage, QPoint(128, 100)), Dark);
-    for (QLabel* panel : {form.Panel5, form.Panel6, form.Panel8}) {
+    QCOMPARE(at(ui.ScrollBox1, QPoint(300, 300)), Dark);
+    QCOMPARE(at(ui.SelectImage, QPoint(128, 100)), Dark);
+    for (QLabel* panel : {ui.Panel5, ui.Panel6, ui.Panel8}) {
         QCOMPARE(at(panel, QPoint(2, 2)), Mid);
         // The centred caption is written in white (smoothed at its edges).
         bool white = false;
@@ -218,9 +222,9 @@ void FormLayoutTest::colours()
         QVERIFY2(white, qPrintable(panel->objectName()));
     }
     const QRgb face = form.palette().color(QPalette::Window).rgb();
-    QCOMPARE(at(form.Panel7, QPoint(4, 40)), face);
-    QCOMPARE(at(form.Panel1, QPoint(form.Panel1->width() - 5, 10)), face);
-    for (QLabel* value : {form.LabelX, form.LabelY, form.LabelW, form.LabelH, form.LabelCount, form.LabelBits}) {
+    QCOMPARE(at(ui.Panel7, QPoint(4, 40)), face);
+    QCOMPARE(at(ui.Panel1, QPoint(ui.Panel1->width() - 5, 10)), face);
+    for (QLabel* value : {ui.LabelX, ui.LabelY, ui.LabelW, ui.LabelH, ui.LabelCount, ui.LabelBits}) {
         QCOMPARE(at(value, QPoint(1, 1)), White);
         // "0" is drawn at the right: the left half stays blank.
         for (int x = 0; x < 10; ++x)
@@ -261,12 +265,11 @@ void FormLayoutTest::grid()
     QFETCH(PaletteTable, table);
     QFETCH(ColorFlags, used);
 
-    TMainForm form(fakeDialogs());
-    showAt(form, QSize(861, 613));
-    form.PaletteEntries = table;
-    form.ColorUsed = used;
-    form.DrawPalette();
-    const QImage grid = form.PaletteImage->grab().toImage();
+    // The grid control as the window shows it, given a table and marks.
+    TPaletteView view;
+    view.resize(256, 256);
+    view.showPalette(table, used, {});
+    const QImage grid = view.grab().toImage();
     QCOMPARE(grid.size(), QSize(256, 256));
 
     for (int i = 0; i < 256; ++i) {

@@ -1,13 +1,12 @@
 #include "WindowFixture.h"
 
-#include <QMenu>
-#include <QTimer>
 #include <QToolTip>
 
 using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::image::PaletteEntry;
-using palcut::main::TMainForm;
+using palcut::main::KeepFirstCaption;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -29,53 +28,13 @@ struct Fixture : WindowFixture {
         loadThroughWindow(form, dir.filePath("sheet.bmp"));
     }
 
-    void frame(Rect r)
-    {
-        form.Frame = r;
-        form.ShowSelectionInfo();
-        form.MaskImageClick();
-    }
-    QImage grid() { return form.PaletteImage->grab().toImage(); }
-    QPoint cellCentre(int index)
-    {
-        return form.PaletteImage->mapTo(&form, QPoint(index % 16 * 16 + 8, index / 16 * 16 + 8));
-    }
+    QImage grid() { return ui.PaletteImage->grab().toImage(); }
     QString tipAt(int index)
     {
         const QPoint cell(index % 16 * 16 + 8, index / 16 * 16 + 8);
-        QHelpEvent help(QEvent::ToolTip, cell, form.PaletteImage->mapToGlobal(cell));
-        QApplication::sendEvent(form.PaletteImage, &help);
+        QHelpEvent help(QEvent::ToolTip, cell, ui.PaletteImage->mapToGlobal(cell));
+        QApplication::sendEvent(ui.PaletteImage, &help);
         return QToolTip::text();
-    }
-
-    // What the menu of a right click on a cell offered.
-    struct Menu {
-        bool shown = false;
-        QStringList items;
-        bool checked = false;
-    };
-    // Right-clicks the cell, and chooses the menu's first item or, when
-    // `choose` is false, closes the menu with Escape.
-    Menu rightClick(int index, bool choose = true)
-    {
-        Menu seen;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr || !menu->isVisible())
-                return;
-            poll.stop();
-            seen.shown = true;
-            for (QAction* action : menu->actions())
-                seen.items << action->text();
-            seen.checked = menu->actions().value(0) != nullptr && menu->actions().value(0)->isChecked();
-            if (choose)
-                menu->setActiveAction(menu->actions().value(0));
-            QTest::keyClick(menu, choose ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        poll.start(10);
-        QTest::mouseClick(window(), Qt::RightButton, {}, cellCentre(index));
-        return seen;
     }
 };
 
@@ -104,14 +63,14 @@ void KeepFirstTest::menuKeepsTheColourAndReleasesIt()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.frame(Rect{5, 10, 20, 6});  // indices 3, 7 and 40
+    f.select(Rect{5, 10, 20, 6});  // indices 3, 7 and 40
     const QImage plain = f.grid();
 
     Fixture::Menu menu = f.rightClick(40);
     QVERIFY(menu.shown);
-    QCOMPARE(menu.items, QStringList{TMainForm::KeepFirstCaption});
+    QCOMPARE(menu.items, QStringList{KeepFirstCaption});
     QVERIFY(!menu.checked);
-    QCOMPARE(f.form.KeptFirst, std::optional<int>(40));
+    QCOMPARE(f.form.sheet().keptFirst(), std::optional<int>(40));
     // A black ring along the cell's edge and a white one inside it; the
     // used-colour circle and every other cell as they were.
     const QImage marked = f.grid();
@@ -132,23 +91,23 @@ void KeepFirstTest::menuKeepsTheColourAndReleasesIt()
             else if (inner)
                 QCOMPARE(marked.pixel(x, y), qRgb(255, 255, 255));
         }
-    QCOMPARE(f.form.ColorCount, 3);
+    QCOMPARE(f.form.ColorCount(), 3);
 
     // Escape chooses nothing.
     menu = f.rightClick(40, false);
     QVERIFY(menu.shown && menu.checked);
-    QCOMPARE(f.form.KeptFirst, std::optional<int>(40));
+    QCOMPARE(f.form.sheet().keptFirst(), std::optional<int>(40));
 
     // Choosing it on another cell moves the mark there.
     menu = f.rightClick(41);
     QVERIFY(menu.shown && !menu.checked);
-    QCOMPARE(f.form.KeptFirst, std::optional<int>(41));
+    QCOMPARE(f.form.sheet().keptFirst(), std::optional<int>(41));
     QCOMPARE(f.grid().pixel(left, top), plain.pixel(left, top));
 
     // Choosing it again on the kept cell releases it.
     menu = f.rightClick(41);
     QVERIFY(menu.shown && menu.checked);
-    QCOMPARE(f.form.KeptFirst, std::nullopt);
+    QCOMPARE(f.form.sheet().keptFirst(), std::nullopt);
     QCOMPARE(f.grid(), plain);
 }
 
@@ -181,18 +140,18 @@ void KeepFirstTest::savePutsTheKeptColourFirst()
 
     Fixture f;
     QVERIFY(f.ready());
-    f.frame(frame);
-    const auto used = f.form.ColorUsed;
-    const int count = f.form.ColorCount;
+    f.select(frame);
+    const auto used = f.form.ColorUsed();
+    const int count = f.form.ColorCount();
     const QImage circles = f.grid();
     QVERIFY(f.rightClick(kept).shown);
 
     // The read-outs count what the file will hold; the analysis and its
     // circles stay as they were.
-    QCOMPARE(f.form.LabelCount->text(), QString::number(written.size()));
-    QCOMPARE(f.form.LabelBits->text(), QString::number(bitDepth));
-    QCOMPARE(f.form.ColorUsed, used);
-    QCOMPARE(f.form.ColorCount, count);
+    QCOMPARE(f.ui.LabelCount->text(), QString::number(written.size()));
+    QCOMPARE(f.ui.LabelBits->text(), QString::number(bitDepth));
+    QCOMPARE(f.form.ColorUsed(), used);
+    QCOMPARE(f.form.ColorCount(), count);
     for (int i = 0; i < 256; ++i)
         QCOMPARE(f.grid().pixel(i % 16 * 16 + 7, i / 16 * 16 + 7), circles.pixel(i % 16 * 16 + 7, i / 16 * 16 + 7));
 
@@ -210,15 +169,15 @@ void KeepFirstTest::savePutsTheKeptColourFirst()
             QVERIFY(index < written.size());
             QCOMPARE(rgbOf(saved.palette()[index]), rgbOf(palette[bandsIndex(frame.left + x, frame.top + y)]));
         }
-    QVERIFY2(f.form.StatusLabel->text().contains(QString(", %1 colours,").arg(written.size())),
-             qPrintable(f.form.StatusLabel->text()));
+    QVERIFY2(f.ui.StatusLabel->text().contains(QString(", %1 colours,").arg(written.size())),
+             qPrintable(f.ui.StatusLabel->text()));
 }
 
 void KeepFirstTest::tooltipsTellTheWrittenEntries()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.frame(Rect{5, 10, 20, 6});  // indices 3, 7 and 40
+    f.select(Rect{5, 10, 20, 6});  // indices 3, 7 and 40
     const auto line = [&f](int index) { return f.tipAt(index).section('\n', 1); };
     QCOMPARE(line(3), QStringLiteral("used: becomes entry 0"));
     QCOMPARE(line(40), QStringLiteral("used: becomes entry 2"));
@@ -240,20 +199,20 @@ void KeepFirstTest::anotherPictureReleasesIt()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.frame(Rect{5, 10, 20, 6});
+    f.select(Rect{5, 10, 20, 6});
     f.rightClick(40);
     const QImage marked = f.grid();
 
     // A refused picture changes nothing.
     saveTwentyFourBit(f.dir.filePath("deep.bmp"));
     loadThroughWindow(f.form, f.dir.filePath("deep.bmp"));
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NotEightBitMessage});
-    QCOMPARE(f.form.KeptFirst, std::optional<int>(40));
+    QCOMPARE(fakeDialogs().messages, QStringList{NotEightBitMessage});
+    QCOMPARE(f.form.sheet().keptFirst(), std::optional<int>(40));
     QCOMPARE(f.grid(), marked);
 
     loadThroughWindow(f.form, f.dir.filePath("sheet.bmp"));
-    QCOMPARE(f.form.KeptFirst, std::nullopt);
-    QCOMPARE(f.form.LabelCount->text(), QStringLiteral("3"));
+    QCOMPARE(f.form.sheet().keptFirst(), std::nullopt);
+    QCOMPARE(f.ui.LabelCount->text(), QStringLiteral("3"));
     QCOMPARE(f.grid().pixel(40 % 16 * 16, 40 / 16 * 16), rgbOf(sheetPalette()[40]));
     QCOMPARE(f.tipAt(40).section('\n', 1), QStringLiteral("used: becomes entry 2"));
 }

@@ -1,40 +1,24 @@
-#include "WindowTest.h"
-
-#include "core/Geometry.h"
-#include "main/TMainForm.h"
+#include "WindowFixture.h"
 
 #include <QScrollBar>
 
 using palcut::core::Rect;
-using palcut::main::TMainForm;
 
 Q_DECLARE_METATYPE(Rect)
 
 namespace {
 
-// A shown, active window whose frame lies far outside the view, so the picture
-// area has scroll bars that an arrow key could move.
-struct ActiveForm {
-    TMainForm form{fakeDialogs()};
-
-    ActiveForm()
-    {
-        form.Frame = Rect{700, 900, 10, 10};
-        form.ShowSelectionInfo();
-        form.show();
-        form.activateWindow();
-    }
-    bool ready() { return QTest::qWaitForWindowActive(&form) && form.hasFocus(); }
+// A shown, active window without a picture whose frame lies far outside the
+// view, so the picture area has scroll bars that an arrow key could move.
+struct ActiveForm : WindowFixture {
+    ActiveForm() : WindowFixture(QSize{}) { form.placeFrame(Rect{700, 900, 10, 10}); }
+    bool ready() { return WindowFixture::ready() && form.hasFocus(); }
     // One key-down with the modifiers already held, without the key-downs of
     // the modifier keys themselves, which would reach the handler too.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
     {
-        QTest::simulateEvent(form.windowHandle(), true, key, modifiers, QString(), autoRepeat);
-        QTest::simulateEvent(form.windowHandle(), false, key, modifiers, QString(), autoRepeat);
-    }
-    QStringList readOuts() const
-    {
-        return {form.LabelX->text(), form.LabelY->text(), form.LabelW->text(), form.LabelH->text()};
+        QTest::simulateEvent(window(), true, key, modifiers, QString(), autoRepeat);
+        QTest::simulateEvent(window(), false, key, modifiers, QString(), autoRepeat);
     }
 };
 
@@ -84,17 +68,15 @@ void KeysTest::arrowsReachTheWindowAndDoNotScroll()
 
     ActiveForm active;
     QVERIFY(active.ready());
-    QScrollBar* horizontal = active.form.ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = active.form.ScrollBox1->verticalScrollBar();
+    QScrollBar* horizontal = active.ui.ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = active.ui.ScrollBox1->verticalScrollBar();
     QVERIFY(horizontal->maximum() > 0);
     QVERIFY(vertical->maximum() > 0);
 
     active.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers), autoRepeat);
-    QCOMPARE(active.form.Frame, frame);
-    QCOMPARE(active.readOuts(),
-             (QStringList{QString::number(frame.left), QString::number(frame.top), QString::number(frame.width),
-                          QString::number(frame.height)}));
-    QCOMPARE(active.form.MaskImage->geometry(), QRect(frame.left, frame.top, frame.width, frame.height));
+    QCOMPARE(active.frame(), frame);
+    QCOMPARE(active.readOuts(), WindowFixture::readOutsOf(frame));
+    QCOMPARE(active.ui.MaskImage->geometry(), QRect(frame.left, frame.top, frame.width, frame.height));
     QCOMPARE(horizontal->value(), 0);
     QCOMPARE(vertical->value(), 0);
     QVERIFY(active.form.hasFocus());
@@ -120,9 +102,9 @@ void KeysTest::tabMovesNothing()
     ActiveForm active;
     QVERIFY(active.ready());
     // Every key that reaches the handler refreshes the read-outs.
-    active.form.LabelX->setText("stale");
+    active.ui.LabelX->setText("stale");
     active.press(Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(active.form.LabelX->text(), reaches ? QStringLiteral("700") : QStringLiteral("stale"));
+    QCOMPARE(active.ui.LabelX->text(), reaches ? QStringLiteral("700") : QStringLiteral("stale"));
     QVERIFY(active.form.hasFocus());
 }
 

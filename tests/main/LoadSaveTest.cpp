@@ -1,9 +1,6 @@
-#include "TestPictures.h"
+#include "WindowFixture.h"
 
 #include "core/PaletteTable.h"
-
-#include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <climits>
 
@@ -11,6 +8,8 @@ using palcut::image::Bitmap;
 using palcut::image::PaletteEntry;
 using palcut::core::Rect;
 using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
+using palcut::main::NothingToSaveMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -38,26 +37,11 @@ QRgb nearestTo(QRgb color, const Bitmap& saved)
     return best;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    TMainForm form{fakeDialogs()};
-
-    Fixture()
-    {
-        fakeDialogs().clear();
-        form.show();
-    }
+// A shown window with no picture yet.
+struct Fixture : WindowFixture {
+    Fixture() : WindowFixture(QSize{}) {}
     QString path(const QString& name) const { return dir.filePath(name); }
-    bool ready() { return dir.isValid() && QTest::qWaitForWindowExposed(&form); }
-
-    // Frames a region the way the keys and the mouse leave it, and analyses it.
-    void frame(Rect r)
-    {
-        form.Frame = r;
-        form.ShowSelectionInfo();
-        form.MaskImageClick();
-    }
-    QImage grid() { return form.PaletteImage->grab().toImage(); }
+    QImage grid() { return ui.PaletteImage->grab().toImage(); }
 };
 
 }  // namespace
@@ -91,17 +75,16 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
     Bitmap sheet = eightBit(5, 4, distinctPalette(), [](int x, int y) { return (x + y) % 16; });
     save(sheet, f.path("sheet.bmp"));
 
-    f.form.ColorUsed[3] = 1;
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     QVERIFY(fakeDialogs().errors.isEmpty());
     QVERIFY(fakeDialogs().messages.isEmpty());
     QCOMPARE(fakeDialogs().openStarts, QStringList{QString()});
     for (int i = 0; i < 256; ++i)
-        QCOMPARE(f.form.PaletteEntries[i], distinctPalette()[i]);
-    QCOMPARE(f.form.ColorUsed, palcut::core::ColorFlags{});
+        QCOMPARE(f.form.PaletteEntries()[i], distinctPalette()[i]);
+    QCOMPARE(f.form.ColorUsed(), palcut::core::ColorFlags{});
 
-    QCOMPARE(f.form.SourceImage->size(), QSize(5, 4));
-    const QImage shown = f.form.SourceImage->grab().toImage();
+    QCOMPARE(f.ui.SourceImage->size(), QSize(5, 4));
+    const QImage shown = f.ui.SourceImage->grab().toImage();
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             QCOMPARE(shown.pixel(x, y), rgbOf(distinctPalette()[(x + y) % 16]));
@@ -132,7 +115,7 @@ void LoadSaveTest::loadShowsThePictureAndItsPalette()
     QVERIFY(fakeDialogs().errors.isEmpty());
     QCOMPARE(fakeDialogs().openStarts.last(), f.dir.path());
     for (int i = 0; i < 256; ++i)
-        QCOMPARE(f.form.PaletteEntries[i], i < 16 ? sixteen[i] : PaletteEntry{});
+        QCOMPARE(f.form.PaletteEntries()[i], i < 16 ? sixteen[i] : PaletteEntry{});
     QCOMPARE(f.grid().pixel(255, 255), qRgb(0, 0, 0));
 }
 
@@ -173,13 +156,13 @@ void LoadSaveTest::savedFileHoldsTheRegionWithItsCompactPalette()
     QVERIFY(fakeDialogs().errors.isEmpty());
 
     QSignalSpy analyses(&f.form, &TMainForm::selectionAnalysed);
-    f.frame(frame);
+    f.select(frame);
     QCOMPARE(analyses.count(), 1);
-    QCOMPARE(f.form.ColorCount, usedIndices.size());
-    QCOMPARE(f.form.LabelCount->text(), QString::number(usedIndices.size()));
-    QCOMPARE(f.form.LabelBits->text(), QString::number(f.form.BitDepth));
+    QCOMPARE(f.form.ColorCount(), usedIndices.size());
+    QCOMPARE(f.ui.LabelCount->text(), QString::number(usedIndices.size()));
+    QCOMPARE(f.ui.LabelBits->text(), QString::number(f.form.BitDepth()));
     for (int i = 0; i < 256; ++i)
-        QCOMPARE(bool(f.form.ColorUsed[i]), usedIndices.contains(i));
+        QCOMPARE(bool(f.form.ColorUsed()[i]), usedIndices.contains(i));
     const QImage grid = f.grid();
     for (int i : usedIndices)
         QCOMPARE(grid.pixel(i % 16 * 16 + 7, i / 16 * 16 + 7), qRgb(255, 255, 255));
@@ -226,9 +209,9 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing_data()
     QTest::addColumn<QString>("message");  // a plain message box
     QTest::addColumn<QString>("error");  // the error box
 
-    QTest::newRow("24-bit file") << "deep.bmp" << TMainForm::NotEightBitMessage << QString();
-    QTest::newRow("4-bit file") << "four.bmp" << TMainForm::NotEightBitMessage << QString();
-    QTest::newRow("0-byte file") << "empty.bmp" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("24-bit file") << "deep.bmp" << NotEightBitMessage << QString();
+    QTest::newRow("4-bit file") << "four.bmp" << NotEightBitMessage << QString();
+    QTest::newRow("0-byte file") << "empty.bmp" << NotEightBitMessage << QString();
     QTest::newRow("missing file") << "missing.bmp" << QString() << "Cannot open file %1.";
     QTest::newRow("text file named .bmp") << "notes.bmp" << QString() << "Bitmap image is not valid.";
 }
@@ -247,22 +230,22 @@ void LoadSaveTest::refusedOrFailedLoadChangesNothing()
     writeText(f.path("notes.bmp"), "These are notes, not a picture.\n");
     save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
-    f.frame(Rect{5, 10, 20, 6});
+    f.select(Rect{5, 10, 20, 6});
 
-    const auto entries = f.form.PaletteEntries;
-    const auto used = f.form.ColorUsed;
-    const QImage picture = f.form.SourceImage->grab().toImage();
+    const auto entries = f.form.PaletteEntries();
+    const auto used = f.form.ColorUsed();
+    const QImage picture = f.ui.SourceImage->grab().toImage();
     const QImage grid = f.grid();
     QSignalSpy analyses(&f.form, &TMainForm::selectionAnalysed);
 
     loadThroughWindow(f.form, f.path(file));
     QCOMPARE(fakeDialogs().messages, message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(fakeDialogs().errors, error.isEmpty() ? QStringList{} : QStringList{error.arg(f.path(file))});
-    QCOMPARE(f.form.PaletteEntries, entries);
-    QCOMPARE(f.form.ColorUsed, used);
-    QCOMPARE(f.form.SourceImage->grab().toImage(), picture);
+    QCOMPARE(f.form.PaletteEntries(), entries);
+    QCOMPARE(f.form.ColorUsed(), used);
+    QCOMPARE(f.ui.SourceImage->grab().toImage(), picture);
     QCOMPARE(f.grid(), grid);
-    QCOMPARE(f.form.LabelCount->text(), QStringLiteral("3"));
+    QCOMPARE(f.ui.LabelCount->text(), QStringLiteral("3"));
     QCOMPARE(analyses.count(), 0);
 }
 
@@ -277,16 +260,16 @@ void LoadSaveTest::loadingAgainReanalysesTheFrame()
     QSignalSpy analyses(&f.form, &TMainForm::selectionAnalysed);
     loadThroughWindow(f.form, f.path("sheet.bmp"));
     QCOMPARE(analyses.count(), 0);
-    f.frame(Rect{5, 10, 20, 6});
-    QCOMPARE(f.form.ColorCount, 3);
+    f.select(Rect{5, 10, 20, 6});
+    QCOMPARE(f.form.ColorCount(), 3);
 
     loadThroughWindow(f.form, f.path("other.bmp"));
     QCOMPARE(analyses.count(), 2);
-    QCOMPARE(f.form.ColorCount, 2);
-    QCOMPARE(f.form.LabelCount->text(), QStringLiteral("2"));
-    QVERIFY(f.form.ColorUsed[200] && f.form.ColorUsed[201]);
-    QCOMPARE(f.form.SelectImage->image().pixel(0, 0), rgbOf(distinctPalette()[201]));
-    QCOMPARE(f.form.Frame, (Rect{5, 10, 20, 6}));
+    QCOMPARE(f.form.ColorCount(), 2);
+    QCOMPARE(f.ui.LabelCount->text(), QStringLiteral("2"));
+    QVERIFY(f.form.ColorUsed()[200] && f.form.ColorUsed()[201]);
+    QCOMPARE(f.ui.SelectImage->image().pixel(0, 0), rgbOf(distinctPalette()[201]));
+    QCOMPARE(f.frame(), (Rect{5, 10, 20, 6}));
 }
 
 void LoadSaveTest::nothingToSaveTouchesNoFile()
@@ -295,18 +278,18 @@ void LoadSaveTest::nothingToSaveTouchesNoFile()
     QVERIFY(f.ready());
     const QString out = f.path("never.bmp");
     saveThroughWindow(f.form, out);
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NothingToSaveMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NothingToSaveMessage});
     QVERIFY(fakeDialogs().saveStarts.isEmpty());
     QVERIFY(!QFile::exists(out));
 
     // The frame starts empty: its analysis has no pixels either.
     fakeDialogs().clear();
-    f.form.MaskImageClick();
-    QCOMPARE(f.form.ColorCount, 0);
-    QCOMPARE(f.form.BitDepth, 1);
+    f.form.analyseFrame();
+    QCOMPARE(f.form.ColorCount(), 0);
+    QCOMPARE(f.form.BitDepth(), 1);
     writeText(out, "kept");
     saveThroughWindow(f.form, out);
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NothingToSaveMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NothingToSaveMessage});
     QFile kept(out);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("kept"));
@@ -318,21 +301,21 @@ void LoadSaveTest::cancelledOrFailedSaveChangesNothing()
     QVERIFY(f.ready());
     save(eightBit(64, 48, distinctPalette(), bandsIndex), f.path("sheet.bmp"));
     loadThroughWindow(f.form, f.path("sheet.bmp"));
-    f.frame(Rect{5, 10, 20, 6});
-    const auto used = f.form.ColorUsed;
-    const QImage region = f.form.SelectImage->image().copy();
+    f.select(Rect{5, 10, 20, 6});
+    const auto used = f.form.ColorUsed();
+    const QImage region = f.ui.SelectImage->image().copy();
 
     // Cancelled: the dialog answers nothing.
-    QTest::mouseClick(f.form.windowHandle(), Qt::LeftButton, {}, centreOf(f.form, f.form.SpeedButton2));
+    f.click(f.ui.SpeedButton2);
     QCOMPARE(fakeDialogs().saveStarts.size(), 1);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"sheet.bmp"});
 
     const QString nowhere = f.path("no/such/folder/sprite.bmp");
     saveThroughWindow(f.form, nowhere);
     QCOMPARE(fakeDialogs().errors, QStringList{QString("Cannot create file %1.").arg(nowhere)});
-    QCOMPARE(f.form.ColorUsed, used);
-    QCOMPARE(f.form.BitDepth, 2);
-    QCOMPARE(f.form.SelectImage->image(), region);
+    QCOMPARE(f.form.ColorUsed(), used);
+    QCOMPARE(f.form.BitDepth(), 2);
+    QCOMPARE(f.ui.SelectImage->image(), region);
 
     // A failed save leaves the dialog's folder where it was.
     saveThroughWindow(f.form, f.path("sprite.bmp"));
@@ -344,16 +327,16 @@ void LoadSaveTest::analysisWithoutPictureIsWhite()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.frame(Rect{3, 4, 6, 5});
-    const QImage region = f.form.SelectImage->image();
+    f.select(Rect{3, 4, 6, 5});
+    const QImage region = f.ui.SelectImage->image();
     QCOMPARE(region.size(), QSize(6, 5));
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             QCOMPARE(region.pixel(x, y), qRgb(255, 255, 255));
     // The start-up table is all black: white matches nothing.
-    QCOMPARE(f.form.ColorCount, 0);
-    QCOMPARE(f.form.LabelCount->text(), QStringLiteral("0"));
-    QCOMPARE(f.form.LabelBits->text(), QStringLiteral("1"));
+    QCOMPARE(f.form.ColorCount(), 0);
+    QCOMPARE(f.ui.LabelCount->text(), QStringLiteral("0"));
+    QCOMPARE(f.ui.LabelBits->text(), QStringLiteral("1"));
 }
 
 void LoadSaveTest::selectedImageIsCentredAndClipped_data()
@@ -377,11 +360,11 @@ void LoadSaveTest::selectedImageIsCentredAndClipped()
     save(eightBit(300, 260, distinctPalette(), [](int x, int y) { return (x * 3 + y * 5) % 256; }), f.path("big.bmp"));
     loadThroughWindow(f.form, f.path("big.bmp"));
     f.form.SetZoom(zoom, QPoint(0, 0));
-    f.frame(frame);
+    f.select(frame);
 
     // What the window shows there, the panel's background included.
     const QImage shown =
-        f.form.grab(QRect(f.form.SelectImage->mapTo(&f.form, QPoint(0, 0)), f.form.SelectImage->size())).toImage();
+        f.form.grab(QRect(f.ui.SelectImage->mapTo(&f.form, QPoint(0, 0)), f.ui.SelectImage->size())).toImage();
     QCOMPARE(shown.size(), QSize(256, 210));
     const int left = (256 - frame.width * zoom) / 2;
     const int top = (210 - frame.height * zoom) / 2;

@@ -8,7 +8,7 @@
 using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::image::PaletteEntry;
-using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -93,21 +93,21 @@ void PngPictureTest::loadsByItsSignature()
     loadThroughWindow(f.form, path);
     QVERIFY(fakeDialogs().errors.isEmpty());
     QVERIFY(fakeDialogs().messages.isEmpty());
-    QCOMPARE(f.form.PictureName, path);
-    QCOMPARE(f.form.Picture.width(), expected.width());
-    QCOMPARE(f.form.Picture.height(), expected.height());
-    QCOMPARE(f.form.Picture.alpha(), expected.alpha());
+    QCOMPARE(f.pictureName(), path);
+    QCOMPARE(f.form.sheet().picture().width(), expected.width());
+    QCOMPARE(f.form.sheet().picture().height(), expected.height());
+    QCOMPARE(f.form.sheet().picture().alpha(), expected.alpha());
     for (int i = 0; i < 256; ++i)
-        QCOMPARE(f.form.PaletteEntries[i], expected.palette()[i]);
-    const QImage shown = f.form.SourceImage->grab().toImage();
+        QCOMPARE(f.form.PaletteEntries()[i], expected.palette()[i]);
+    const QImage shown = f.ui.SourceImage->grab().toImage();
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x) {
-            QCOMPARE(int(f.form.Picture.scanLine(y)[x]), int(expected.scanLine(y)[x]));
+            QCOMPARE(int(f.form.sheet().picture().scanLine(y)[x]), int(expected.scanLine(y)[x]));
             QCOMPARE(shown.pixel(x, y), rgbOf(expected.palette()[expected.scanLine(y)[x]]));
         }
     // The save dialog suggests the picture's own format.
     f.band({0, 0}, {3, 3});
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.SpeedButton2));
+    f.click(f.ui.SpeedButton2);
     QVERIFY(fakeDialogs().saveStarts.last().endsWith("_0_0.png"));
 }
 
@@ -117,16 +117,18 @@ void PngPictureTest::refusesAsForBmp_data()
     QTest::addColumn<QString>("message");  // a plain message box
     QTest::addColumn<QString>("error");  // the error box: its text, or the start of it
 
-    QTest::newRow("RGB") << "basn2c08.png" << TMainForm::NotEightBitMessage << QString();
-    QTest::newRow("16-bit grey") << "basn0g16.png" << TMainForm::NotEightBitMessage << QString();
-    QTest::newRow("RGB with alpha") << "basn6a08.png" << TMainForm::NotEightBitMessage << QString();
-    QTest::newRow("bad header checksum") << "xhdn0g08.png" << QString() << "PNG image is not valid: ";
-    QTest::newRow("bad image data checksum") << "xcsn0g01.png" << QString() << "PNG image is not valid: ";
-    QTest::newRow("no image data") << "xdtn0g01.png" << QString() << "PNG image is not valid: ";
+    QTest::newRow("RGB") << "basn2c08.png" << NotEightBitMessage << QString();
+    QTest::newRow("16-bit grey") << "basn0g16.png" << NotEightBitMessage << QString();
+    QTest::newRow("RGB with alpha") << "basn6a08.png" << NotEightBitMessage << QString();
+    // Greyscale files are refused from their header, as palcut-cli refuses
+    // them, before the damage after it is read.
+    QTest::newRow("grey, bad header checksum") << "xhdn0g08.png" << NotEightBitMessage << QString();
+    QTest::newRow("grey, bad image data checksum") << "xcsn0g01.png" << NotEightBitMessage << QString();
+    QTest::newRow("grey, no image data") << "xdtn0g01.png" << NotEightBitMessage << QString();
     QTest::newRow("palette file cut short") << "cut" << QString() << "PNG image is not valid: ";
     // Told by the first bytes, not the name: BMP's own answers.
     QTest::newRow("bad signature") << "xs1n0g01.png" << QString() << "Bitmap image is not valid.";
-    QTest::newRow("empty file named .png") << "empty" << TMainForm::NotEightBitMessage << QString();
+    QTest::newRow("empty file named .png") << "empty" << NotEightBitMessage << QString();
 }
 
 void PngPictureTest::refusesAsForBmp()
@@ -148,9 +150,9 @@ void PngPictureTest::refusesAsForBmp()
         QVERIFY(QFile::copy(Suite + file, path));
     }
     f.band({4, 6}, {11, 9});
-    const auto entries = f.form.PaletteEntries;
-    const auto used = f.form.ColorUsed;
-    const QImage picture = f.form.SourceImage->grab().toImage();
+    const auto entries = f.form.PaletteEntries();
+    const auto used = f.form.ColorUsed();
+    const QImage picture = f.ui.SourceImage->grab().toImage();
     fakeDialogs().clear();
 
     loadThroughWindow(f.form, path);
@@ -163,10 +165,10 @@ void PngPictureTest::refusesAsForBmp()
         QVERIFY2(fakeDialogs().errors.first().startsWith(error) &&
                      fakeDialogs().errors.first().size() > error.size() + 3,
                  qPrintable(fakeDialogs().errors.first()));
-    QCOMPARE(f.form.PictureName, f.dir.filePath("sheet.bmp"));
-    QCOMPARE(f.form.PaletteEntries, entries);
-    QCOMPARE(f.form.ColorUsed, used);
-    QCOMPARE(f.form.SourceImage->grab().toImage(), picture);
+    QCOMPARE(f.pictureName(), f.dir.filePath("sheet.bmp"));
+    QCOMPARE(f.form.PaletteEntries(), entries);
+    QCOMPARE(f.form.ColorUsed(), used);
+    QCOMPARE(f.ui.SourceImage->grab().toImage(), picture);
 }
 
 void PngPictureTest::savedPngHoldsWhatTheBmpHolds_data()
@@ -205,15 +207,13 @@ void PngPictureTest::savedPngHoldsWhatTheBmpHolds()
     loadThroughWindow(f.form, f.dir.filePath("sheet.png"));
     QVERIFY(fakeDialogs().errors.isEmpty());
     if (keptFirst >= 0)
-        f.form.KeepColorFirstClick(keptFirst);
-    f.form.Frame = frame;
-    f.form.ShowSelectionInfo();
-    f.form.MaskImageClick();
+        QVERIFY(f.rightClick(keptFirst).shown);
+    f.select(frame);
 
     saveThroughWindow(f.form, f.dir.filePath("cut.bmp"));
     saveThroughWindow(f.form, f.dir.filePath("cut.png"));
     QVERIFY(fakeDialogs().errors.isEmpty());
-    QCOMPARE(f.form.StatusLabel->text(),
+    QCOMPARE(f.ui.StatusLabel->text(),
              QString("Saved cut.png (%1 × %2, %3 colour%4, %5 bit%6)")
                  .arg(frame.width)
                  .arg(frame.height)

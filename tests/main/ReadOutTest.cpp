@@ -23,13 +23,13 @@ void ReadOutTest::pointerReadOut()
     WindowFixture f;
     QVERIFY(f.ready());
     const QString empty;
-    QCOMPARE(f.form.PointerLabel->text(), empty);
+    QCOMPARE(f.ui.PointerLabel->text(), empty);
 
     // Without a button held, over the picture.
     f.move({37, 21});
     const int index = patternIndex(37, 21);
     const auto colour = pictures::distinctPalette()[index];
-    QCOMPARE(f.form.PointerLabel->text(),
+    QCOMPARE(f.ui.PointerLabel->text(),
              QString("X 37  Y 21  Index %1  #%2%3%4")
                  .arg(index)
                  .arg(colour.peRed, 2, 16, QChar('0'))
@@ -41,34 +41,34 @@ void ReadOutTest::pointerReadOut()
     // Over the frame it still reads the picture beneath.
     f.band({30, 10}, {40, 30});
     f.move({33, 12});
-    QVERIFY(f.form.PointerLabel->text().startsWith("X 33  Y 12  Index "));
+    QVERIFY(f.ui.PointerLabel->text().startsWith("X 33  Y 12  Index "));
 
     // Zoomed about the view's centre, the picture moves under the resting
     // pointer: the read-out follows, as it does when the view scrolls.
     f.move({150, 100});
-    const QPoint pointer = f.form.ScrollBox1->viewport()->mapFrom(&f.form, f.at({150, 100}));
+    const QPoint pointer = f.ui.ScrollBox1->viewport()->mapFrom(&f.form, f.at({150, 100}));
     auto readOutAtPointer = [&f, pointer] {
-        const QPoint content = f.form.ScrollBox1Contents->mapFrom(f.form.ScrollBox1->viewport(), pointer);
-        const palcut::view::ViewScale scale(f.form.Zoom);
+        const QPoint content = f.ui.ScrollBox1Contents->mapFrom(f.ui.ScrollBox1->viewport(), pointer);
+        const palcut::view::ViewScale scale(f.form.zoom());
         return QString("X %1  Y %2  Index ").arg(scale.toPicture(content.x())).arg(scale.toPicture(content.y()));
     };
     f.key(Qt::Key_Equal, Qt::ControlModifier);
     f.key(Qt::Key_Equal, Qt::ControlModifier);
     f.key(Qt::Key_Equal, Qt::ControlModifier);
-    QCOMPARE(f.form.Zoom, 4);
+    QCOMPARE(f.form.zoom(), 4);
     QVERIFY(!readOutAtPointer().startsWith("X 150  Y 100 "));
-    QVERIFY2(f.form.PointerLabel->text().startsWith(readOutAtPointer()), qPrintable(f.form.PointerLabel->text()));
-    f.form.ScrollBox1->horizontalScrollBar()->setValue(f.form.ScrollBox1->horizontalScrollBar()->value() + 8);
-    QVERIFY2(f.form.PointerLabel->text().startsWith(readOutAtPointer()), qPrintable(f.form.PointerLabel->text()));
+    QVERIFY2(f.ui.PointerLabel->text().startsWith(readOutAtPointer()), qPrintable(f.ui.PointerLabel->text()));
+    f.ui.ScrollBox1->horizontalScrollBar()->setValue(f.ui.ScrollBox1->horizontalScrollBar()->value() + 8);
+    QVERIFY2(f.ui.PointerLabel->text().startsWith(readOutAtPointer()), qPrintable(f.ui.PointerLabel->text()));
 
     // Off the picture: empty.
     f.form.SetZoom(1, QPoint(0, 0));
     f.move({310, 10});
-    QCOMPARE(f.form.PointerLabel->text(), empty);
+    QCOMPARE(f.ui.PointerLabel->text(), empty);
     f.move({299, 199});
-    QVERIFY(!f.form.PointerLabel->text().isEmpty());
-    QTest::mouseMove(f.window(), f.form.Panel3->mapTo(&f.form, QPoint(10, 300)));
-    QCOMPARE(f.form.PointerLabel->text(), empty);
+    QVERIFY(!f.ui.PointerLabel->text().isEmpty());
+    QTest::mouseMove(f.window(), f.ui.Panel3->mapTo(&f.form, QPoint(10, 300)));
+    QCOMPARE(f.ui.PointerLabel->text(), empty);
 }
 
 void ReadOutTest::paletteCellTooltip()
@@ -77,12 +77,12 @@ void ReadOutTest::paletteCellTooltip()
     QVERIFY(f.ready());
     // Pixels (0, 0), (1, 0) and (0, 1) use indices 0, 3 and 5.
     f.band({0, 0}, {1, 1});
-    QCOMPARE(f.form.ColorCount, 4);  // and (1, 1): index 8
+    QCOMPARE(f.form.ColorCount(), 4);  // and (1, 1): index 8
 
     auto tipAt = [&f](int index) {
         const QPoint cell(index % 16 * 16 + 8, index / 16 * 16 + 8);
-        QHelpEvent help(QEvent::ToolTip, cell, f.form.PaletteImage->mapToGlobal(cell));
-        QApplication::sendEvent(f.form.PaletteImage, &help);
+        QHelpEvent help(QEvent::ToolTip, cell, f.ui.PaletteImage->mapToGlobal(cell));
+        QApplication::sendEvent(f.ui.PaletteImage, &help);
         return QToolTip::text();
     };
     const auto hex = [](int index) {
@@ -114,16 +114,14 @@ void ReadOutTest::valueBoxesShowWholeNumbers()
 
     WindowFixture f({0, 0});
     QVERIFY(f.ready());
-    f.form.Frame = Rect{99999, 99999, 99999, 99999};
-    f.form.ShowSelectionInfo();
-    f.form.Frame = frame;
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(Rect{99999, 99999, 99999, 99999});
+    f.form.placeFrame(frame);
     QCOMPARE(f.readOuts(), WindowFixture::readOutsOf(frame));
-    for (QLabel* box : {f.form.LabelX, f.form.LabelY, f.form.LabelW, f.form.LabelH}) {
+    for (QLabel* box : {f.ui.LabelX, f.ui.LabelY, f.ui.LabelW, f.ui.LabelH}) {
         const QString name = box->objectName();
         // Right-aligned: the right edge stays where it was designed, the box
         // grows to the left as far as its number needs, and shrinks back.
-        const int right = box == f.form.LabelX || box == f.form.LabelY ? 136 : 246;
+        const int right = box == f.ui.LabelX || box == f.ui.LabelY ? 136 : 246;
         QCOMPARE(box->geometry().right(), right);
         const int needed = box->fontMetrics().horizontalAdvance(box->text());
         QVERIFY2(box->contentsRect().width() >= needed, qPrintable(name));

@@ -4,7 +4,6 @@
 #include <QWheelEvent>
 
 using palcut::core::Rect;
-using palcut::main::TMainForm;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -14,18 +13,16 @@ namespace {
 // Frames `r` as the keys leave a frame, and saves it as `name` through the button.
 void saveFrame(WindowFixture& f, Rect r, const QString& name)
 {
-    f.form.Frame = r;
-    f.form.ShowSelectionInfo();
-    f.form.MaskImageClick();
+    f.select(r);
     saveThroughWindow(f.form, f.dir.filePath(name));
 }
 
 // The note reads `text`, whole, inside the top bar at its right end.
-bool statusShows(TMainForm& form, const QString& text)
+bool statusShows(const FormControls& ui, const QString& text)
 {
-    const QRect r = form.StatusLabel->geometry();
-    return form.StatusLabel->text() == text && form.StatusLabel->toolTip() == text && form.StatusLabel->isVisible() &&
-        r.width() >= form.StatusLabel->sizeHint().width() && r.right() == form.Panel1->width() - 1 && r.top() == 0;
+    const QRect r = ui.StatusLabel->geometry();
+    return ui.StatusLabel->text() == text && ui.StatusLabel->toolTip() == text && ui.StatusLabel->isVisible() &&
+        r.width() >= ui.StatusLabel->sizeHint().width() && r.right() == ui.Panel1->width() - 1 && r.top() == 0;
 }
 
 }  // namespace
@@ -63,13 +60,13 @@ void SaveStatusTest::savedFileIsNamedInTheTopBar()
 
     WindowFixture f;
     QVERIFY(f.ready());
-    QVERIFY(f.form.StatusLabel->text().isEmpty());
+    QVERIFY(f.ui.StatusLabel->text().isEmpty());
     saveFrame(f, frame, "out.bmp");
     QVERIFY(fakeDialogs().errors.isEmpty());
     // Nothing modal: no message box.
     QVERIFY(fakeDialogs().messages.isEmpty());
-    QVERIFY2(statusShows(f.form, status), qPrintable(f.form.StatusLabel->text()));
-    QCOMPARE(f.form.StatusLabel->text().contains(f.dir.path()), false);
+    QVERIFY2(statusShows(f.ui, status), qPrintable(f.ui.StatusLabel->text()));
+    QCOMPARE(f.ui.StatusLabel->text().contains(f.dir.path()), false);
     const palcut::image::Bitmap saved = load(f.dir.filePath("out.bmp"));
     QVERIFY(status.contains(QString("(%1 × %2,").arg(saved.width()).arg(saved.height())));
     QVERIFY(status.contains(QString(", %1 bit").arg(saved.bitsPerPixel())));
@@ -98,7 +95,7 @@ void SaveStatusTest::nextActionClearsIt()
     WindowFixture f;
     QVERIFY(f.ready());
     saveFrame(f, Rect{4, 6, 8, 4}, "out.bmp");
-    QVERIFY(!f.form.StatusLabel->text().isEmpty());
+    QVERIFY(!f.ui.StatusLabel->text().isEmpty());
 
     if (action == "arrow") {
         f.key(Qt::Key_Right);
@@ -113,22 +110,22 @@ void SaveStatusTest::nextActionClearsIt()
     } else if (action == "zoom") {
         f.key(Qt::Key_Plus, Qt::ControlModifier);
     } else if (action == "wheel") {
-        QWidget* view = f.form.ScrollBox1->viewport();
+        QWidget* view = f.ui.ScrollBox1->viewport();
         QWheelEvent event(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view, &event);
     } else if (action == "load") {
-        QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.LoadButton));
+        f.click(f.ui.LoadButton);
     } else if (action == "save") {
-        QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.SpeedButton2));
+        f.click(f.ui.SpeedButton2);
     } else if (action == "tiles") {
-        QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.SaveTilesButton));
+        f.click(f.ui.SaveTilesButton);
     } else if (action == "grid") {
-        QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.TileGridButton));
+        f.click(f.ui.TileGridButton);
     } else if (action == "pixels") {
-        QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.PixelGridButton));
+        f.click(f.ui.PixelGridButton);
     }
-    QCOMPARE(f.form.StatusLabel->text(), QString());
+    QCOMPARE(f.ui.StatusLabel->text(), QString());
 }
 
 void SaveStatusTest::pointingAndScrollingKeepIt()
@@ -136,26 +133,26 @@ void SaveStatusTest::pointingAndScrollingKeepIt()
     WindowFixture f({2000, 1500});
     QVERIFY(f.ready());
     saveFrame(f, Rect{4, 6, 8, 4}, "out.bmp");
-    const QString status = f.form.StatusLabel->text();
-    QVERIFY(statusShows(f.form, status));
+    const QString status = f.ui.StatusLabel->text();
+    QVERIFY(statusShows(f.ui, status));
 
     f.move({100, 100});
-    QVERIFY(!f.form.PointerLabel->text().isEmpty());
-    f.form.ScrollBox1->verticalScrollBar()->setValue(300);
+    QVERIFY(!f.ui.PointerLabel->text().isEmpty());
+    f.ui.ScrollBox1->verticalScrollBar()->setValue(300);
     f.form.resize(1000, 500);
-    QVERIFY(QTest::qWaitFor([&] { return f.form.Panel1->width() == 1000; }));
-    QVERIFY(statusShows(f.form, status));
+    QVERIFY(QTest::qWaitFor([&] { return f.ui.Panel1->width() == 1000; }));
+    QVERIFY(statusShows(f.ui, status));
 
     // Too short a bar for the whole note: shortened in the middle, never over
     // the commands and the zoom, and whole in its tooltip.
     f.form.resize(560, 500);
-    QVERIFY(QTest::qWaitFor([&] { return f.form.Panel1->width() == 560; }));
-    const QRect r = f.form.StatusLabel->geometry();
-    QVERIFY2(f.form.StatusLabel->text().contains(QChar(0x2026)), qPrintable(f.form.StatusLabel->text()));
-    QVERIFY2(f.form.StatusLabel->text().startsWith("S"), qPrintable(f.form.StatusLabel->text()));
-    QCOMPARE(f.form.StatusLabel->toolTip(), status);
+    QVERIFY(QTest::qWaitFor([&] { return f.ui.Panel1->width() == 560; }));
+    const QRect r = f.ui.StatusLabel->geometry();
+    QVERIFY2(f.ui.StatusLabel->text().contains(QChar(0x2026)), qPrintable(f.ui.StatusLabel->text()));
+    QVERIFY2(f.ui.StatusLabel->text().startsWith("S"), qPrintable(f.ui.StatusLabel->text()));
+    QCOMPARE(f.ui.StatusLabel->toolTip(), status);
     QCOMPARE(r.right(), 559);
-    QVERIFY(r.left() > f.form.ZoomLabel->geometry().right());
+    QVERIFY(r.left() > f.ui.ZoomLabel->geometry().right());
 }
 
 void SaveStatusTest::failedOrCancelledSaveShowsNothing()
@@ -163,11 +160,11 @@ void SaveStatusTest::failedOrCancelledSaveShowsNothing()
     WindowFixture f;
     QVERIFY(f.ready());
     f.band({4, 6}, {11, 9});
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, centreOf(f.form, f.form.SpeedButton2));
-    QCOMPARE(f.form.StatusLabel->text(), QString());
+    f.click(f.ui.SpeedButton2);
+    QCOMPARE(f.ui.StatusLabel->text(), QString());
     saveThroughWindow(f.form, f.dir.filePath("no/such/folder/out.bmp"));
     QCOMPARE(fakeDialogs().errors.size(), 1);
-    QCOMPARE(f.form.StatusLabel->text(), QString());
+    QCOMPARE(f.ui.StatusLabel->text(), QString());
 }
 
 PALCUT_WINDOW_TEST_MAIN(SaveStatusTest)

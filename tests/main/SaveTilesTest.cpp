@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "WindowFixture.h"
 
 #include "core/TileLayout.h"
 #include "png/PngFile.h"
@@ -11,7 +11,7 @@ using palcut::core::Rect;
 using palcut::image::Bitmap;
 using palcut::core::TileLayout;
 using palcut::core::TileSettings;
-using palcut::main::TMainForm;
+using palcut::main::NoPictureForTilesMessage;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -45,16 +45,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    TMainForm form{fakeDialogs()};
+struct Fixture : WindowFixture {
     QString picture;  // the sheet's file
 
     // The sheet saved as `name`, as PNG when it ends in ".png"; none when empty.
-    explicit Fixture(const QString& name = "sheet.bmp") : picture(dir.filePath(name))
+    explicit Fixture(const QString& name = "sheet.bmp") : WindowFixture(QSize{}), picture(dir.filePath(name))
     {
-        fakeDialogs().clear();
-        form.show();
         if (name.isEmpty())
             return;
         const Bitmap sheet = eightBit(70, 40, distinctPalette(), sheetIndex);
@@ -64,18 +60,17 @@ struct Fixture {
             save(sheet, picture);
         loadThroughWindow(form, picture);
     }
-    bool ready() { return dir.isValid() && QTest::qWaitForWindowExposed(&form) && fakeDialogs().errors.isEmpty(); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
     void setTiles(const TileSettings& settings)
     {
         fakeDialogs().tileAnswers << settings;
-        form.TileGridButtonClick();
+        click(ui.TileGridButton);
     }
     void saveTiles(const QString& folder)
     {
         fakeDialogs().folderAnswers << folder;
-        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.SaveTilesButton));
+        click(ui.SaveTilesButton);
     }
     // palcut-cli slice of the same picture with the same grid, the colour of
     // index `first` kept first unless it is negative.
@@ -147,10 +142,9 @@ void SaveTilesTest::sameBytesAsSlice()
     Fixture f(picture);
     QVERIFY(f.ready());
     if (first >= 0)
-        f.form.KeepColorFirstClick(first);
+        QVERIFY(f.rightClick(first).shown);
     f.setTiles({layout, false, unique});
-    f.form.Frame = frame;
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(frame);
     f.saveTiles(f.path("window"));
     QVERIFY(fakeDialogs().errors.isEmpty());
     QVERIFY(fakeDialogs().questions.isEmpty());
@@ -243,7 +237,7 @@ void SaveTilesTest::nothingToSave()
     Fixture empty{QString()};
     QVERIFY(empty.ready());
     empty.saveTiles(empty.path("tiles"));
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NoPictureForTilesMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NoPictureForTilesMessage});
     QVERIFY(fakeDialogs().folderStarts.isEmpty());
 
     Fixture f;
@@ -253,8 +247,7 @@ void SaveTilesTest::nothingToSave()
     QCOMPARE(fakeDialogs().messages,
              QStringList{QString::fromUtf8("No whole 100 × 16 tile of the grid lies inside the picture.")});
     f.setTiles({TileLayout{}, true, false});
-    f.form.Frame = Rect{1, 1, 20, 20};
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(Rect{1, 1, 20, 20});
     f.saveTiles(f.path("tiles"));
     QCOMPARE(fakeDialogs().messages.last(),
              QString::fromUtf8("No whole 16 × 16 tile of the grid lies inside the frame."));

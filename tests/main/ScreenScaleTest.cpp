@@ -34,10 +34,9 @@ void ScreenScaleTest::sharpPixelsAndAWholeBorder()
     WindowFixture f({40, 30});
     QVERIFY(f.ready());
     QVERIFY(f.form.devicePixelRatioF() > 1);
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, pictures::centreOf(f.form, f.form.PixelGridButton));
+    f.click(f.ui.PixelGridButton);
     f.form.SetZoom(zoom, QPoint(0, 0));
-    f.form.Frame = frame;
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(frame);
 
     AreaPixels shown(f);
     QCOMPARE(shown.ratio, f.form.devicePixelRatioF());

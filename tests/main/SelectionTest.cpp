@@ -7,7 +7,6 @@
 using palcut::image::Bitmap;
 using palcut::core::Rect;
 using palcut::main::TFrameBorder;
-using palcut::main::TMainForm;
 using namespace pictures;
 
 Q_DECLARE_METATYPE(Rect)
@@ -71,20 +70,20 @@ void SelectionTest::rubberBand()
     QVERIFY(f.ready());
     const auto b = Qt::MouseButton(button);
     f.press(b, path.first());
-    QVERIFY(f.form.Selecting);
+    QVERIFY(f.form.Selecting());
     for (qsizetype i = 1; i + 1 < path.size(); ++i)
         f.move(path[i]);
     f.release(b, path.last());
 
-    QCOMPARE(f.form.Frame, frame);
-    QVERIFY(!f.form.Selecting);
+    QCOMPARE(f.frame(), frame);
+    QVERIFY(!f.form.Selecting());
     QCOMPARE(f.readOuts(), Fixture::readOutsOf(frame));
     QVERIFY(f.overlayMatchesFrame());
     QCOMPARE(f.analyses.count(), 1);
-    QCOMPARE(f.form.SelectImage->image().size(), QSize(frame.width, frame.height));
+    QCOMPARE(f.ui.SelectImage->image().size(), QSize(frame.width, frame.height));
     // A move afterwards without a button changes nothing.
     f.move(QPoint(5, 5));
-    QCOMPARE(f.form.Frame, frame);
+    QCOMPARE(f.frame(), frame);
 }
 
 void SelectionTest::noAnalysisDuringTheBand()
@@ -100,7 +99,7 @@ void SelectionTest::noAnalysisDuringTheBand()
     // A band's end over another frame still belongs to the band.
     f.release(Qt::LeftButton, {30, 25});
     f.band({100, 100}, {20, 20});
-    QCOMPARE(f.form.Frame, (Rect{20, 20, 81, 81}));
+    QCOMPARE(f.frame(), (Rect{20, 20, 81, 81}));
     QCOMPARE(f.analyses.count(), 2);
 }
 
@@ -114,13 +113,13 @@ void SelectionTest::bandEndsAtTheReleaseOfTheButtonThatBeganIt()
     f.press(Qt::RightButton, {20, 20});
     f.move({40, 30});
     f.release(Qt::LeftButton, {40, 30});
-    QVERIFY(f.form.Selecting);
+    QVERIFY(f.form.Selecting());
     QCOMPARE(f.analyses.count(), 0);
     f.move({50, 35});
-    QCOMPARE(f.form.Frame, (Rect{20, 20, 31, 16}));
+    QCOMPARE(f.frame(), (Rect{20, 20, 31, 16}));
     f.release(Qt::RightButton, {50, 35});
-    QVERIFY(!f.form.Selecting);
-    QCOMPARE(f.form.Frame, (Rect{20, 20, 31, 16}));
+    QVERIFY(!f.form.Selecting());
+    QCOMPARE(f.frame(), (Rect{20, 20, 31, 16}));
     QCOMPARE(f.analyses.count(), 1);
 }
 
@@ -128,23 +127,23 @@ void SelectionTest::scrolledViewReadsPicturePixels()
 {
     Fixture f({1200, 900});
     QVERIFY(f.ready());
-    QScrollBar* horizontal = f.form.ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = f.form.ScrollBox1->verticalScrollBar();
+    QScrollBar* horizontal = f.ui.ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = f.ui.ScrollBox1->verticalScrollBar();
     horizontal->setValue(100);
     vertical->setValue(20);
     QCOMPARE(horizontal->value(), 100);
     QCOMPARE(vertical->value(), 20);
 
     f.band({130, 60}, {139, 69});
-    QCOMPARE(f.form.Frame, (Rect{130, 60, 10, 10}));
+    QCOMPARE(f.frame(), (Rect{130, 60, 10, 10}));
     QCOMPARE(f.readOuts(), (QStringList{"130", "60", "10", "10"}));
-    QCOMPARE(f.form.MaskImage->mapTo(f.form.ScrollBox1->viewport(), QPoint(0, 0)), QPoint(30, 40));
-    QCOMPARE(f.form.SelectImage->image().pixel(0, 0), pictureColor(130, 60));
+    QCOMPARE(f.ui.MaskImage->mapTo(f.ui.ScrollBox1->viewport(), QPoint(0, 0)), QPoint(30, 40));
+    QCOMPARE(f.ui.SelectImage->image().pixel(0, 0), pictureColor(130, 60));
 
     // Scrolling moves the frame with the picture and leaves the read-outs.
     horizontal->setValue(110);
     vertical->setValue(25);
-    QCOMPARE(f.form.MaskImage->mapTo(f.form.ScrollBox1->viewport(), QPoint(0, 0)), QPoint(20, 35));
+    QCOMPARE(f.ui.MaskImage->mapTo(f.ui.ScrollBox1->viewport(), QPoint(0, 0)), QPoint(20, 35));
     QVERIFY(f.overlayMatchesFrame());
     QCOMPARE(f.readOuts(), (QStringList{"130", "60", "10", "10"}));
 }
@@ -154,22 +153,22 @@ void SelectionTest::pressInsideTheFrameGoesToTheFrame()
     Fixture f;
     QVERIFY(f.ready());
     f.band({10, 10}, {29, 24});
-    const Rect frame = f.form.Frame;
+    const Rect frame = f.frame();
 
     // The interior is see-through but still the frame's.
     f.press(Qt::LeftButton, {20, 17});
-    QVERIFY(!f.form.Selecting);
-    QVERIFY(f.form.DraggingFrame);
-    QCOMPARE(f.form.GrabX, 10);
-    QCOMPARE(f.form.GrabY, 7);
+    QVERIFY(!f.form.Selecting());
+    QVERIFY(f.form.DraggingFrame());
+    QCOMPARE(f.form.GrabX(), 10);
+    QCOMPARE(f.form.GrabY(), 7);
     f.release(Qt::LeftButton, {20, 17});
-    QVERIFY(!f.form.DraggingFrame);
-    QCOMPARE(f.form.Frame, frame);
+    QVERIFY(!f.form.DraggingFrame());
+    QCOMPARE(f.frame(), frame);
     QCOMPARE(f.analyses.count(), 2);  // the band's, then the click's
 
     // The release pixel of a band is covered by the frame.
     f.press(Qt::LeftButton, {29, 24});
-    QVERIFY(f.form.DraggingFrame);
+    QVERIFY(f.form.DraggingFrame());
     f.release(Qt::LeftButton, {29, 24});
     // A right click on the frame runs nothing.
     f.press(Qt::RightButton, {12, 12});
@@ -193,28 +192,28 @@ void SelectionTest::dragTheFrame()
     Fixture f;
     QVERIFY(f.ready());
     f.band({10, 10}, {29, 24});
-    QCOMPARE(f.form.Frame, (Rect{10, 10, 20, 15}));
+    QCOMPARE(f.frame(), (Rect{10, 10, 20, 15}));
 
     // Grabbed at frame point (4, 3) and let go with the pointer at (60, 33).
     f.press(b, {14, 13});
     f.move({40, 20});
-    QCOMPARE(f.form.Frame, (Rect{36, 17, 20, 15}));
+    QCOMPARE(f.frame(), (Rect{36, 17, 20, 15}));
     QCOMPARE(f.readOuts(), (QStringList{"36", "17", "20", "15"}));
     QCOMPARE(f.analyses.count(), 1);  // nothing during the drag
     f.move({60, 33});
     f.release(b, {60, 33});
 
-    QCOMPARE(f.form.Frame, (Rect{56, 30, 20, 15}));
+    QCOMPARE(f.frame(), (Rect{56, 30, 20, 15}));
     QCOMPARE(f.readOuts(), (QStringList{"56", "30", "20", "15"}));
     QVERIFY(f.overlayMatchesFrame());
-    QVERIFY(!f.form.DraggingFrame);
+    QVERIFY(!f.form.DraggingFrame());
     QCOMPARE(f.analyses.count(), 2);
-    QCOMPARE(f.form.SelectImage->image().pixel(0, 0), pictureColor(56, 30));
-    QCOMPARE(f.form.SelectImage->image().pixel(19, 14), pictureColor(75, 44));
+    QCOMPARE(f.ui.SelectImage->image().pixel(0, 0), pictureColor(56, 30));
+    QCOMPARE(f.ui.SelectImage->image().pixel(19, 14), pictureColor(75, 44));
 
     // The drag is over: the frame no longer follows the pointer.
     f.move({100, 100});
-    QCOMPARE(f.form.Frame, (Rect{56, 30, 20, 15}));
+    QCOMPARE(f.frame(), (Rect{56, 30, 20, 15}));
 }
 
 void SelectionTest::doubleClickOnTheFrameAnalysesOnce()
@@ -223,7 +222,7 @@ void SelectionTest::doubleClickOnTheFrameAnalysesOnce()
     QVERIFY(f.ready());
     f.band({10, 10}, {29, 24});
     QTest::mouseDClick(f.window(), Qt::LeftButton, {}, f.at({15, 15}));
-    QVERIFY(!f.form.DraggingFrame);
+    QVERIFY(!f.form.DraggingFrame());
     QCOMPARE(f.analyses.count(), 2);  // the band's and the first click's
 }
 
@@ -252,8 +251,7 @@ void SelectionTest::keys()
 
     Fixture f;
     QVERIFY(f.ready());
-    f.form.Frame = start;
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(start);
     const QStringList names = keys.split(' ');
     for (const QString& name : names) {
         const bool ctrl = name.startsWith('^');
@@ -265,15 +263,15 @@ void SelectionTest::keys()
         QVERIFY(arrows.contains(base));
         f.key(arrows[base], ctrl ? Qt::ControlModifier : Qt::NoModifier);
     }
-    QCOMPARE(f.form.Frame, frame);
+    QCOMPARE(f.frame(), frame);
     QCOMPARE(f.readOuts(), Fixture::readOutsOf(frame));
     QVERIFY(f.overlayMatchesFrame());
     // Every key-down runs the analysis, on exactly the frame.
     QCOMPARE(f.analyses.count(), names.size());
-    QCOMPARE(f.form.SelectImage->image().size(), frame.empty() ? QSize(0, 0) : QSize(frame.width, frame.height));
+    QCOMPARE(f.ui.SelectImage->image().size(), frame.empty() ? QSize(0, 0) : QSize(frame.width, frame.height));
     if (frame.empty()) {
-        QCOMPARE(f.form.ColorCount, 0);
-        QCOMPARE(f.form.LabelBits->text(), QStringLiteral("1"));
+        QCOMPARE(f.form.ColorCount(), 0);
+        QCOMPARE(f.ui.LabelBits->text(), QStringLiteral("1"));
     }
 }
 
@@ -284,18 +282,18 @@ void SelectionTest::emptyFrameTakesNoPresses()
     // Before the first band the frame is empty at (0, 50): a press there starts
     // a band.
     f.press(Qt::LeftButton, {0, 50});
-    QVERIFY(f.form.Selecting);
+    QVERIFY(f.form.Selecting());
     f.release(Qt::LeftButton, {0, 50});
-    QCOMPARE(f.form.Frame, (Rect{0, 50, 1, 1}));
+    QCOMPARE(f.frame(), (Rect{0, 50, 1, 1}));
 
     // Shrunk to no width, the frame neither shows nor takes a press.
     f.key(Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(f.form.Frame, (Rect{0, 50, 0, 1}));
-    QCOMPARE(f.form.LabelW->text(), QStringLiteral("0"));
-    QVERIFY(f.form.SelectImage->image().isNull());
+    QCOMPARE(f.frame(), (Rect{0, 50, 0, 1}));
+    QCOMPARE(f.ui.LabelW->text(), QStringLiteral("0"));
+    QVERIFY(f.ui.SelectImage->image().isNull());
     f.press(Qt::LeftButton, {0, 50});
-    QVERIFY(f.form.Selecting);
-    QVERIFY(!f.form.DraggingFrame);
+    QVERIFY(f.form.Selecting());
+    QVERIFY(!f.form.DraggingFrame());
     f.release(Qt::LeftButton, {0, 50});
 }
 
@@ -306,28 +304,28 @@ void SelectionTest::escapeLetsAPressOnTheFrameStartABand()
     // A frame over the whole view takes every press.
     f.band({0, 0}, {299, 199});
     f.press(Qt::LeftButton, {50, 50});
-    QVERIFY(f.form.DraggingFrame);
+    QVERIFY(f.form.DraggingFrame());
     f.release(Qt::LeftButton, {50, 50});
 
     f.key(Qt::Key_Escape);
-    QCOMPARE(f.form.Frame, (Rect{0, 0, 0, 0}));
+    QCOMPARE(f.frame(), (Rect{0, 0, 0, 0}));
     QCOMPARE(f.readOuts(), (QStringList{"0", "0", "0", "0"}));
-    QVERIFY(f.form.SelectImage->image().isNull());
-    QCOMPARE(f.form.ColorCount, 0);
+    QVERIFY(f.ui.SelectImage->image().isNull());
+    QCOMPARE(f.form.ColorCount(), 0);
     f.band({50, 50}, {60, 55});
-    QCOMPARE(f.form.Frame, (Rect{50, 50, 11, 6}));
+    QCOMPARE(f.frame(), (Rect{50, 50, 11, 6}));
 }
 
 void SelectionTest::framePastThePictureIsWhiteOutsideAndWidensTheView()
 {
     Fixture f({100, 80});
     QVERIFY(f.ready());
-    QCOMPARE(f.form.ScrollBox1Contents->size(), QSize(100, 80));
+    QCOMPARE(f.ui.ScrollBox1Contents->size(), QSize(100, 80));
     f.band({90, 70}, {109, 89});
-    QCOMPARE(f.form.Frame, (Rect{90, 70, 20, 20}));
-    QCOMPARE(f.form.ScrollBox1Contents->size(), QSize(110, 90));
+    QCOMPARE(f.frame(), (Rect{90, 70, 20, 20}));
+    QCOMPARE(f.ui.ScrollBox1Contents->size(), QSize(110, 90));
 
-    const QImage region = f.form.SelectImage->image();
+    const QImage region = f.ui.SelectImage->image();
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool inside = 90 + x < 100 && 70 + y < 80;
@@ -337,10 +335,10 @@ void SelectionTest::framePastThePictureIsWhiteOutsideAndWidensTheView()
     // No white in the palette: only the picture's colours count.
     int used = 0;
     for (int i = 0; i < 256; ++i)
-        used += f.form.ColorUsed[i] ? 1 : 0;
-    QCOMPARE(f.form.ColorCount, used);
+        used += f.form.ColorUsed()[i] ? 1 : 0;
+    QCOMPARE(f.form.ColorCount(), used);
     QCOMPARE(used, 65);  // the distinct indices of the 10 × 10 corner inside the picture
-    QVERIFY(!f.form.ColorUsed[255]);
+    QVERIFY(!f.form.ColorUsed()[255]);
 }
 
 void SelectionTest::overlayShowsOnlyADottedRedBorder()
@@ -348,12 +346,12 @@ void SelectionTest::overlayShowsOnlyADottedRedBorder()
     Fixture f;
     QVERIFY(f.ready());
     f.band({20, 20}, {35, 28});
-    const Rect r = f.form.Frame;
+    const Rect r = f.frame();
     QCOMPARE(r, (Rect{20, 20, 16, 9}));
 
-    QWidget* view = f.form.ScrollBox1->viewport();
+    QWidget* view = f.ui.ScrollBox1->viewport();
     const QImage shot = view->grab().toImage();
-    const QPoint origin = f.form.SourceImage->mapTo(view, QPoint(0, 0));
+    const QPoint origin = f.ui.SourceImage->mapTo(view, QPoint(0, 0));
     int dots = 0;
     for (int y = r.top - 3; y < r.top + r.height + 3; ++y) {
         for (int x = r.left - 3; x < r.left + r.width + 3; ++x) {

@@ -2,6 +2,8 @@
 
 using palcut::core::Rect;
 using palcut::main::TMainForm;
+using palcut::main::NotEightBitMessage;
+using palcut::main::NothingToSaveMessage;
 using namespace pictures;
 
 class ShortcutTest : public QObject {
@@ -25,16 +27,16 @@ void ShortcutTest::ctrlOLoadsAPicture()
     fakeDialogs().openAnswers << f.dir.filePath("small.bmp");
     f.key(Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(fakeDialogs().openStarts.size(), 1);
-    QCOMPARE(f.form.Picture.width(), 9);
-    QCOMPARE(f.form.PictureName, f.dir.filePath("small.bmp"));
+    QCOMPARE(f.form.sheet().picture().width(), 9);
+    QCOMPARE(f.pictureName(), f.dir.filePath("small.bmp"));
     QVERIFY(fakeDialogs().errors.isEmpty());
 
     // The refusals are those of the button.
     saveTwentyFourBit(f.dir.filePath("deep.bmp"));
     fakeDialogs().openAnswers << f.dir.filePath("deep.bmp");
     f.key(Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NotEightBitMessage});
-    QCOMPARE(f.form.Picture.width(), 9);
+    QCOMPARE(fakeDialogs().messages, QStringList{NotEightBitMessage});
+    QCOMPARE(f.form.sheet().picture().width(), 9);
 }
 
 void ShortcutTest::ctrlSSavesTheRegion()
@@ -44,7 +46,7 @@ void ShortcutTest::ctrlSSavesTheRegion()
     fakeDialogs().clear();
     // Before any region there is nothing to save, as with the button.
     f.key(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(fakeDialogs().messages, QStringList{TMainForm::NothingToSaveMessage});
+    QCOMPARE(fakeDialogs().messages, QStringList{NothingToSaveMessage});
 
     f.band({4, 6}, {11, 9});
     fakeDialogs().saveAnswers << f.dir.filePath("sprite.bmp");
@@ -103,8 +105,9 @@ void ShortcutTest::keysReachTheKeyHandler()
 void ShortcutTest::tooltipsNameTheShortcuts()
 {
     TMainForm form(fakeDialogs());
-    QVERIFY2(form.LoadButton->toolTip().endsWith("(Ctrl+O)"), qPrintable(form.LoadButton->toolTip()));
-    QVERIFY2(form.SpeedButton2->toolTip().endsWith("(Ctrl+S)"), qPrintable(form.SpeedButton2->toolTip()));
+    const FormControls ui(form);
+    QVERIFY2(ui.LoadButton->toolTip().endsWith("(Ctrl+O)"), qPrintable(ui.LoadButton->toolTip()));
+    QVERIFY2(ui.SpeedButton2->toolTip().endsWith("(Ctrl+S)"), qPrintable(ui.SpeedButton2->toolTip()));
 }
 
 PALCUT_WINDOW_TEST_MAIN(ShortcutTest)

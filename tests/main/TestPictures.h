@@ -1,10 +1,12 @@
 #pragma once
 
+#include "FormControls.h"
 #include "WindowTest.h"
 
-#include "image/Bitmap.h"
 #include "bmp/BmpFile.h"
 #include "core/PaletteTable.h"
+#include "image/Bitmap.h"
+#include "main/Messages.h"
 #include "main/TMainForm.h"
 
 #include <QFile>
@@ -103,14 +105,14 @@ inline QPoint centreOf(palcut::main::TMainForm& form, QWidget* control)
 inline void loadThroughWindow(palcut::main::TMainForm& form, const QString& path)
 {
     fakeDialogs().openAnswers << path;
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.LoadButton));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, FormControls(form).LoadButton));
 }
 
 // Clicks "Save Image" with the save dialog answering `path`.
 inline void saveThroughWindow(palcut::main::TMainForm& form, const QString& path)
 {
     fakeDialogs().saveAnswers << path;
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, form.SpeedButton2));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form, FormControls(form).SpeedButton2));
 }
 
 inline QRgb rgbOf(const PaletteEntry& e)

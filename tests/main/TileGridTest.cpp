@@ -14,7 +14,7 @@ const TileLayout Spaced{16, 8, {8, 4}, {2, 1}};
 void setTiles(WindowFixture& f, const TileSettings& answer)
 {
     fakeDialogs().tileAnswers << answer;
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, pictures::centreOf(f.form, f.form.TileGridButton));
+    f.click(f.ui.TileGridButton);
 }
 
 }  // namespace
@@ -32,39 +32,39 @@ void TileGridTest::settingsShowTheGridAndSnapTheFrame()
 {
     WindowFixture f;
     QVERIFY(f.ready());
-    QVERIFY(!f.form.TileGridButton->isChecked());
+    QVERIFY(!f.ui.TileGridButton->isChecked());
     setTiles(f, {Spaced, true, false});
     // The dialog opened with the current layout, set to show the grid.
     QCOMPARE(fakeDialogs().tileStarts.size(), 1);
     QCOMPARE(fakeDialogs().tileStarts.first(), (TileSettings{TileLayout{}, true, false}));
-    QCOMPARE(f.form.Tiles, (TileSettings{Spaced, true, false}));
-    QVERIFY(f.form.TileGridButton->isChecked());
-    QCOMPARE(f.form.TileGridButton->text(), QString::fromUtf8("Tiles 16 × 8…"));
+    QCOMPARE(f.form.sheet().tiles(), (TileSettings{Spaced, true, false}));
+    QVERIFY(f.ui.TileGridButton->isChecked());
+    QCOMPARE(f.ui.TileGridButton->text(), QString::fromUtf8("Tiles 16 × 8…"));
 
     // A band covers the whole tiles from the anchor's to the pointer's.
     f.band({10, 5}, {30, 14});
-    QCOMPARE(f.form.Frame, (Rect{8, 4, 34, 17}));
+    QCOMPARE(f.frame(), (Rect{8, 4, 34, 17}));
     QCOMPARE(f.readOuts(), (QStringList{"8", "4", "34", "17"}));
     QCOMPARE(f.analyses.count(), 1);
     // Shift + arrows step by tiles, Ctrl + Shift resize by them; without
     // Shift a pixel at a time.
     f.key(Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(f.form.Frame, (Rect{26, 4, 34, 17}));
+    QCOMPARE(f.frame(), (Rect{26, 4, 34, 17}));
     f.key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(f.form.Frame, (Rect{26, 4, 34, 26}));
+    QCOMPARE(f.frame(), (Rect{26, 4, 34, 26}));
     f.key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(f.form.Frame, (Rect{26, 4, 16, 26}));
+    QCOMPARE(f.frame(), (Rect{26, 4, 16, 26}));
     f.key(Qt::Key_Left);
-    QCOMPARE(f.form.Frame, (Rect{25, 4, 16, 26}));
+    QCOMPARE(f.frame(), (Rect{25, 4, 16, 26}));
     QCOMPARE(f.analyses.count(), 5);
 
     // Switched off, the same keys move by a pixel and bands span pixels.
     setTiles(f, {Spaced, false, false});
-    QVERIFY(!f.form.TileGridButton->isChecked());
+    QVERIFY(!f.ui.TileGridButton->isChecked());
     f.key(Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(f.form.Frame, (Rect{26, 4, 16, 26}));
+    QCOMPARE(f.frame(), (Rect{26, 4, 16, 26}));
     f.band({10, 5}, {30, 14});
-    QCOMPARE(f.form.Frame, (Rect{10, 5, 21, 10}));
+    QCOMPARE(f.frame(), (Rect{10, 5, 21, 10}));
 }
 
 void TileGridTest::cancelledSettingsChangeNothing()
@@ -72,25 +72,24 @@ void TileGridTest::cancelledSettingsChangeNothing()
     WindowFixture f;
     QVERIFY(f.ready());
     setTiles(f, {Spaced, true, true});
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, pictures::centreOf(f.form, f.form.TileGridButton));
+    f.click(f.ui.TileGridButton);
     QCOMPARE(fakeDialogs().tileStarts.size(), 2);
-    QCOMPARE(f.form.Tiles, (TileSettings{Spaced, true, true}));
-    QVERIFY(f.form.TileGridButton->isChecked());
+    QCOMPARE(f.form.sheet().tiles(), (TileSettings{Spaced, true, true}));
+    QVERIFY(f.ui.TileGridButton->isChecked());
     // Settings the window cannot use are refused as a cancel.
     setTiles(f, {TileLayout{0, 8, {}, {}}, true, false});
-    QCOMPARE(f.form.Tiles, (TileSettings{Spaced, true, true}));
+    QCOMPARE(f.form.sheet().tiles(), (TileSettings{Spaced, true, true}));
 }
 
 void TileGridTest::gridIsDrawnOverTheWholeTiles()
 {
     WindowFixture f;
     QVERIFY(f.ready());
-    f.form.Frame = Rect{0, 0, 0, 0};
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(Rect{0, 0, 0, 0});
     setTiles(f, {TileLayout{}, true, false});
     // 16 × 16 over 300 × 200: 18 columns and 12 rows of whole tiles, lines on
     // each tile's first column and row and after the last ones.
-    const QImage shown = f.form.SourceImage->grab().toImage();
+    const QImage shown = f.ui.SourceImage->grab().toImage();
     auto lined = [&shown](int x, int y) { return shown.pixel(x, y) != pictureColor(x, y); };
     for (const int x : {0, 16, 32, 272, 287})
         QVERIFY2(lined(x, 5), qPrintable(QString::number(x)));

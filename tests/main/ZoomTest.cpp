@@ -7,24 +7,23 @@
 
 using palcut::core::Rect;
 using palcut::view::ViewScale;
-using palcut::main::TMainForm;
 
 Q_DECLARE_METATYPE(Rect)
 
 namespace {
 
 // The picture pixel shown at a point of the visible area.
-QPoint pixelAt(TMainForm& form, QPoint inView)
+QPoint pixelAt(WindowFixture& f, QPoint inView)
 {
-    const QPoint content = form.ScrollBox1Contents->mapFrom(form.ScrollBox1->viewport(), inView);
-    const ViewScale scale(form.Zoom);
+    const QPoint content = f.ui.ScrollBox1Contents->mapFrom(f.ui.ScrollBox1->viewport(), inView);
+    const ViewScale scale(f.form.zoom());
     return {scale.toPicture(content.x()), scale.toPicture(content.y())};
 }
 
 // The wheel turned over a point of the visible area.
-void wheel(TMainForm& form, QPoint inView, int delta, Qt::KeyboardModifiers modifiers)
+void wheel(WindowFixture& f, QPoint inView, int delta, Qt::KeyboardModifiers modifiers)
 {
-    QWidget* view = form.ScrollBox1->viewport();
+    QWidget* view = f.ui.ScrollBox1->viewport();
     QWheelEvent event(inView, view->mapToGlobal(inView), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &event);
@@ -32,7 +31,7 @@ void wheel(TMainForm& form, QPoint inView, int delta, Qt::KeyboardModifiers modi
 
 void hidePixelGrid(WindowFixture& f)
 {
-    QTest::mouseClick(f.window(), Qt::LeftButton, {}, pictures::centreOf(f.form, f.form.PixelGridButton));
+    f.click(f.ui.PixelGridButton);
 }
 
 }  // namespace
@@ -59,30 +58,30 @@ void ZoomTest::bandAtEightTimes()
     WindowFixture f;
     QVERIFY(f.ready());
     f.form.SetZoom(8, QPoint(0, 0));
-    QCOMPARE(f.form.ZoomLabel->text(), QString::fromUtf8("Zoom 8×"));
-    QCOMPARE(f.form.SourceImage->size(), QSize(2400, 1600));
+    QCOMPARE(f.ui.ZoomLabel->text(), QString::fromUtf8("Zoom 8×"));
+    QCOMPARE(f.ui.SourceImage->size(), QSize(2400, 1600));
 
     // Pressed on the last view pixel of picture pixel (10, 12), released on
     // the first of (13, 14).
     QWindow* window = f.window();
-    QTest::mousePress(window, Qt::LeftButton, {}, f.form.SourceImage->mapTo(&f.form, QPoint(87, 103)));
-    QTest::mouseMove(window, f.form.SourceImage->mapTo(&f.form, QPoint(104, 112)));
+    QTest::mousePress(window, Qt::LeftButton, {}, f.ui.SourceImage->mapTo(&f.form, QPoint(87, 103)));
+    QTest::mouseMove(window, f.ui.SourceImage->mapTo(&f.form, QPoint(104, 112)));
     QCOMPARE(f.readOuts(), (QStringList{"10", "12", "4", "3"}));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, f.form.SourceImage->mapTo(&f.form, QPoint(104, 112)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, f.ui.SourceImage->mapTo(&f.form, QPoint(104, 112)));
 
-    QCOMPARE(f.form.Frame, (Rect{10, 12, 4, 3}));
+    QCOMPARE(f.frame(), (Rect{10, 12, 4, 3}));
     QCOMPARE(f.readOuts(), (QStringList{"10", "12", "4", "3"}));
     QVERIFY(f.overlayMatchesFrame());
     QCOMPARE(f.analyses.count(), 1);
     // The analysis and what is saved are the picture's pixels, whatever the zoom.
-    QCOMPARE(f.form.SelectImage->image().size(), QSize(4, 3));
-    QCOMPARE(f.form.SelectImage->image().pixel(3, 2), pictureColor(13, 14));
+    QCOMPARE(f.ui.SelectImage->image().size(), QSize(4, 3));
+    QCOMPARE(f.ui.SelectImage->image().pixel(3, 2), pictureColor(13, 14));
 
     // A drag moves the frame by whole picture pixels.
     f.press(Qt::LeftButton, {11, 13});
     QTest::mouseMove(window, f.at({14, 15}) + QPoint(3, -2));
     f.release(Qt::LeftButton, {14, 15});
-    QCOMPARE(f.form.Frame, (Rect{13, 14, 4, 3}));
+    QCOMPARE(f.frame(), (Rect{13, 14, 4, 3}));
     QVERIFY(f.overlayMatchesFrame());
 }
 
@@ -94,9 +93,9 @@ void ZoomTest::viewSharesThePicturesPixels()
     // picture's pixels its own copy.
     for (const int zoom : {1, 16, 3}) {
         f.form.SetZoom(zoom, QPoint(0, 0));
-        f.form.ScrollBox1->viewport()->grab();
-        const palcut::image::Bitmap& shown = f.form.SourceImage->picture();
-        QCOMPARE(shown.scanLine(0), std::as_const(f.form.Picture).scanLine(0));
+        f.ui.ScrollBox1->viewport()->grab();
+        const palcut::image::Bitmap& shown = f.ui.SourceImage->picture();
+        QCOMPARE(shown.scanLine(0), f.form.sheet().picture().scanLine(0));
     }
 }
 
@@ -124,8 +123,7 @@ void ZoomTest::borderLiesOutsideTheFramedPixels()
     QVERIFY(f.ready());
     hidePixelGrid(f);
     f.form.SetZoom(zoom, QPoint(0, 0));
-    f.form.Frame = frame;
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(frame);
 
     AreaPixels shown(f);
     QCOMPARE(shown.firstWrong(frame, zoom, picture, 3), QString());
@@ -138,20 +136,19 @@ void ZoomTest::pixelGridFromEightTimes()
 {
     WindowFixture f;
     QVERIFY(f.ready());
-    f.form.Frame = Rect{0, 0, 0, 0};
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(Rect{0, 0, 0, 0});
     // A picture pixel's first view column is a grid line from 8× on, when the
     // grid is on; the rest of the pixel keeps its colour.
     for (const int zoom : {6, 8}) {
         f.form.SetZoom(zoom, QPoint(0, 0));
-        const QImage area = f.form.SourceImage->grab(QRect(0, 0, 60, 60)).toImage();
+        const QImage area = f.ui.SourceImage->grab(QRect(0, 0, 60, 60)).toImage();
         const QRgb gridded = area.pixel(3 * zoom, 3 * zoom + 2);
         QCOMPARE(area.pixel(3 * zoom + 1, 3 * zoom + 2), pictureColor(3, 3));
         QCOMPARE(gridded != pictureColor(3, 3), zoom >= 8);
     }
     hidePixelGrid(f);
-    QVERIFY(!f.form.PixelGrid);
-    QCOMPARE(f.form.SourceImage->grab(QRect(0, 0, 60, 60)).toImage().pixel(24, 26), pictureColor(3, 3));
+    QVERIFY(!f.form.pixelGrid());
+    QCOMPARE(f.ui.SourceImage->grab(QRect(0, 0, 60, 60)).toImage().pixel(24, 26), pictureColor(3, 3));
 }
 
 void ZoomTest::wheelKeepsThePointUnderThePointer()
@@ -159,28 +156,28 @@ void ZoomTest::wheelKeepsThePointUnderThePointer()
     WindowFixture f({600, 400});
     QVERIFY(f.ready());
     const QPoint pointer(150, 100);
-    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
+    QCOMPARE(pixelAt(f, pointer), QPoint(150, 100));
 
-    wheel(f.form, pointer, 120, Qt::ControlModifier);
-    QCOMPARE(f.form.Zoom, 2);
-    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
-    QCOMPARE(f.form.ZoomLabel->text(), QString::fromUtf8("Zoom 2×"));
+    wheel(f, pointer, 120, Qt::ControlModifier);
+    QCOMPARE(f.form.zoom(), 2);
+    QCOMPARE(pixelAt(f, pointer), QPoint(150, 100));
+    QCOMPARE(f.ui.ZoomLabel->text(), QString::fromUtf8("Zoom 2×"));
 
     // Three notches at once; then two half notches make one.
-    wheel(f.form, pointer, 360, Qt::ControlModifier);
-    QCOMPARE(f.form.Zoom, 6);
-    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
-    wheel(f.form, pointer, -60, Qt::ControlModifier);
-    QCOMPARE(f.form.Zoom, 6);
-    wheel(f.form, pointer, -60, Qt::ControlModifier);
-    QCOMPARE(f.form.Zoom, 4);
-    QCOMPARE(pixelAt(f.form, pointer), QPoint(150, 100));
+    wheel(f, pointer, 360, Qt::ControlModifier);
+    QCOMPARE(f.form.zoom(), 6);
+    QCOMPARE(pixelAt(f, pointer), QPoint(150, 100));
+    wheel(f, pointer, -60, Qt::ControlModifier);
+    QCOMPARE(f.form.zoom(), 6);
+    wheel(f, pointer, -60, Qt::ControlModifier);
+    QCOMPARE(f.form.zoom(), 4);
+    QCOMPARE(pixelAt(f, pointer), QPoint(150, 100));
 
     // Without Ctrl the wheel scrolls and the zoom stays.
-    const int before = f.form.ScrollBox1->verticalScrollBar()->value();
-    wheel(f.form, pointer, -120, Qt::NoModifier);
-    QCOMPARE(f.form.Zoom, 4);
-    QVERIFY(f.form.ScrollBox1->verticalScrollBar()->value() > before);
+    const int before = f.ui.ScrollBox1->verticalScrollBar()->value();
+    wheel(f, pointer, -120, Qt::NoModifier);
+    QCOMPARE(f.form.zoom(), 4);
+    QVERIFY(f.ui.ScrollBox1->verticalScrollBar()->value() > before);
 }
 
 void ZoomTest::zoomKeysReachTheKeyHandler_data()
@@ -209,23 +206,22 @@ void ZoomTest::zoomKeysReachTheKeyHandler()
 
     WindowFixture f({2000, 1500});
     QVERIFY(f.ready());
-    f.form.Frame = Rect{20, 30, 5, 5};
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(Rect{20, 30, 5, 5});
     f.form.SetZoom(4, QPoint(0, 0));
     // Far enough from the picture's edges for every zoom to keep the centre.
-    f.form.ScrollBox1->horizontalScrollBar()->setValue(3000);
-    f.form.ScrollBox1->verticalScrollBar()->setValue(2000);
-    QWidget* view = f.form.ScrollBox1->viewport();
+    f.ui.ScrollBox1->horizontalScrollBar()->setValue(3000);
+    f.ui.ScrollBox1->verticalScrollBar()->setValue(2000);
+    QWidget* view = f.ui.ScrollBox1->viewport();
     const QPoint centre = view->rect().center();
-    const QPoint centrePixel = pixelAt(f.form, centre);
+    const QPoint centrePixel = pixelAt(f, centre);
 
     f.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(f.form.Zoom, zoom);
+    QCOMPARE(f.form.zoom(), zoom);
     // Zoomed about the view's centre; the key still reached the handler,
     // which analysed the unchanged frame.
-    QCOMPARE(pixelAt(f.form, centre), centrePixel);
+    QCOMPARE(pixelAt(f, centre), centrePixel);
     QCOMPARE(f.analyses.count(), 1);
-    QCOMPARE(f.form.Frame, (Rect{20, 30, 5, 5}));
+    QCOMPARE(f.frame(), (Rect{20, 30, 5, 5}));
     QVERIFY(f.overlayMatchesFrame());
 }
 
@@ -233,16 +229,15 @@ void ZoomTest::keysKeepTheFrameInView()
 {
     WindowFixture f({2000, 1500});
     QVERIFY(f.ready());
-    QScrollBar* horizontal = f.form.ScrollBox1->horizontalScrollBar();
-    QScrollBar* vertical = f.form.ScrollBox1->verticalScrollBar();
-    const QSize view = f.form.ScrollBox1->viewport()->size();
-    f.form.Frame = Rect{view.width() - 12, 100, 10, 10};
-    f.form.ShowSelectionInfo();
+    QScrollBar* horizontal = f.ui.ScrollBox1->horizontalScrollBar();
+    QScrollBar* vertical = f.ui.ScrollBox1->verticalScrollBar();
+    const QSize view = f.ui.ScrollBox1->viewport()->size();
+    f.form.placeFrame(Rect{view.width() - 12, 100, 10, 10});
 
     // Two steps reach the edge; each further one scrolls by one.
     for (int i = 0; i < 5; ++i)
         f.key(Qt::Key_Right);
-    QCOMPARE(f.form.Frame.left, view.width() - 7);
+    QCOMPARE(f.frame().left, view.width() - 7);
     QCOMPARE(horizontal->value(), 3);
     QCOMPARE(vertical->value(), 0);
 
@@ -250,11 +245,10 @@ void ZoomTest::keysKeepTheFrameInView()
     f.form.SetZoom(8, QPoint(0, 0));
     horizontal->setValue(0);
     vertical->setValue(0);
-    f.form.Frame = Rect{2, 2, 3, view.height() / 8 - 3};
-    f.form.ShowSelectionInfo();
+    f.form.placeFrame(Rect{2, 2, 3, view.height() / 8 - 3});
     f.key(Qt::Key_Down, Qt::ControlModifier);
     f.key(Qt::Key_Down, Qt::ControlModifier);
-    const int bottom = f.form.MaskImage->geometry().bottom() + 1;
+    const int bottom = f.ui.MaskImage->geometry().bottom() + 1;
     QCOMPARE(vertical->value(), bottom - view.height());
     QVERIFY(vertical->value() > 0);
 }
@@ -263,14 +257,14 @@ void ZoomTest::bandHeldBeyondTheEdgeScrolls()
 {
     WindowFixture f({2000, 1500});
     QVERIFY(f.ready());
-    QScrollBar* horizontal = f.form.ScrollBox1->horizontalScrollBar();
-    QWidget* view = f.form.ScrollBox1->viewport();
+    QScrollBar* horizontal = f.ui.ScrollBox1->horizontalScrollBar();
+    QWidget* view = f.ui.ScrollBox1->viewport();
     f.press(Qt::LeftButton, {100, 100});
     const QPoint beyond(view->width() + 40, 150);
     QTest::mouseMove(f.window(), view->mapTo(&f.form, beyond));
     QTRY_VERIFY(horizontal->value() > 60);
     // The band reaches the pixel that now lies under the pointer.
-    QCOMPARE(f.form.Frame.left + f.form.Frame.width - 1, pixelAt(f.form, beyond).x());
+    QCOMPARE(f.frame().left + f.frame().width - 1, pixelAt(f, beyond).x());
     QTest::mouseRelease(f.window(), Qt::LeftButton, {}, view->mapTo(&f.form, beyond));
     const int settled = horizontal->value();
     QTest::qWait(100);
@@ -283,20 +277,20 @@ void ZoomTest::frameDragHeldBeyondTheEdgeScrolls()
     WindowFixture f({2000, 1500});
     QVERIFY(f.ready());
     f.form.SetZoom(2, QPoint(0, 0));
-    QScrollBar* vertical = f.form.ScrollBox1->verticalScrollBar();
-    QWidget* view = f.form.ScrollBox1->viewport();
+    QScrollBar* vertical = f.ui.ScrollBox1->verticalScrollBar();
+    QWidget* view = f.ui.ScrollBox1->viewport();
     f.band({100, 100}, {119, 119});
     f.press(Qt::LeftButton, {110, 110});
-    QVERIFY(f.form.DraggingFrame);
+    QVERIFY(f.form.DraggingFrame());
     const QPoint beyond(200, view->height() + 30);
     QTest::mouseMove(f.window(), view->mapTo(&f.form, beyond));
     QTRY_VERIFY(vertical->value() > 40);
     // The grabbed pixel stays under the pointer as the view scrolls.
-    const QPoint under = pixelAt(f.form, beyond);
-    QCOMPARE(QPoint(f.form.Frame.left + f.form.GrabX, f.form.Frame.top + f.form.GrabY), under);
-    QCOMPARE(f.form.Frame.width, 20);
+    const QPoint under = pixelAt(f, beyond);
+    QCOMPARE(QPoint(f.frame().left + f.form.GrabX(), f.frame().top + f.form.GrabY()), under);
+    QCOMPARE(f.frame().width, 20);
     QTest::mouseRelease(f.window(), Qt::LeftButton, {}, view->mapTo(&f.form, beyond));
-    QVERIFY(!f.form.DraggingFrame);
+    QVERIFY(!f.form.DraggingFrame());
     QCOMPARE(f.analyses.count(), 2);
 }
 

@@ -297,27 +297,7 @@ TEST_F(PngFileTest, OnlyRegularFilesAreOpened)
     EXPECT_EQ(failureOf(fifo), "Cannot open file " + fifo + ": it is a FIFO");
 }
 
-struct HeaderSeen {
-    PictureHeader header;
-    bool called = false;
-};
-
-class Refused : public std::exception {};
-
-// Reads with a header check that records the header and refuses the picture.
-HeaderSeen refusedAtHeader(const std::vector<std::uint8_t>& file)
-{
-    HeaderSeen seen;
-    ReadOptions options;
-    options.checkHeader = [&seen](const PictureHeader& header) {
-        seen = {header, true};
-        throw Refused();
-    };
-    EXPECT_THROW(decode(file, options), Refused);
-    return seen;
-}
-
-TEST(PngReader, TheHeaderIsCheckedBeforeAnyPixelIsRead)
+TEST(PngReader, TheHeaderIsKnownBeforeAnyPixelIsRead)
 {
     const struct {
         const char* name;
@@ -335,18 +315,20 @@ TEST(PngReader, TheHeaderIsCheckedBeforeAnyPixelIsRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HeaderSeen seen = refusedAtHeader(c.file);
-        ASSERT_TRUE(seen.called);
-        EXPECT_EQ(seen.header.width, 13);
-        EXPECT_EQ(seen.header.height, 7);
-        EXPECT_EQ(seen.header.format, c.format);
-        EXPECT_EQ(seen.header.layout, c.layout);
+        const PngReader reader = PngReader::over(c.file);
+        EXPECT_EQ(reader.header().width, 13);
+        EXPECT_EQ(reader.header().height, 7);
+        EXPECT_EQ(reader.header().format, c.format);
+        EXPECT_EQ(reader.header().layout, c.layout);
     }
 
-    // A palette file whose image data is damaged: the refusal comes first.
+    // A palette file whose image data is damaged: the header comes first,
+    // the damage shows when the pixels are read.
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
     chunkOf(chunks, "IDAT").data[0] = 0;
-    EXPECT_TRUE(refusedAtHeader(fileOf(chunks)).called);
+    PngReader damaged = PngReader::over(fileOf(chunks));
+    EXPECT_EQ(damaged.header().format, PixelFormat::pf8bit);
+    EXPECT_THROW(damaged.read(), EInvalidPng);
 }
 
 TEST(PngReader, AReadFileHasNoDamageNotes)

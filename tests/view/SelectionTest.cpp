@@ -5,6 +5,9 @@
 namespace palcut::view {
 namespace {
 
+// The frame the window starts with: empty, at picture position (0, 50).
+constexpr Rect Initial{0, 50, 0, 0};
+
 TEST(SetSelection, SpansFromAnchorToPoint)
 {
     const struct {
@@ -55,8 +58,8 @@ TEST(ApplyKey, MovesGrowsAndShrinks)
         {{10, 20, 0, 1}, ArrowKey::Left, true, {10, 20, 0, 1}},
         {{10, 20, 1, 0}, ArrowKey::Up, true, {10, 20, 1, 0}},
         {{10, 20, 0, 0}, ArrowKey::Right, true, {10, 20, 1, 0}},
-        {InitialFrame, ArrowKey::Right, false, {1, 50, 0, 0}},
-        {InitialFrame, ArrowKey::Down, true, {0, 50, 0, 1}},
+        {Initial, ArrowKey::Right, false, {1, 50, 0, 0}},
+        {Initial, ArrowKey::Down, true, {0, 50, 0, 1}},
         {{10, 20, 5, 6}, ArrowKey::None, false, {10, 20, 5, 6}},
         {{10, 20, 5, 6}, ArrowKey::None, true, {10, 20, 5, 6}},
     };
@@ -68,7 +71,7 @@ TEST(ApplyKey, MovesGrowsAndShrinks)
 
 TEST(ApplyKey, GrowthHasNoLimitAndShrinkingStopsAtZero)
 {
-    Rect r = InitialFrame;
+    Rect r = Initial;
     for (int i = 0; i < 100000; ++i)
         r = applyKey(applyKey(r, ArrowKey::Right, true), ArrowKey::Down, true);
     EXPECT_EQ(r, (Rect{0, 50, 100000, 100000}));
@@ -81,7 +84,7 @@ TEST(ApplyKey, GrowthHasNoLimitAndShrinkingStopsAtZero)
 
 TEST(ZeroSizeFrame, HoldsNoPixelsAndTakesNoPress)
 {
-    for (const Rect r : {Rect{10, 20, 0, 5}, Rect{10, 20, 5, 0}, InitialFrame}) {
+    for (const Rect r : {Rect{10, 20, 0, 5}, Rect{10, 20, 5, 0}, Initial}) {
         EXPECT_TRUE(r.empty());
         EXPECT_FALSE(r.contains({r.left, r.top}));
     }

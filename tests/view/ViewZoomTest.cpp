@@ -1,4 +1,3 @@
-#include "view/DeviceScale.h"
 #include "view/ViewZoom.h"
 
 #include <gtest/gtest.h>
@@ -84,46 +83,6 @@ TEST(ScrollKeepingPoint, KeepsThePlaceWithinThePixel)
     EXPECT_EQ(scrollKeepingPoint(0, 44, ViewScale(4), ViewScale(8)), 1 + 80 + 6 - 44);
     // Back to 1×: the pixel's own coordinate.
     EXPECT_EQ(scrollKeepingPoint(251, 50, ViewScale(2), ViewScale(1)), 100);
-}
-
-TEST(DeviceScale, BlocksOfWholeDevicePixelsThatTouch)
-{
-    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 1.1, 3.0}) {
-        for (const int zoom : ZoomLevels) {
-            const DeviceScale scale(zoom, ratio);
-            EXPECT_EQ(scale.edge(0), 0);
-            for (long long p = -60; p <= 60; ++p) {
-                const long long width = scale.edge(p + 1) - scale.edge(p);
-                // Never thinner than the zoom's share of device pixels rounds to.
-                EXPECT_GE(width, static_cast<long long>(zoom * ratio)) << zoom << "x at " << ratio;
-                EXPECT_LE(width, static_cast<long long>(zoom * ratio) + 1) << zoom << "x at " << ratio;
-            }
-            for (long long d = -300; d <= 300; ++d) {
-                const long long p = scale.pixelAt(d);
-                ASSERT_LE(scale.edge(p), d) << zoom << "x at " << ratio << " device " << d;
-                ASSERT_GT(scale.edge(p + 1), d) << zoom << "x at " << ratio << " device " << d;
-            }
-        }
-    }
-}
-
-TEST(DeviceScale, WholeRatiosGiveEqualSquares)
-{
-    const DeviceScale scale(8, 2.0);
-    EXPECT_EQ(scale.blockOf(Rect{-3, 2, 4, 1}), (DeviceRect{-48, 32, 64, 16}));
-    EXPECT_EQ(scale.pixelAt(-1), -1);
-    EXPECT_EQ(scale.pixelAt(15), 0);
-    EXPECT_EQ(scale.pixelAt(16), 1);
-}
-
-TEST(DeviceScale, HalfRatiosAlternateBlockWidths)
-{
-    // At 1× on a 1.5 screen pixels are 2, 1, 2, 1 … device pixels wide.
-    const DeviceScale scale(1, 1.5);
-    EXPECT_EQ(scale.edge(1), 2);
-    EXPECT_EQ(scale.edge(2), 3);
-    EXPECT_EQ(scale.edge(3), 5);
-    EXPECT_EQ(scale.edge(4), 6);
 }
 
 }  // namespace

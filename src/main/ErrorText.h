@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace palcut::app {
+namespace palcut::main {
 
 // The text of the error box: the message, with "." appended when it is not
 // empty and its last character (UTF-8; a multi-byte character counts as one)
@@ -15,4 +15,4 @@ std::string errorText(std::string_view message);
 // first in lower case (ASCII letters; others have no case to change here).
 std::string applicationTitle(std::string_view programPath);
 
-}  // namespace palcut::app
+}  // namespace palcut::main

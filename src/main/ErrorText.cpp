@@ -1,6 +1,6 @@
-#include "app/ErrorText.h"
+#include "main/ErrorText.h"
 
-namespace palcut::app {
+namespace palcut::main {
 
 std::string errorText(std::string_view message)
 {
@@ -25,4 +25,4 @@ std::string applicationTitle(std::string_view programPath)
     return title;
 }
 
-}  // namespace palcut::app
+}  // namespace palcut::main

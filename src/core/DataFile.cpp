@@ -1,0 +1,285 @@
+#include "DataFile.h"
+
+#include "RegionError.h"
+#include "RegionNames.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_set>
+
+namespace palcut::core {
+
+namespace {
+
+// Objects keep their keys in the order written, so frames follow the regions.
+using Json = nlohmann::ordered_json;
+
+Json rectJson(Rect r)
+{
+    return Json{{"x", r.left}, {"y", r.top}, {"w", r.width}, {"h", r.height}};
+}
+
+// The value as JSON text; RegionError naming `what` when the text `name`
+// in it is not UTF-8, which JSON cannot hold.
+std::string dumpOf(const Json& value, const std::string& what, const std::string& name)
+{
+    try {
+        return value.dump();
+    } catch (const Json::type_error&) {
+        throw RegionError(what + " " + quotedName(name) + " is not UTF-8 text");
+    }
+}
+
+// "not JSON: line 3, column 7: <what the parser says>", the line and column
+// counted as the parser counts them, in bytes from 1.
+RegionError notJson(std::string_view text, const Json::parse_error& error)
+{
+    const std::string_view read = text.substr(0, std::min<std::size_t>(error.byte, text.size()));
+    const std::size_t line = 1 + std::size_t(std::count(read.begin(), read.end(), '\n'));
+    const std::size_t lastNewline = read.rfind('\n');
+    const std::size_t column = error.byte - (lastNewline == std::string_view::npos ? 0 : lastNewline + 1);
+    // The parser's own message begins with its error number and the position, told here already.
+    std::string reason = error.what();
+    const std::size_t position = reason.find(", column ");
+    const std::size_t colon = position == std::string::npos ? position : reason.find(": ", position);
+    if (colon != std::string::npos)
+        reason.erase(0, colon + 2);
+    return RegionError("not JSON: line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason);
+}
+
+// Parses the text, telling whether the "frames" object names a frame twice:
+// a parsed object keeps one value of each key, so the repeat would pass unseen.
+Json parse(std::string_view text, std::optional<std::string>& repeated)
+{
+    std::string rootKey;
+    bool inFrames = false;
+    std::unordered_set<std::string> names;
+    const Json::parser_callback_t watch = [&](int depth, nlohmann::json::parse_event_t event, Json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (depth == 1 && event == Event::key)
+            rootKey = parsed.get<std::string>();
+        else if (depth == 1 && event == Event::object_start)
+            inFrames = rootKey == "frames";
+        else if (depth == 1 && event == Event::object_end)
+            inFrames = false;
+        else if (depth == 2 && event == Event::key && inFrames && !repeated &&
+                 !names.insert(parsed.get<std::string>()).second)
+            repeated = parsed.get<std::string>();
+        return true;
+    };
+    try {
+        return Json::parse(text, watch);
+    } catch (const Json::parse_error& error) {
+        throw notJson(text, error);
+    }
+}
+
+// A region as found in the file, before its rectangle is checked.
+struct Entry {
+    std::string name;
+    std::string label;  // how messages name it
+    const Json* bounds;  // the object with "x", "y", "w" and "h"
+};
+
+const Json* memberAt(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it != object.end() ? &*it : nullptr;
+}
+
+const Json* objectAt(const Json& object, const char* key)
+{
+    const Json* member = memberAt(object, key);
+    return member != nullptr && member->is_object() ? member : nullptr;
+}
+
+const std::string* textAt(const Json& object, const char* key)
+{
+    const Json* member = memberAt(object, key);
+    return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
+}
+
+// Far beyond any picture, and safe to add.
+constexpr std::int64_t Beyond = std::int64_t(1) << 40;
+
+// A whole number, kept within ±Beyond (any such value is outside every picture).
+std::optional<std::int64_t> wholeNumber(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return std::nullopt;
+    if (it->is_number_unsigned())
+        return std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), Beyond));
+    if (it->is_number_integer())
+        return std::clamp<std::int64_t>(it->get<std::int64_t>(), -Beyond, Beyond);
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        if (std::isfinite(value) && value == std::floor(value))
+            return std::int64_t(std::clamp(value, -double(Beyond), double(Beyond)));
+    }
+    return std::nullopt;
+}
+
+struct Bounds {
+    std::int64_t x, y, w, h;
+};
+
+Bounds boundsOf(const Entry& entry)
+{
+    Bounds b{};
+    const std::pair<const char*, std::int64_t*> fields[] = {{"x", &b.x}, {"y", &b.y}, {"w", &b.w}, {"h", &b.h}};
+    for (const auto& [key, value] : fields) {
+        const std::optional<std::int64_t> number = wholeNumber(*entry.bounds, key);
+        if (!number)
+            throw RegionError(entry.label + ": \"" + key + "\" is missing or not a whole number");
+        if (*number < 0)
+            throw RegionError(entry.label + " has a negative \"" + key + "\" (" + std::to_string(*number) + ")");
+        *value = *number;
+    }
+    if (b.w == 0 || b.h == 0)
+        throw RegionError(entry.label + " is empty (w " + std::to_string(b.w) + ", h " + std::to_string(b.h) + ")");
+    return b;
+}
+
+std::vector<Entry> hashEntries(const Json& frames)
+{
+    std::vector<Entry> entries;
+    for (const auto& [name, frame] : frames.items()) {
+        const std::string label = "frame " + quotedName(name);
+        const Json* bounds = objectAt(frame, "frame");
+        if (bounds == nullptr)
+            throw RegionError(label + " has no \"frame\" object");
+        entries.push_back({name, label, bounds});
+    }
+    return entries;
+}
+
+std::vector<Entry> arrayEntries(const Json& frames)
+{
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Json& frame = frames[i];
+        const std::string* name = textAt(frame, "filename");
+        if (name == nullptr)
+            throw RegionError("frames[" + std::to_string(i) + "] has no \"filename\" text");
+        const std::string label = "frame " + quotedName(*name);
+        const Json* bounds = objectAt(frame, "frame");
+        if (bounds == nullptr)
+            throw RegionError(label + " has no \"frame\" object");
+        entries.push_back({*name, label, bounds});
+    }
+    return entries;
+}
+
+std::vector<Entry> sliceEntries(const Json& slices)
+{
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Json& slice = slices[i];
+        const std::string* name = textAt(slice, "name");
+        if (name == nullptr)
+            throw RegionError("meta.slices[" + std::to_string(i) + "] has no \"name\" text");
+        const std::string label = "slice " + quotedName(*name);
+        const Json* keys = memberAt(slice, "keys");
+        const Json* bounds =
+            keys != nullptr && keys->is_array() && !keys->empty() ? objectAt(keys->front(), "bounds") : nullptr;
+        if (bounds == nullptr)
+            throw RegionError(label + " has no \"bounds\" object in its first key");
+        entries.push_back({*name, label, bounds});
+    }
+    return entries;
+}
+
+std::string boundsText(const Bounds& b)
+{
+    return "(x " + std::to_string(b.x) + ", y " + std::to_string(b.y) + ", w " + std::to_string(b.w) + ", h " +
+        std::to_string(b.h) + ")";
+}
+
+}  // namespace
+
+std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet)
+{
+    std::string text = "{\"frames\": {";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const DataFrame& frame = frames[i];
+        const Rect& r = frame.rect;
+        Json value{{"frame", rectJson(r)},
+                   {"rotated", false},
+                   {"trimmed", false},
+                   {"spriteSourceSize", rectJson({0, 0, r.width, r.height})},
+                   {"sourceSize", {{"w", r.width}, {"h", r.height}}}};
+        if (frame.palette)
+            value["palcut"] = {{"palette", *frame.palette}};
+        text += i == 0 ? "\n\t" : ",\n\t";
+        text += dumpOf(frame.fileName, "the file name", frame.fileName);
+        text += ": ";
+        text += value.dump();
+    }
+    text += frames.empty() ? "},\n" : "\n},\n";
+    const Json meta{{"app", "palcut"},
+                    {"version", sheet.version},
+                    {"image", sheet.image},
+                    {"format", "I8"},
+                    {"size", {{"w", sheet.width}, {"h", sheet.height}}},
+                    {"scale", "1"}};
+    text += "\"meta\": " + dumpOf(meta, "the sheet's name", sheet.image) + "\n}\n";
+    return text;
+}
+
+std::vector<NamedRegion> readDataFile(std::string_view text, const DataFileLimits& limits)
+{
+    std::optional<std::string> repeated;
+    const Json root = parse(text, repeated);
+
+    const Json* meta = objectAt(root, "meta");
+    const Json* slices = meta != nullptr ? memberAt(*meta, "slices") : nullptr;
+    const bool hasSlices = slices != nullptr && slices->is_array() && !slices->empty();
+    const Json* frames = memberAt(root, "frames");
+    const bool hasFrames = frames != nullptr && (frames->is_object() || frames->is_array());
+    if (!hasSlices && !hasFrames)
+        throw RegionError("not a data file of regions: it has neither \"frames\" (an object or an array) "
+                          "nor \"meta\".\"slices\"");
+    const Json& list = hasSlices ? *slices : *frames;
+    if (static_cast<long long>(list.size()) > limits.maxRegions)
+        throw RegionError("the data file holds " + std::to_string(list.size()) + " regions, more than the limit of " +
+                          std::to_string(limits.maxRegions));
+    if (!hasSlices && repeated)
+        throw RegionError("the name " + quotedName(*repeated) + " appears twice");
+
+    const std::vector<Entry> entries =
+        hasSlices ? sliceEntries(list) : (list.is_object() ? hashEntries(list) : arrayEntries(list));
+    std::vector<NamedRegion> regions;
+    regions.reserve(entries.size());
+    std::vector<std::string> outside;
+    std::size_t outsideCount = 0;
+    for (const Entry& entry : entries) {
+        const Bounds b = boundsOf(entry);
+        if (b.x + b.w > limits.width || b.y + b.h > limits.height) {
+            if (++outsideCount <= 10)
+                outside.push_back(quotedName(entry.name) + " " + boundsText(b));
+            continue;
+        }
+        regions.push_back({entry.name, {int(b.x), int(b.y), int(b.w), int(b.h)}});
+    }
+    if (outsideCount > 0) {
+        std::string message = "regions outside the picture (" + std::to_string(limits.width) + " × " +
+            std::to_string(limits.height) + "): ";
+        for (std::size_t i = 0; i < outside.size(); ++i)
+            message += (i == 0 ? "" : ", ") + outside[i];
+        if (outsideCount > outside.size())
+            message += " and " + std::to_string(outsideCount - outside.size()) + " more";
+        throw RegionError(message);
+    }
+    const std::vector<std::string> fileNames = fileNamesOf(regions, limits.extension, limits.folder);
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        regions[i].name = fileNames[i];
+    return regions;
+}
+
+}  // namespace palcut::core

@@ -1,0 +1,77 @@
+#include "ReadingOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace palcut::core {
+
+namespace {
+
+// The order of ints, as unsigned numbers.
+std::uint32_t ordered(int value)
+{
+    return std::uint32_t(value) ^ 0x80000000u;
+}
+
+// Sorts the boxes stably by key(box), a byte at a time from the lowest,
+// passing over the bytes all keys share: a sheet's thousands of boxes are
+// sorted in a few passes, where comparing them would mispredict a branch
+// at every other step.
+template <typename Key>
+void radixSort(std::vector<Rect>& boxes, std::vector<Rect>& scratch, Key key)
+{
+    std::array<std::array<std::size_t, 256>, 4> counts{};
+    for (const Rect& box : boxes) {
+        const std::uint32_t k = key(box);
+        for (std::size_t d = 0; d < counts.size(); ++d)
+            ++counts[d][k >> (8 * d) & 0xFF];
+    }
+    for (std::size_t d = 0; d < counts.size(); ++d) {
+        std::array<std::size_t, 256>& at = counts[d];
+        if (std::find(at.begin(), at.end(), boxes.size()) != at.end())
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t& n : at)
+            sum += std::exchange(n, sum);
+        scratch.resize(boxes.size());
+        for (const Rect& box : boxes)
+            scratch[at[key(box) >> (8 * d) & 0xFF]++] = box;
+        boxes.swap(scratch);
+    }
+}
+
+}  // namespace
+
+void sortInReadingOrder(std::vector<Rect>& boxes)
+{
+    std::vector<Rect> scratch;
+    radixSort(boxes, scratch, [](const Rect& r) { return ordered(r.left); });
+    radixSort(boxes, scratch, [](const Rect& r) { return ordered(r.top); });
+    // Sorted by top, so every row is a run of boxes right after its opener.
+    const auto byLeft = [](const Rect& a, const Rect& b) { return std::tie(a.left, a.top) < std::tie(b.left, b.top); };
+    for (auto opener = boxes.begin(); opener != boxes.end();) {
+        const long long bottom = static_cast<long long>(opener->top) + opener->height;
+        const auto end = std::find_if(opener + 1, boxes.end(), [&](const Rect& r) { return r.top >= bottom; });
+        if (!std::is_sorted(opener, end, byLeft))
+            std::sort(opener, end, byLeft);
+        opener = end;
+    }
+}
+
+std::vector<NamedRegion> numberedRegions(std::span<const Rect> boxes, std::string_view base)
+{
+    std::vector<NamedRegion> regions;
+    regions.reserve(boxes.size());
+    const std::size_t width = boxes.empty() ? 1 : std::to_string(boxes.size() - 1).size();
+    for (std::size_t n = 0; n < boxes.size(); ++n) {
+        const std::string number = std::to_string(n);
+        regions.push_back({std::string(base) + "_" + std::string(width - number.size(), '0') + number, boxes[n]});
+    }
+    return regions;
+}
+
+}  // namespace palcut::core

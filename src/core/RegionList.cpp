@@ -1,0 +1,80 @@
+#include "RegionList.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace palcut::core {
+
+namespace {
+
+void checkIndex(std::size_t index, std::size_t size)
+{
+    if (index >= size)
+        throw std::out_of_range("there is no region " + std::to_string(index));
+}
+
+}  // namespace
+
+bool RegionList::add(NamedRegion region)
+{
+    if (!indexOf_.try_emplace(region.name, regions_.size()).second)
+        return false;
+    regions_.push_back(std::move(region));
+    return true;
+}
+
+void RegionList::remove(std::size_t index)
+{
+    checkIndex(index, regions_.size());
+    indexOf_.erase(regions_[index].name);
+    regions_.erase(regions_.begin() + std::ptrdiff_t(index));
+    for (std::size_t i = index; i < regions_.size(); ++i)
+        indexOf_[regions_[i].name] = i;
+    if (current_ == index)
+        current_.reset();
+    else if (current_ && *current_ > index)
+        --*current_;
+}
+
+bool RegionList::rename(std::size_t index, std::string name)
+{
+    checkIndex(index, regions_.size());
+    if (regions_[index].name == name)
+        return true;
+    if (!indexOf_.try_emplace(name, index).second)
+        return false;
+    indexOf_.erase(regions_[index].name);
+    regions_[index].name = std::move(name);
+    return true;
+}
+
+void RegionList::setRect(std::size_t index, Rect rect)
+{
+    checkIndex(index, regions_.size());
+    regions_[index].rect = rect;
+}
+
+void RegionList::select(std::optional<std::size_t> index)
+{
+    if (index)
+        checkIndex(*index, regions_.size());
+    current_ = index;
+}
+
+std::optional<std::size_t> RegionList::find(std::string_view name) const
+{
+    const auto it = indexOf_.find(std::string(name));
+    if (it == indexOf_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::size_t> RegionList::regionAt(Point point) const
+{
+    for (std::size_t i = regions_.size(); i-- > 0;)
+        if (regions_[i].rect.contains(point))
+            return i;
+    return std::nullopt;
+}
+
+}  // namespace palcut::core

@@ -1,0 +1,302 @@
+#include "SpriteFinder.h"
+
+#include "Background.h"
+#include "BoxMerge.h"
+#include "ReadingOrder.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+
+namespace palcut::core {
+
+namespace {
+
+// The part of the picture looked at.
+Rect searchedArea(const image::Bitmap& picture, const SpriteSearch& search)
+{
+    const Rect whole{0, 0, picture.width(), picture.height()};
+    if (!search.area)
+        return whole;
+    const Rect& a = *search.area;
+    const int left = std::max(a.left, 0);
+    const int top = std::max(a.top, 0);
+    const long long right = std::min<long long>(static_cast<long long>(a.left) + a.width, whole.width);
+    const long long bottom = std::min<long long>(static_cast<long long>(a.top) + a.height, whole.height);
+    if (a.empty() || right <= left || bottom <= top)
+        return {};
+    return {left, top, int(right - left), int(bottom - top)};
+}
+
+// The boxes of the 8-connected components of non-background pixels, found
+// row by row: each row is cut into runs of such pixels, a run joins the
+// components of the runs above that it touches (joining them with each
+// other), and a component that no run of a row continues is finished. Only
+// the runs of two rows and the unfinished components are kept. The boxes
+// come out in the order of their bottom rows.
+class Components {
+public:
+    Components(const image::Bitmap& picture, const Background& background, Rect area)
+        : picture_(picture),
+          background_(background),
+          area_(area),
+          begins_(std::size_t(area.width) / 2 + 3),
+          ends_(begins_.size()),
+          above_(std::size_t(area.width) / 2 + 2),
+          current_(above_.size())
+    {
+        above_[0] = EndOfRow;
+    }
+
+    std::vector<Rect> boxes()
+    {
+        for (int y = area_.top; y < area_.top + area_.height; ++y) {
+            scanRow(y);
+            finishRow(y);
+            std::swap(above_, current_);
+            aboveCount_ = currentCount_;
+        }
+        for (std::size_t k = 0; k < aboveCount_; ++k)
+            finish(find(above_[k].component));
+        return std::move(finished_);
+    }
+
+private:
+    struct Run {
+        int begin;  // the first pixel
+        int end;  // past the last
+        int component;
+    };
+
+    // Closes every row's runs, so that looking along the runs above needs no count.
+    static constexpr Run EndOfRow{INT_MAX, INT_MAX, -1};
+
+    // A component's box, edges inclusive, while it grows.
+    struct Component {
+        int left;
+        int top;
+        int right;
+        int bottom;  // the last row that has a run of it
+        int parent;  // itself for a component not joined to another
+        bool live;
+    };
+
+    void scanRow(int y)
+    {
+        // A run begins where a pixel differs from the one before it and ends
+        // where the next differs again; the bits past the row are clear, and
+        // end a run that reaches its end. A word seldom holds more than two
+        // beginnings and two ends, so two of each are taken without asking
+        // how many there are, as a mispredicted branch for each would cost
+        // more. Beginnings and ends are found apart, in step.
+        int* begins = begins_.data();
+        int* ends = ends_.data();
+        std::size_t begun = 0;
+        std::size_t ended = 0;
+        std::uint64_t before = 0;
+        int x = area_.left;
+        // The top bit only spares the count asking whether there are any.
+        constexpr std::uint64_t Top = std::uint64_t(1) << 63;
+        background_.forEachWord(picture_.scanLine(y) + area_.left, area_.width, [&](std::uint64_t bits) {
+            const std::uint64_t previous = bits << 1 | before;
+            std::uint64_t beginning = bits & ~previous;
+            std::uint64_t ending = ~bits & previous;
+            before = bits >> 63;
+            const auto take = [&] {
+                begins[begun] = x + std::countr_zero(beginning | Top);
+                ends[ended] = x + std::countr_zero(ending | Top);
+                begun += beginning != 0 ? 1 : 0;
+                ended += ending != 0 ? 1 : 0;
+                beginning &= beginning - 1;
+                ending &= ending - 1;
+            };
+            take();
+            take();
+            for (; beginning != 0; beginning &= beginning - 1)
+                begins[begun++] = x + std::countr_zero(beginning);
+            for (; ending != 0; ending &= ending - 1)
+                ends[ended++] = x + std::countr_zero(ending);
+            x += 64;
+        });
+        if (before != 0)
+            ends[ended++] = area_.left + area_.width;
+
+        joined_ = false;
+        connectRuns(y, begun);
+    }
+
+    // Gives each run of the row its component: that of the runs above it
+    // touches, joined, or a new one. Notes the components of the runs above
+    // that no run touched.
+    void connectRuns(int y, std::size_t count)
+    {
+        const int* begins = begins_.data();
+        const int* ends = ends_.data();
+        const Run* above = above_.data();
+        Run* current = current_.data();
+        std::size_t next = 0;  // the first run above that the next run may touch
+        std::size_t touchedUpTo = 0;  // past the last run above that a run touched
+        for (std::size_t k = 0; k < count; ++k) {
+            const int begin = begins[k];
+            const int end = ends[k];
+            // Runs above that end before this one begins touch no later run either.
+            for (; above[next].end < begin; ++next)
+                if (next >= touchedUpTo)
+                    untouched_.push_back(above[next].component);
+            int component;
+            std::size_t touching = next;
+            if (above[touching].begin <= end) {
+                component = find(above[touching].component);
+                for (++touching; above[touching].begin <= end; ++touching) {
+                    const int other = find(above[touching].component);
+                    if (other != component)
+                        component = join(component, other);
+                }
+                touchedUpTo = touching;
+                Component& c = components_[std::size_t(component)];
+                c.left = std::min(c.left, begin);
+                c.right = std::max(c.right, end - 1);
+                c.bottom = y;
+            } else {
+                component = newComponent({begin, y, end - 1, y, 0, true});
+            }
+            current[k] = {begin, end, component};
+        }
+        current[count] = EndOfRow;
+        currentCount_ = count;
+        for (std::size_t j = std::max(next, touchedUpTo); j < aboveCount_; ++j)
+            untouched_.push_back(above[j].component);
+    }
+
+    // A component is finished once a row has no run of it: only one of the
+    // runs above that no run touched can have been its last. Components
+    // joined to another are freed, as no later run refers to them.
+    void finishRow(int y)
+    {
+        if (joined_)
+            for (std::size_t k = 0; k < currentCount_; ++k)
+                current_[k].component = find(current_[k].component);
+        for (const int component : untouched_) {
+            const int root = find(component);
+            if (components_[std::size_t(root)].bottom < y)
+                finish(root);
+        }
+        untouched_.clear();
+        free_.insert(free_.end(), joinedAway_.begin(), joinedAway_.end());
+        joinedAway_.clear();
+    }
+
+    void finish(int root)
+    {
+        Component& c = components_[std::size_t(root)];
+        if (!c.live)
+            return;
+        c.live = false;
+        // Memory new to the process is zeroed by the system page by page as
+        // it is first written, which costs more than the writing: so the
+        // boxes grow eightfold at a time, and the copies touch less of it
+        // than doubling would (the room never written is never zeroed).
+        if (finished_.size() == finished_.capacity())
+            finished_.reserve(std::max<std::size_t>(1024, 8 * finished_.capacity()));
+        finished_.push_back({c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1});
+        free_.push_back(root);
+    }
+
+    int newComponent(Component component)
+    {
+        int id;
+        if (free_.empty()) {
+            id = int(components_.size());
+            components_.push_back(component);
+        } else {
+            id = free_.back();
+            free_.pop_back();
+            components_[std::size_t(id)] = component;
+        }
+        components_[std::size_t(id)].parent = id;
+        return id;
+    }
+
+    int find(int id) const
+    {
+        while (components_[std::size_t(id)].parent != id)
+            id = components_[std::size_t(id)].parent;
+        return id;
+    }
+
+    // Joins two root components; returns the root of both.
+    int join(int a, int b)
+    {
+        Component& root = components_[std::size_t(a)];
+        Component& child = components_[std::size_t(b)];
+        root.left = std::min(root.left, child.left);
+        root.top = std::min(root.top, child.top);
+        root.right = std::max(root.right, child.right);
+        root.bottom = std::max(root.bottom, child.bottom);
+        child.parent = a;
+        child.live = false;
+        joinedAway_.push_back(b);
+        joined_ = true;
+        return a;
+    }
+
+    const image::Bitmap& picture_;
+    const Background& background_;
+    Rect area_;
+    // Where the row's runs begin and end, and room for two more.
+    std::vector<int> begins_;
+    std::vector<int> ends_;
+    // The runs of the row above and of this row, each closed by EndOfRow; a
+    // row has at most one run in two pixels.
+    std::vector<Run> above_;
+    std::vector<Run> current_;
+    std::size_t aboveCount_ = 0;
+    std::size_t currentCount_ = 0;
+    std::vector<int> untouched_;  // the components of the runs above that no run of the row touched
+    std::vector<Component> components_;
+    std::vector<int> free_;
+    std::vector<int> joinedAway_;
+    bool joined_ = false;
+    std::vector<Rect> finished_;
+};
+
+void checkSearch(const SpriteSearch& search)
+{
+    if (search.minWidth < 0 || search.minHeight < 0)
+        throw std::invalid_argument("the minimum size of a sprite must not be negative");
+    if (search.mergeDistance < 0)
+        throw std::invalid_argument("the merge distance must not be negative");
+}
+
+}  // namespace
+
+std::vector<Rect> findSprites(const image::Bitmap& picture, const SpriteSearch& search)
+{
+    checkSearch(search);
+    const Background background(picture, search.background);
+    const Rect area = searchedArea(picture, search);
+    if (area.empty())
+        return {};
+    std::vector<Rect> boxes = mergeOverlapping(Components(picture, background, area).boxes(), search.mergeDistance);
+    std::erase_if(boxes, [&](const Rect& r) { return r.width < search.minWidth || r.height < search.minHeight; });
+    sortInReadingOrder(boxes);
+    return boxes;
+}
+
+std::optional<Rect> spriteAt(const image::Bitmap& picture, const SpriteSearch& search, Point point)
+{
+    checkSearch(search);
+    const Background background(picture, search.background);
+    if (!searchedArea(picture, search).contains(point) ||
+        background.contains(picture.scanLine(point.y)[std::size_t(point.x)]))
+        return std::nullopt;
+    // Boxes the search gives never share a pixel, so the one holding the point is the pixel's.
+    for (const Rect& box : findSprites(picture, search))
+        if (box.contains(point))
+            return box;
+    return std::nullopt;
+}
+
+}  // namespace palcut::core

@@ -1,0 +1,109 @@
+#include "InputFile.h"
+
+#include "FileKind.h"
+#include "image/FileErrors.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace palcut::fs {
+
+using image::EFOpenError;
+using image::systemReason;
+
+InputFile InputFile::open(const std::string& fileName)
+{
+    // Looked at before it is opened, so that a FIFO or device is never
+    // opened at all. O_NONBLOCK keeps a FIFO put in its place meanwhile from
+    // blocking the open; fstat then refuses it.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0)
+        throw EFOpenError(fileName, systemReason(errno), errno);
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError(fileName, "it is " + describeKind(info.st_mode));
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(fileName, systemReason(errno), errno);
+    InputFile file(fd, fileName, 0);
+    if (::fstat(fd, &info) != 0)
+        throw EFOpenError(fileName, systemReason(errno), errno);
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError(fileName, "it is " + describeKind(info.st_mode));
+    file.size_ = static_cast<std::uint64_t>(info.st_size);
+    return file;
+}
+
+InputFile::InputFile(int fd, std::string name, std::uint64_t size) : fd_(fd), name_(std::move(name)), size_(size) {}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      stream_(std::exchange(other.stream_, nullptr)),
+      name_(std::move(other.name_)),
+      size_(other.size_)
+{
+}
+
+InputFile::~InputFile()
+{
+    if (stream_ != nullptr)
+        std::fclose(stream_);
+    else if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, std::span<const iovec> pieces) const
+{
+    std::array<iovec, IOV_MAX> left;
+    std::size_t count = std::min<std::size_t>(pieces.size(), left.size());
+    std::copy_n(pieces.begin(), count, left.begin());
+    iovec* next = left.data();
+    std::size_t done = 0;
+    while (count > 0) {
+        const ssize_t got = ::preadv(fd_, next, static_cast<int>(count), static_cast<off_t>(offset + done));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw image::EReadError(name_ + ": " + systemReason(errno), errno);
+        }
+        done += static_cast<std::size_t>(got);
+        auto rest = static_cast<std::size_t>(got);
+        while (count > 0 && rest >= next->iov_len) {
+            rest -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + rest;
+            next->iov_len -= rest;
+        }
+    }
+    return done;
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) const
+{
+    const iovec piece{out, count};
+    return readAt(offset, std::span(&piece, 1));
+}
+
+std::FILE* InputFile::stream()
+{
+    // Reads go through pread until now, which leaves the descriptor's
+    // position at the first byte.
+    if (stream_ == nullptr) {
+        stream_ = ::fdopen(fd_, "rb");
+        if (stream_ == nullptr)
+            throw EFOpenError(name_, systemReason(errno), errno);
+    }
+    return stream_;
+}
+
+}  // namespace palcut::fs

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace palcut::main {
+
+// The window's own messages and captions, word for word.
+inline const QString NotEightBitMessage = QString::fromUtf8("8bit (256색) 이미지만 주시라요~");
+inline const QString NothingToSaveMessage = QStringLiteral("There is nothing to save. Select a region first.");
+inline const QString NoPictureForTilesMessage = QStringLiteral("There are no tiles to save. Load a picture first.");
+inline const QString KeepFirstCaption = QStringLiteral("Keep this colour first");
+
+}  // namespace palcut::main

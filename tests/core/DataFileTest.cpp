@@ -1,0 +1,198 @@
+#include "core/DataFile.h"
+
+#include "core/RegionError.h"
+
+#include <gtest/gtest.h>
+
+namespace palcut::core {
+namespace {
+
+DataFileLimits limits(long long maxRegions = DefaultMaxTiles)
+{
+    DataFileLimits l;
+    l.width = 64;
+    l.height = 32;
+    l.extension = ".png";
+    l.folder = "out";
+    l.maxRegions = maxRegions;
+    return l;
+}
+
+const DataSheet Sheet{"sheet.png", 64, 32, "1.2.3"};
+
+TEST(DataFile, IsWrittenInTheHashLayoutOneFrameALine)
+{
+    const std::vector<DataFrame> frames{{"a.png", {1, 2, 3, 4}, std::vector<int>{0, 5, 7}},
+                                        {"walk/b.png", {10, 0, 6, 8}, std::nullopt}};
+    EXPECT_EQ(dataFileText(frames, Sheet),
+              "{\"frames\": {\n"
+              "\t\"a.png\": {\"frame\":{\"x\":1,\"y\":2,\"w\":3,\"h\":4},\"rotated\":false,\"trimmed\":false,"
+              "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":3,\"h\":4},\"sourceSize\":{\"w\":3,\"h\":4},"
+              "\"palcut\":{\"palette\":[0,5,7]}},\n"
+              "\t\"walk/b.png\": {\"frame\":{\"x\":10,\"y\":0,\"w\":6,\"h\":8},\"rotated\":false,\"trimmed\":false,"
+              "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":6,\"h\":8},\"sourceSize\":{\"w\":6,\"h\":8}}\n"
+              "},\n"
+              "\"meta\": {\"app\":\"palcut\",\"version\":\"1.2.3\",\"image\":\"sheet.png\",\"format\":\"I8\","
+              "\"size\":{\"w\":64,\"h\":32},\"scale\":\"1\"}\n"
+              "}\n");
+    EXPECT_EQ(dataFileText({}, Sheet),
+              "{\"frames\": {},\n"
+              "\"meta\": {\"app\":\"palcut\",\"version\":\"1.2.3\",\"image\":\"sheet.png\","
+              "\"format\":\"I8\",\"size\":{\"w\":64,\"h\":32},\"scale\":\"1\"}\n"
+              "}\n");
+}
+
+TEST(DataFile, ReadsBackWhatItWrites)
+{
+    // Names that need escaping, in an order no sorting would give.
+    const std::vector<DataFrame> frames{{"z \"quoted\".png", {0, 0, 64, 32}, std::vector<int>{3}},
+                                        {"b/é.png", {63, 31, 1, 1}, std::nullopt},
+                                        {"a\\b.bmp", {5, 6, 7, 8}, std::vector<int>{}}};
+    const std::vector<NamedRegion> expected{
+        {"z \"quoted\".png", {0, 0, 64, 32}}, {"b/é.png", {63, 31, 1, 1}}, {"a\\b.bmp", {5, 6, 7, 8}}};
+    EXPECT_EQ(readDataFile(dataFileText(frames, Sheet), limits()), expected);
+    EXPECT_TRUE(readDataFile(dataFileText({}, Sheet), limits()).empty());
+}
+
+TEST(DataFile, ReadsTheThreeLayoutsAlike)
+{
+    const std::string hash = R"({"frames": {
+        "idle.png": {"frame": {"x": 0, "y": 0, "w": 16, "h": 16}, "rotated": false},
+        "run": {"frame": {"x": 16, "y": 0, "w": 16, "h": 24}}
+    }, "meta": {"app": "a packer"}})";
+    const std::string array = R"({"frames": [
+        {"filename": "idle.png", "frame": {"x": 0, "y": 0, "w": 16, "h": 16}},
+        {"filename": "run", "frame": {"x": 16, "y": 0, "w": 16, "h": 24}, "duration": 100}
+    ]})";
+    // A pixel editor's file: its frames are the animation's, the slices are the regions.
+    const std::string slices = R"({"frames": {"sheet 0.aseprite": {"frame": {"x": 0, "y": 0, "w": 64, "h": 32}}},
+        "meta": {"slices": [
+            {"name": "idle.png", "color": "#0000ffff", "keys": [{"frame": 0, "bounds": {"x": 0, "y": 0, "w": 16, "h": 16}}]},
+            {"name": "run", "keys": [{"frame": 0, "bounds": {"x": 16, "y": 0, "w": 16, "h": 24}},
+                                     {"frame": 3, "bounds": {"x": 1, "y": 1, "w": 1, "h": 1}}]}
+        ]}})";
+    const std::vector<NamedRegion> expected{{"idle.png", {0, 0, 16, 16}}, {"run.png", {16, 0, 16, 24}}};
+    EXPECT_EQ(readDataFile(hash, limits()), expected);
+    EXPECT_EQ(readDataFile(array, limits()), expected);
+    EXPECT_EQ(readDataFile(slices, limits()), expected);
+    // Without slices the frames are the regions.
+    EXPECT_EQ(readDataFile(R"({"frames": {"sheet 0.aseprite": {"frame": {"x": 0, "y": 0, "w": 64, "h": 32}}},
+                               "meta": {"slices": []}})",
+                           limits()),
+              (std::vector<NamedRegion>{{"sheet 0.aseprite.png", {0, 0, 64, 32}}}));
+}
+
+// The message readDataFile refuses the text with.
+std::string refusal(const std::string& text, const DataFileLimits& l = limits())
+{
+    try {
+        readDataFile(text, l);
+        return "";
+    } catch (const RegionError& e) {
+        return e.what();
+    }
+}
+
+std::string hashOf(const std::string& frames)
+{
+    return "{\"frames\": {" + frames + "}}";
+}
+
+std::string frame(const std::string& name, const std::string& rect)
+{
+    return "\"" + name + "\": {\"frame\": " + rect + "}";
+}
+
+TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"{\"frames\": {\n  \"a\": {\"frame\": {\"x\": 1,, }}}}",
+         "not JSON: line 2, column 26: syntax error while parsing object key - unexpected ','; expected string "
+         "literal"},
+        {"{\n\n",
+         "not JSON: line 3, column 1: syntax error while parsing object key - unexpected end of input; "
+         "expected string literal"},
+        {"",
+         "not JSON: line 1, column 1: syntax error while parsing value - unexpected end of input; "
+         "expected '[', '{', or a literal"},
+        {"[1, 2]",
+         "not a data file of regions: it has neither \"frames\" (an object or an array) nor \"meta\".\"slices\""},
+        {"{\"frames\": \"a.png\"}",
+         "not a data file of regions: it has neither \"frames\" (an object or an array) nor \"meta\".\"slices\""},
+        {"{\"meta\": {\"slices\": {}}}",
+         "not a data file of regions: it has neither \"frames\" (an object or an array) nor \"meta\".\"slices\""},
+        {hashOf("\"a\": {\"x\": 1}"), "frame \"a\" has no \"frame\" object"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4}")), "frame \"a\": \"h\" is missing or not a whole number"},
+        {hashOf(frame("a", "{\"x\": 0.5, \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "frame \"a\": \"x\" is missing or not a whole number"},
+        {hashOf(frame("a", "{\"x\": \"1\", \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "frame \"a\": \"x\" is missing or not a whole number"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": -3, \"w\": 4, \"h\": 4}")), "frame \"a\" has a negative \"y\" (-3)"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 0}")), "frame \"a\" is empty (w 4, h 0)"},
+        {hashOf(frame("a", "{\"x\": 60, \"y\": 0, \"w\": 5, \"h\": 4}") + "," +
+                frame("b", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
+                frame("c", "{\"x\": 0, \"y\": 30, \"w\": 1, \"h\": 99999999999999999999}")),
+         "regions outside the picture (64 × 32): \"a\" (x 60, y 0, w 5, h 4), "
+         "\"c\" (x 0, y 30, w 1, h 1099511627776)"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
+                frame("a", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "the name \"a\" appears twice"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
+                frame("a.png", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "the names \"a\" and \"a.png\" both make the file \"a.png\""},
+        {hashOf(frame("../a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "the name \"../a\" holds \"..\": names are files inside the output folder"},
+        {hashOf(frame("/tmp/a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "the name \"/tmp/a\" is absolute: names are files inside the output folder"},
+        {hashOf(frame("a\\u0000", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}")),
+         "the name \"a\\u0000\" holds a control character"},
+        {"{\"frames\": [{\"name\": \"a\", \"frame\": {\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}}]}",
+         "frames[0] has no \"filename\" text"},
+        {"{\"frames\": [{\"filename\": \"a\"}]}", "frame \"a\" has no \"frame\" object"},
+        {"{\"meta\": {\"slices\": [{\"name\": \"a\", \"keys\": []}]}}",
+         "slice \"a\" has no \"bounds\" object in its first key"},
+        {"{\"meta\": {\"slices\": [{\"keys\": []}]}}", "meta.slices[0] has no \"name\" text"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.text), c.message) << c.text;
+}
+
+TEST(DataFile, NamesEveryRegionOutsideThePictureUpToTen)
+{
+    std::string frames;
+    for (int i = 0; i < 13; ++i) {
+        if (i > 0)
+            frames += ',';
+        std::string name = "f";
+        name += std::to_string(i);
+        frames += frame(name, "{\"x\": 64, \"y\": 0, \"w\": 1, \"h\": 1}");
+    }
+    const std::string message = refusal(hashOf(frames));
+    EXPECT_EQ(message.substr(0, 68), "regions outside the picture (64 × 32): \"f0\" (x 64, y 0, w 1, h 1), ");
+    EXPECT_NE(message.find("\"f9\" (x 64, y 0, w 1, h 1) and 3 more"), std::string::npos) << message;
+}
+
+TEST(DataFile, RefusesMoreRegionsThanTheLimit)
+{
+    const std::string frames = hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
+                                      frame("b", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}"));
+    EXPECT_EQ(refusal(frames, limits(1)), "the data file holds 2 regions, more than the limit of 1");
+    EXPECT_EQ(refusal(frames, limits(2)), "");
+}
+
+TEST(DataFile, RefusesToWriteNamesThatAreNotText)
+{
+    EXPECT_THROW(dataFileText(std::vector<DataFrame>{{"a\xff.png", {0, 0, 1, 1}, std::nullopt}}, Sheet), RegionError);
+    try {
+        dataFileText({}, {"sheet\xfe.png", 1, 1, "1"});
+        ADD_FAILURE();
+    } catch (const RegionError& e) {
+        EXPECT_EQ(std::string(e.what()), "the sheet's name \"sheet\xef\xbf\xbd.png\" is not UTF-8 text");
+    }
+}
+
+}  // namespace
+}  // namespace palcut::core
