@@ -288,6 +288,11 @@ TEST(Limits, MessagesSayWhy)
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "palcut-cli: Stream write error: " + out + ": File too large\n");
     EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"s.bmp", "short.bmp"}));
+
+    // A file whose size the system gives as 0 though reading it fails.
+    const CliResult unreadable = runCli({"info", "/proc/self/mem"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err, "palcut-cli: Stream read error: /proc/self/mem: Input/output error\n");
 }
 
 }  // namespace
