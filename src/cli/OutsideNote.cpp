@@ -2,6 +2,8 @@
 
 #include "core/FrameOverlap.h"
 
+#include <sstream>
+
 namespace palcut::cli {
 
 namespace {
@@ -37,12 +39,17 @@ std::string outsideNote(core::Rect frame, int pictureWidth, int pictureHeight, c
     const int index = indexAt(written, x, y);
     const image::PaletteEntry colour = written.palette()[std::size_t(index)];
     const bool white = colour.peRed == 255 && colour.peGreen == 255 && colour.peBlue == 255;
-    const std::string taken = white ? "white"
-                                    : "(" + std::to_string(colour.peRed) + ", " + std::to_string(colour.peGreen) +
-            ", " + std::to_string(colour.peBlue) + "), the palette's colour nearest to white";
-    return std::to_string(all - onPicture) + " of the frame's " + std::to_string(all) +
-        " pixels lie outside the picture; they are written as " + taken + ", entry " + std::to_string(index) +
-        " of the written palette";
+    // A stream rather than literals joined to strings, which GCC 12 at -O3
+    // wrongly warns of (-Wrestrict).
+    std::ostringstream note;
+    note << all - onPicture << " of the frame's " << all << " pixels lie outside the picture; they are written as ";
+    if (white)
+        note << "white";
+    else
+        note << "(" << int(colour.peRed) << ", " << int(colour.peGreen) << ", " << int(colour.peBlue)
+             << "), the palette's colour nearest to white";
+    note << ", entry " << index << " of the written palette";
+    return note.str();
 }
 
 }  // namespace palcut::cli

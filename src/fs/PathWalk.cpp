@@ -49,7 +49,9 @@ public:
         here_ = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (here_ < 0)
             throw failure(errno);
-        walked_ = absolute ? "/" : "";
+        // assign(n, c): GCC 12 at -O3 wrongly warns of overlap (-Wrestrict)
+        // when a short literal is assigned to a string here.
+        walked_.assign(absolute ? 1 : 0, '/');
         push(path, -1);
     }
     Walk(const Walk&) = delete;
@@ -118,7 +120,7 @@ public:
             if (root < 0)
                 throw failure(errno);
             ::close(std::exchange(here_, root));
-            walked_ = "/";
+            walked_.assign(1, '/');
         }
         push(target, int(links_.size()) - 1);
     }
