@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     if (const auto early = readCommandLine(argc, argv, QtOptions::Present, std::cout, std::cerr); early.exitStatus)
         return *early.exitStatus;
 
+    // A write past the file size limit (ulimit -f) fails with EFBIG and is
+    // reported and taken back like any failed save, instead of the signal
+    // ending the window with files half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     palcut::app::TApplication app(argc, argv);
     const auto options = readCommandLine(argc, argv, QtOptions::Removed, std::cout, std::cerr);
     if (options.exitStatus)

@@ -3,10 +3,12 @@
 #include "Failure.h"
 #include "Interruption.h"
 #include "OutputFiles.h"
+#include "OutsideNote.h"
 #include "Picture.h"
 #include "RegionsExport.h"
 #include "core/DataFile.h"
 #include "core/RegionError.h"
+#include "Printable.h"
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
 #include "core/PictureFile.h"
@@ -50,13 +52,17 @@ void cut(const CutArgs& args)
     const core::UsedColors colours = cutter.analyse(args.frame);
     const core::OutputPlan plan = core::planOutput(colours, cutter.firstEntries(), args.choice);
     requireReadable(args.frame, plan.bitsPerPixel, format);
-    const int writtenBits = core::writePicture(file, cutter.cut(args.frame, plan), format);
+    const image::Bitmap written = cutter.cut(args.frame, plan);
+    const int writtenBits = core::writePicture(file, written, format);
     pauseForTest("written");
     file.commit();
+    if (const std::string note = outsideNote(args.frame, picture.pictureWidth, picture.pictureHeight, written);
+        !note.empty())
+        std::cerr << "palcut-cli: note: " << note << "\n";
 
     std::cout << "colours: " << colours.colorCount << "\n"
               << "bit depth: " << colours.bitDepth << "\n"
-              << "written: " << args.output << ", " << core::bitsPerPixelText(writtenBits) << "\n";
+              << "written: " << printable(args.output) << ", " << core::bitsPerPixelText(writtenBits) << "\n";
     if (args.map) {
         std::cout << "map (source index -> written index):\n";
         for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k) {

@@ -10,9 +10,10 @@ namespace palcut::cli {
 // Most of the time the handler does that itself: it removes the image
 // library's named temporaries (unnamed ones vanish with the process) and
 // exits. While tiles are being written (a DeferredInterruption is alive),
-// the files to remove are known only to the main thread: the handler then
-// records the signal, and the writer asks interruption() between tiles,
-// removes what it made and ends the run.
+// what to undo is known only to the main thread, and a temporary name may
+// hold a replaced file that must go back: the handler then records the
+// signal, and the writer asks interruption() after each tile, takes back
+// what it did and ends the run.
 void installInterruptionHandlers();
 
 class DeferredInterruption {

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Printable.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -156,9 +158,11 @@ void addCut(CLI::App& app, CutArgs& args)
     auto* cut = app.add_subcommand("cut",
                                    "Cut the W x H frame at picture position (X, Y) and write it with a compact palette "
                                    "of the colours it uses, exactly as the window's \"Save Image\" does for that "
-                                   "frame. Parts of the frame outside the picture are white. Prints the colour count "
-                                   "and the bit depth they need. With --regions, cut every region of a data file "
-                                   "instead, each written as DIR/NAME like a frame, and write their data file.");
+                                   "frame. Parts of the frame outside the picture are written in white where the "
+                                   "palette holds white, otherwise in the palette's colour nearest to white; a note on "
+                                   "stderr says how many pixels and which colour. Prints the colour count and the bit "
+                                   "depth they need. With --regions, cut every region of a data file instead, each "
+                                   "written as DIR/NAME like a frame, and write their data file.");
     cut->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
         ->required()
         ->type_name("FILE");
@@ -258,7 +262,8 @@ void addSlice(CLI::App& app, SliceArgs& args)
               "Write the tiles as BMP (.bmp) or palette PNG (.png) files (default: the picture's own format).");
     slice->add_flag("--force", args.force,
                     "Replace tile files that already exist in DIR (regular files only; a symbolic link "
-                    "there is refused).");
+                    "there is refused). The old files are removed only once every tile is written and on "
+                    "disk; a run that fails or is interrupted puts each one back.");
     addMaxTiles(*slice, args.maxTiles, "Refuse a grid of more than N tiles before any work");
     addDataFile(*slice, args.dataFile,
                 "Also write the tiles' data file (JSON, one frame for each tile written, with its place in the "
@@ -333,7 +338,7 @@ void printUsageError(const CLI::App& app, const std::string& message)
     std::string where = ProgramName;
     for (const CLI::App* sub : app.get_subcommands())
         where += " " + sub->get_name();
-    std::cerr << ProgramName << ": " << message << "\n"
+    std::cerr << ProgramName << ": " << printable(message) << "\n"
               << "Run '" << where << " --help' for more information.\n";
 }
 
@@ -376,9 +381,9 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
     app.footer("Existing output files are replaced only with --force, and only regular files. No "
                "command leaves a partly written file behind, also when interrupted by SIGINT, "
                "SIGTERM or SIGHUP (a command writing many files then also removes those and the "
-               "folders it made). Errors "
-               "go to stderr; the exit status is 0 on success, 1 when the work failed, 2 for a "
-               "usage error and 128 + the signal's number when interrupted.");
+               "folders it made, and slice puts back the files it replaced). Errors go to stderr; the "
+               "exit status is 0 on success, 1 when the work failed, 2 for a usage error and 128 + the "
+               "signal's number when interrupted.");
 
     // The other commands are set up only for the program's own help and for
     // usage errors: a short run should not pay for every command's options.

@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include "Failure.h"
+#include "Printable.h"
 #include "image/FileErrors.h"
 
 #include <iostream>
@@ -34,7 +35,7 @@ auto readEightBit(const std::string& fileName,
         requireEightBit(reader.header(), fileName);
         auto picture = read(reader);
         for (const std::string& warning : reader.warnings())
-            std::cerr << "palcut-cli: warning: " << fileName << ": " << warning << '\n';
+            std::cerr << "palcut-cli: warning: " << printable(fileName) << ": " << warning << '\n';
         return picture;
     } catch (const image::EInvalidPng& damaged) {
         throw Failure(fileName + ": " + damaged.what());

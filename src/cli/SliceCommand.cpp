@@ -4,6 +4,7 @@
 #include "Interruption.h"
 #include "OutputFiles.h"
 #include "Picture.h"
+#include "Printable.h"
 #include "Progress.h"
 #include "core/DataFile.h"
 #include "core/SliceJob.h"
@@ -91,7 +92,7 @@ int runSlice(const SliceArgs& args)
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "
               << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
-              << "written: " << counted(job.tilesToWrite(), "file") << " to " << args.directory << "\n";
+              << "written: " << counted(job.tilesToWrite(), "file") << " to " << printable(args.directory) << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << job.repeatsLeftOut() << "\n";
     if (data)

@@ -2,16 +2,19 @@
 #include "InfoCommand.h"
 #include "Interruption.h"
 #include "Options.h"
+#include "Printable.h"
 #include "SliceCommand.h"
 #include "SpritesCommand.h"
 #include "image/FileErrors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,8 +22,14 @@ namespace {
 
 int fail(const std::string& message)
 {
-    std::cerr << "palcut-cli: " << message << "\n";
+    std::cerr << "palcut-cli: " << palcut::cli::printable(message) << "\n";
     return 1;
+}
+
+// The picture a command reads: running out of memory is mostly its doing.
+const std::string& inputOf(const palcut::cli::Command& command)
+{
+    return std::visit([](const auto& args) -> const std::string& { return args.input; }, command);
 }
 
 int run(const palcut::cli::Command& command)
@@ -37,13 +46,21 @@ int run(const palcut::cli::Command& command)
 
 int runAll(int argc, char** argv)
 {
+    std::optional<palcut::cli::Command> command;
     try {
-        const palcut::cli::ParsedArguments parsed = palcut::cli::parseArguments(argc, argv);
+        palcut::cli::ParsedArguments parsed = palcut::cli::parseArguments(argc, argv);
         if (!parsed.command)
             return parsed.exitStatus;
-        return run(*parsed.command);
+        command = std::move(parsed.command);
+        return run(*command);
     } catch (const std::bad_alloc&) {
-        return fail("out of memory");
+        return fail(command ? inputOf(*command) + ": out of memory" : "out of memory");
+    } catch (const palcut::image::EOSError& error) {
+        // The fixed message's first line, then the picture and the system's text.
+        const std::string message = error.what();
+        const std::size_t lineEnd = message.find("\r\n");
+        return fail(message.substr(0, lineEnd) + ": " + (command ? inputOf(*command) + ": " : "") +
+                    (lineEnd == std::string::npos ? std::string() : message.substr(lineEnd + 2)));
     } catch (const palcut::image::Exception& error) {
         // The file libraries' fixed message, then what went wrong underneath.
         const std::string& reason = error.reason();
@@ -71,6 +88,10 @@ bool flushStandardOutput()
 
 int main(int argc, char** argv)
 {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG and
+    // is reported and cleaned up like any failed write, instead of the
+    // signal ending the process halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
     palcut::cli::installInterruptionHandlers();
     const int status = runAll(argc, argv);
     if (!flushStandardOutput())

@@ -129,7 +129,11 @@ bool SliceJob::write(bool replace, const Progress& progress)
     if (tilesToWrite() == 0)
         return true;
     const fs::Folder folder = fs::Folder::create(request_.folder);
-    long long done = 0;  // tiles before this one have been dealt with
+    fs::FileBatch batch(folder);
+    const auto takeBack = [&] {
+        batch.rollback();
+        folder.removeCreated();
+    };
     long long written = 0;
     try {
         for (long long tile = 0; tile < count(); ++tile) {
@@ -139,31 +143,23 @@ bool SliceJob::write(bool replace, const Progress& progress)
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
             // A tile is small: its bytes go out in one write.
             const std::vector<std::uint8_t> bytes = encodePicture(cutter_.cut(r, plan), request_.format);
-            fs::AtomicFile file(folder, name(tile), found(tile));
+            fs::AtomicFile file(batch, name(tile), found(tile));
             file.write(bytes);
             file.commit();
-            done = tile + 1;
-            // One sync for all the tiles, before the run can be reported done.
+            // All on disk before the run can be reported done.
             if (++written == tilesToWrite())
-                folder.sync();
+                batch.sync();
             if (progress && !progress(written, tilesToWrite())) {
-                removeCreated(folder, done);
+                takeBack();
                 return false;
             }
         }
     } catch (...) {
-        removeCreated(folder, done);
+        takeBack();
         throw;
     }
+    batch.keep();
     return true;
-}
-
-void SliceJob::removeCreated(const fs::Folder& folder, long long writtenUpTo) const
-{
-    for (long long tile = 0; tile < writtenUpTo; ++tile)
-        if (!repeat_[std::size_t(tile)] && !exists_[std::size_t(tile)])
-            ::unlinkat(folder.fd(), name(tile).c_str(), 0);
-    folder.removeCreated();
 }
 
 }  // namespace palcut::core

@@ -49,16 +49,18 @@ private:
 // Every tile of a request, decided before the first file is written: which
 // are left out as repeats, which would replace a file, and that each fits the
 // chosen depth. Writing then creates the folder when it is missing and each
-// tile as cut writes it, or on failure or cancelling removes again what this
-// run created: the tiles and the folders.
+// tile as cut writes it, as one fs::FileBatch: a run that fails or is
+// cancelled, also after its last tile, leaves the folder as it found it (the
+// files it replaced back in place, the tiles and folders it made gone), and
+// removes nothing that someone else wrote meanwhile.
 //
 // Tiles are written inside the folder by name: a symbolic link under a
 // tile's name is refused, never followed, and so is anything else that is
 // not a regular file, or a file that may not be written. The names are
 // looked at once, while planning; writing then trusts what was found, yet a
 // tile whose name was free is created only while it still is, and one that
-// replaces a file replaces only a regular file. The tiles are synced to disk
-// together, once, before the last progress report.
+// replaces a file replaces only a regular file. The tiles and the folder are
+// on disk before the last progress report.
 class SliceJob {
 public:
     // Throws TooManyTiles before any planning when the area holds more than
@@ -76,14 +78,14 @@ public:
     const std::string& firstExisting() const { return firstExisting_; }
 
     // Called after each tile with the number written so far (the last call
-    // once all are on disk); returning false cancels the run.
+    // once all are on disk); returning false cancels the run, the last call
+    // included.
     using Progress = std::function<bool(long long written, long long total)>;
 
     // Writes the tiles; existing files are replaced only when `replace` is set,
     // and only regular files. Returns false when cancelled. Throws on failure
-    // (OutputError, or the image library's file errors). Either way nothing
-    // this run created is left behind; files it replaced stay in their new
-    // form.
+    // (OutputError, or the image library's file errors). Either way the folder
+    // is left as the run found it.
     bool write(bool replace, const Progress& progress = {});
 
 private:
@@ -96,7 +98,6 @@ private:
     std::string path(long long tile) const;
     void checkExisting();
     fs::AtomicFile::Found found(long long tile) const;
-    void removeCreated(const fs::Folder& folder, long long writtenUpTo) const;
 
     const image::Bitmap& picture_;
     SliceRequest request_;

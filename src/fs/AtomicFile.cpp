@@ -1,11 +1,11 @@
 #include "AtomicFile.h"
 
-#include "image/FileErrors.h"
 #include "FileKind.h"
+#include "PathWalk.h"
+#include "image/FileErrors.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,50 +39,18 @@ mode_t creationMode()
     return mode;
 }
 
-// The folder part and the name part of a path.
-std::pair<std::string, std::string> splitPath(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& fileName) : AtomicFile(fileName, Options{}) {}
 
 AtomicFile::AtomicFile(const std::string& fileName, Options options) : fileName_(fileName), options_(options)
 {
-    // Through a symbolic link the file it names is replaced, and only when
-    // it is a regular file.
-    std::string target = fileName;
-    struct stat link {};
-    if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        struct stat info {};
-        if (::stat(fileName.c_str(), &info) != 0)
-            throw EFCreateError(fileName_,
-                                errno == ENOENT
-                                    ? "it is a symbolic link to a missing file"
-                                    : "it is a symbolic link that cannot be followed: " + systemReason(errno),
-                                errno);
-        if (!S_ISREG(info.st_mode))
-            throw EFCreateError(fileName_, "it is a symbolic link to " + describeKind(info.st_mode));
-        if (char* resolved = ::realpath(fileName.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    auto [folder, name] = splitPath(target);
-    if (name.empty())
-        throw EFCreateError(fileName_, systemReason(EISDIR), EISDIR);
-    try {
-        ownFolder_.emplace(Folder::open(folder));
-    } catch (const EFCreateError& failure) {
-        throw EFCreateError(fileName_, failure.reason(), failure.error());
-    }
+    FileInFolder target = openFolderOf(fileName);
+    ownFolder_.emplace(target.folder, fileName);
     folder_ = &*ownFolder_;
-    name_ = std::move(name);
+    name_ = std::move(target.name);
+    throughLink_ = target.throughLink;
+    checkName();
     const std::optional<mode_t> mode = checkTarget();
     createTemporary();
     if (mode)
@@ -92,18 +60,21 @@ AtomicFile::AtomicFile(const std::string& fileName, Options options) : fileName_
 AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Options options)
     : fileName_(folder.pathOf(name)), options_(options), folder_(&folder), name_(name)
 {
+    checkName();
     const std::optional<mode_t> mode = checkTarget();
     createTemporary();
     if (mode)
         setMode(*mode);
 }
 
-AtomicFile::AtomicFile(const Folder& folder, const std::string& name, Found found)
-    : fileName_(folder.pathOf(name)),
+AtomicFile::AtomicFile(FileBatch& batch, const std::string& name, Found found)
+    : fileName_(batch.folder().pathOf(name)),
       options_{found.exists ? Existing::Replace : Existing::Refuse, false},
-      folder_(&folder),
-      name_(name)
+      folder_(&batch.folder()),
+      name_(name),
+      batch_(&batch)
 {
+    checkName();
     createTemporary();
     if (found.exists && (found.mode & 0777) != creationMode())
         setMode(found.mode & 0777);
@@ -115,20 +86,30 @@ AtomicFile::~AtomicFile()
         ::close(fd_);
 }
 
+void AtomicFile::checkName() const
+{
+    if (isTemporaryName(name_))
+        throw EFCreateError(fileName_,
+                            "names of the form .palcut-XXXXXXXXXXXX.tmp are kept for palcut's temporary files");
+}
+
 std::optional<mode_t> AtomicFile::checkTarget()
 {
+    const std::string it = throughLink_ ? "it is a symbolic link to " : "it is ";
     struct stat info {};
     if (::fstatat(folder_->fd(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT && throughLink_)
+            throw EFCreateError(fileName_, it + "a missing file", ENOENT);
         if (errno == ENOENT)
             return std::nullopt;
         throw EFCreateError(fileName_, systemReason(errno), errno);
     }
-    // A link given as the path has been resolved by now: a link here is one
+    // A link given as the path has been followed by now: a link here is one
     // inside a folder, or one that appeared since, and is never followed.
     if (S_ISLNK(info.st_mode))
         throw EFCreateError(fileName_, "it is a symbolic link");
     if (!S_ISREG(info.st_mode))
-        throw EFCreateError(fileName_, "it is " + describeKind(info.st_mode));
+        throw EFCreateError(fileName_, it + describeKind(info.st_mode));
     if (options_.existing == Existing::Refuse)
         throw EFCreateError(fileName_, systemReason(EEXIST), EEXIST);
     // A file we could not open for writing is not replaced either, though its
@@ -142,7 +123,6 @@ std::optional<mode_t> AtomicFile::checkTarget()
 
 void AtomicFile::createTemporary()
 {
-    folder_->sweepStaleTemporaries();
     fd_ = ::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0)
         return;
@@ -197,6 +177,17 @@ void AtomicFile::write(std::span<const std::uint8_t> bytes)
 
 void AtomicFile::commit()
 {
+    if (batch_ != nullptr) {
+        // Synced later, with the batch's other files.
+        if (::fstat(fd_, &written_) != 0)
+            throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
+        batch_->expect(name_.size());
+        place();
+        committed_ = true;
+        if (::close(std::exchange(fd_, -1)) != 0)
+            throw EWriteError(fileName_ + ": " + systemReason(errno), errno);
+        return;
+    }
     // The data reaches the disk before the name does: a power cut then
     // leaves the old file or the new one, never an empty one.
     if (options_.syncOnCommit && ::fsync(fd_) != 0)
@@ -219,16 +210,19 @@ void AtomicFile::place()
         if (!named_) {
             if (linkOpenFile(fd_, folder, name_.c_str()) != 0)
                 throw EFCreateError(fileName_, systemReason(errno), errno);
+            placed();
             return;
         }
         if (::renameat2(folder, named_.name(), folder, name_.c_str(), RENAME_NOREPLACE) == 0) {
             named_.release();
+            placed();
             return;
         }
         // Without RENAME_NOREPLACE: a second link, then the temporary's goes.
         if ((errno != EINVAL && errno != ENOSYS) || ::linkat(folder, named_.name(), folder, name_.c_str(), 0) != 0)
             throw EFCreateError(fileName_, systemReason(errno), errno);
         named_ = TemporaryName();
+        placed();
         return;
     }
     if (named_) {
@@ -241,6 +235,12 @@ void AtomicFile::place()
     replaceByExchange(link);
 }
 
+void AtomicFile::placed(std::string_view temporary, const struct stat& old) noexcept
+{
+    if (batch_ != nullptr)
+        batch_->placed(name_, written_, temporary, old);
+}
+
 void AtomicFile::replaceByExchange(TemporaryName& temporary)
 {
     const int folder = folder_->fd();
@@ -250,6 +250,7 @@ void AtomicFile::replaceByExchange(TemporaryName& temporary)
             // Gone meanwhile: the file takes the free name.
             if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_NOREPLACE) == 0) {
                 temporary.release();
+                placed();
                 return;
             }
             if (errno == EEXIST && round < 3)
@@ -260,19 +261,29 @@ void AtomicFile::replaceByExchange(TemporaryName& temporary)
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             throw EFCreateError(fileName_, systemReason(errno), errno);
         checkTarget();
-        placeByRename(temporary.name());
+        if (batch_ != nullptr)
+            replaceKeepingOld(temporary.name());
+        else
+            placeByRename(temporary.name());
         temporary.release();
         return;
     }
     // The temporary's name now holds what the target's held.
     struct stat info {};
     if (::fstatat(folder, temporary.name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        // Only another process's sweep removes a temporary, and only a regular file.
+        // Nothing but this process removes its temporary names.
         temporary.release();
+        placed();
         return;
     }
     if (S_ISREG(info.st_mode)) {
-        temporary.remove();
+        // A batch keeps the old file until it has succeeded.
+        if (batch_ != nullptr) {
+            placed(temporary.name(), info);
+            temporary.release();
+        } else {
+            temporary.remove();
+        }
         return;
     }
     if (::renameat2(folder, temporary.name(), folder, name_.c_str(), RENAME_EXCHANGE) != 0) {
@@ -287,6 +298,24 @@ void AtomicFile::placeByRename(const char* temporary)
 {
     if (::renameat(folder_->fd(), temporary, folder_->fd(), name_.c_str()) != 0)
         throw EFCreateError(fileName_, systemReason(errno), errno);
+}
+
+void AtomicFile::replaceKeepingOld(const char* temporary)
+{
+    const int folder = folder_->fd();
+    TemporaryName old = TemporaryName::linkName(folder, name_.c_str());
+    if (!old && errno != ENOENT)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    struct stat info {};
+    if (old && ::fstatat(folder, old.name(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        throw EFCreateError(fileName_, systemReason(errno), errno);
+    placeByRename(temporary);
+    if (!old) {
+        placed();
+        return;
+    }
+    placed(old.name(), info);
+    old.release();
 }
 
 }  // namespace palcut::fs

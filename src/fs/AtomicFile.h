@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBatch.h"
 #include "Folder.h"
 #include "TemporaryName.h"
 
@@ -8,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
@@ -25,7 +28,7 @@ namespace palcut::fs {
 // written (the replacement swaps the two names and looks at what it swapped
 // out, swapping back when that was no regular file). The replacement keeps
 // the permission bits of the file it replaces, but never its set-user-ID and
-// set-group-ID bits.
+// set-group-ID bits. No output takes the form of a temporary's name.
 class AtomicFile {
 public:
     // What happens to a regular file that exists under the target's name.
@@ -39,13 +42,13 @@ public:
     struct Options {
         Existing existing = Existing::Replace;
         // Sync the file's data before it takes the target's place, and the
-        // folder after. A caller writing many files turns it off and calls
-        // Folder::sync() once, before it reports success.
+        // folder after.
         bool syncOnCommit = true;
     };
 
-    // The target named by a path, replaced when it exists. A symbolic link to
-    // a regular file is followed: the file it names is replaced. Throws
+    // The target named by a path, replaced when it exists. Symbolic links on
+    // the path are followed as PathWalk.h says, also one under the target's
+    // name, to a regular file: the file it names is replaced. Throws
     // EFCreateError when the target may not be replaced or the temporary
     // cannot be made.
     explicit AtomicFile(const std::string& fileName);
@@ -61,11 +64,11 @@ public:
         bool exists = false;
         mode_t mode = 0;
     };
-    // The target `name` in an open folder as the caller found it, for a
+    // The target `name` in the batch's folder as the caller found it, for a
     // caller that checks many names before it writes any: nothing is looked
-    // up before writing, and nothing synced on commit (the caller syncs the
-    // folder once, with Folder::sync(), before it reports success).
-    AtomicFile(const Folder& folder, const std::string& name, Found found);
+    // up before writing. Commit places the file at once but leaves the file
+    // it replaces, and the sync, to the batch, which must outlive this object.
+    AtomicFile(FileBatch& batch, const std::string& name, Found found);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     // Removes the temporary unless it was committed.
@@ -80,6 +83,8 @@ public:
     void commit();
 
 private:
+    // Refuses a target named like a temporary.
+    void checkName() const;
     // The permission bits an existing target passes on; none when the target
     // is absent. Throws when it may not be replaced.
     std::optional<mode_t> checkTarget();
@@ -88,16 +93,26 @@ private:
     // failure removes it and throws EFCreateError.
     void setMode(mode_t mode);
     void place();
+    // The file now under the target's name, with the one it displaced now
+    // under `temporary` (none when there was none), for the batch.
+    void placed(std::string_view temporary = {}, const struct stat& old = {}) noexcept;
     // Swaps the file under `temporary` with the target and removes what it
-    // swapped out, unless that was no regular file: then swaps back and throws.
+    // swapped out (hands it to the batch), unless that was no regular file:
+    // then swaps back and throws.
     void replaceByExchange(TemporaryName& temporary);
     void placeByRename(const char* temporary);
+    // For a batch where names cannot be swapped: the old file keeps a second
+    // name while the new one is renamed over it.
+    void replaceKeepingOld(const char* temporary);
 
     std::string fileName_;  // as the caller named it, for messages
     Options options_;
     std::optional<Folder> ownFolder_;
     const Folder* folder_ = nullptr;
     std::string name_;  // the target's name in the folder
+    bool throughLink_ = false;  // the path's last name is a link to name_
+    FileBatch* batch_ = nullptr;
+    struct stat written_ {};  // the file, once it is about to be placed in a batch
     TemporaryName named_;  // where the file system has no unnamed files
     int fd_ = -1;
     bool committed_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "PathWalk.h"
+
 #include <string>
-#include <vector>
 
 namespace palcut::fs {
 
@@ -10,13 +11,15 @@ namespace palcut::fs {
 // writing by way of the folder's path.
 class Folder {
 public:
-    // Opens the folder at `path`, first creating whatever is missing of it
-    // (a link on the path itself is followed: the path is the caller's own).
-    // Throws EFCreateError naming the folder.
+    // Opens the folder at `path`, first creating whatever is missing of it.
+    // Links on the path are followed as PathWalk.h says. Throws EFCreateError
+    // naming the folder.
     static Folder create(const std::string& path);
     // Opens an existing folder; throws EFCreateError naming it.
     static Folder open(const std::string& path);
 
+    // Takes the open folder `fd`; `path` names it in messages.
+    Folder(int fd, std::string path);
     Folder(Folder&& other) noexcept;
     Folder& operator=(Folder&&) = delete;
     Folder(const Folder&) = delete;
@@ -28,25 +31,20 @@ public:
     std::string pathOf(const std::string& name) const;
 
     // Removes the folders that create() made, deepest first, as far as they
-    // are empty.
+    // are empty and still the very folders it made.
     void removeCreated() const noexcept;
 
-    // Puts everything written on the folder's file system on disk: one sync
-    // for many files written without their own. Throws EWriteError.
+    // Puts the folder's entries on disk, and those of the folders create()
+    // made above it; files written without their own sync are the caller's
+    // to sync (see FileBatch). Throws EWriteError.
     void sync() const;
 
-    // Removes the temporaries that dead processes left in the folder (see
-    // removeStaleTemporaries), the first time it is called: a writer of many
-    // files asks before each.
-    void sweepStaleTemporaries() const;
-
 private:
-    Folder(int fd, std::string path, std::vector<std::string> created);
+    Folder(int fd, std::string path, MadeFolders made);
 
     int fd_;
     std::string path_;
-    std::vector<std::string> created_;  // outermost first
-    mutable bool swept_ = false;
+    MadeFolders made_;
 };
 
 }  // namespace palcut::fs

@@ -4,13 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string_view>
-#include <sys/file.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -86,20 +83,6 @@ void chooseName(char* name)
         name[Prefix.size() + i] = Alphabet[random[i] % (sizeof Alphabet - 1)];
     std::memcpy(name + Prefix.size() + RandomChars, Suffix.data(), Suffix.size());
     name[NameLength] = '\0';
-}
-
-bool isTemporaryName(std::string_view name)
-{
-    return name.size() == NameLength && name.starts_with(Prefix) && name.ends_with(Suffix);
-}
-
-int lockFile(int fd, int how)
-{
-    int result;
-    do {
-        result = ::flock(fd, how);
-    } while (result < 0 && errno == EINTR);
-    return result;
 }
 
 // A claimed slot with a fresh name published for `folder`, or -1 with errno.
@@ -188,35 +171,7 @@ TemporaryName TemporaryName::create(int folder, int& fd)
         if (slot < 0)
             return {};
         fd = ::openat(folder, slots[slot].name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            withdraw(slot);
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
-        // Between creating and locking, a sweep may take the file for a dead
-        // process's: it is then gone, and we start again under a new name.
-        struct stat info {};
-        if (lockFile(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0)
-            return TemporaryName(slot);
-        ::close(fd);
-        fd = -1;
-        withdraw(slot);
-    }
-    errno = EEXIST;
-    return {};
-}
-
-TemporaryName TemporaryName::link(int folder, int fd)
-{
-    // Locked before it has a name, so that no sweep can take it.
-    if (lockFile(fd, LOCK_EX) != 0)
-        return {};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int slot = publishFreshName(folder);
-        if (slot < 0)
-            return {};
-        if (linkOpenFile(fd, folder, slots[slot].name) == 0)
+        if (fd >= 0)
             return TemporaryName(slot);
         withdraw(slot);
         if (errno != EEXIST)
@@ -226,6 +181,38 @@ TemporaryName TemporaryName::link(int folder, int fd)
     return {};
 }
 
+template <typename MakeLink>
+TemporaryName TemporaryName::linkUnder(int folder, MakeLink makeLink)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int slot = publishFreshName(folder);
+        if (slot < 0)
+            return {};
+        if (makeLink(slots[slot].name) == 0)
+            return TemporaryName(slot);
+        withdraw(slot);
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+TemporaryName TemporaryName::link(int folder, int fd)
+{
+    return linkUnder(folder, [fd, folder](const char* name) { return linkOpenFile(fd, folder, name); });
+}
+
+TemporaryName TemporaryName::linkName(int folder, const char* name)
+{
+    return linkUnder(folder, [folder, name](const char* fresh) { return ::linkat(folder, name, folder, fresh, 0); });
+}
+
+bool isTemporaryName(std::string_view name)
+{
+    return name.size() == NameLength && name.starts_with(Prefix) && name.ends_with(Suffix);
+}
+
 void removeTemporariesNow() noexcept
 {
     for (Slot& slot : slots) {
@@ -233,34 +220,6 @@ void removeTemporariesNow() noexcept
         if (folder >= 0)
             ::unlinkat(folder, slot.name, 0);
     }
-}
-
-void removeStaleTemporaries(int folder)
-{
-    // A description of its own: reading entries moves its offset.
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return;
-    DIR* dir = ::fdopendir(listing);
-    if (dir == nullptr) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name))
-            continue;
-        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
-            named.st_dev == opened.st_dev)
-            ::unlinkat(folder, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 }  // namespace palcut::fs

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <string_view>
 
 namespace palcut::fs {
 
@@ -10,10 +10,11 @@ namespace palcut::fs {
 // target. Names are short (".palcut-" and 12 random characters ".tmp"), so a
 // target's name may be as long as the system allows.
 //
-// The file stays locked (flock) for as long as the name is ours. A name whose
-// process has died, even by SIGKILL, is therefore free to lock, and
-// removeStaleTemporaries() finds and removes it. Every name held is also kept
-// where removeTemporariesNow() can reach it from a signal handler.
+// Every name held is kept where removeTemporariesNow() can reach it from a
+// signal handler. A process killed outright (SIGKILL) leaves its names behind:
+// nothing removes them later, since a file of that name in a shared folder may
+// as well be another user's, or one of palcut's own outputs displaced by a
+// replacing run.
 class TemporaryName {
 public:
     TemporaryName() = default;
@@ -30,6 +31,10 @@ public:
     // empty TemporaryName with errno set when it cannot.
     static TemporaryName link(int folder, int fd);
 
+    // Gives the file under `name` in the folder a second, fresh name (a hard
+    // link). Returns an empty TemporaryName with errno set when it cannot.
+    static TemporaryName linkName(int folder, const char* name);
+
     explicit operator bool() const { return slot_ >= 0; }
     const char* name() const;
 
@@ -42,6 +47,9 @@ public:
 
 private:
     explicit TemporaryName(int slot) : slot_(slot) {}
+    // A fresh name made by makeLink(name), which returns 0 or -1 with errno.
+    template <typename MakeLink>
+    static TemporaryName linkUnder(int folder, MakeLink makeLink);
 
     int slot_ = -1;
 };
@@ -54,10 +62,8 @@ int linkOpenFile(int fd, int folder, const char* name);
 // for a handler that ends the process.
 void removeTemporariesNow() noexcept;
 
-// Removes the temporaries in the folder whose process is gone (their lock is
-// free). A process leaves nothing behind on its own unless killed, so looking
-// once before writing into a folder is enough to tidy up after others (see
-// Folder::sweepStaleTemporaries).
-void removeStaleTemporaries(int folder);
+// Whether a name has the form of a temporary name (".palcut-" and 12
+// characters ".tmp"); no output may take such a name.
+bool isTemporaryName(std::string_view name);
 
 }  // namespace palcut::fs

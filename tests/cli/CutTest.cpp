@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -73,7 +74,8 @@ TEST(Cut, WritesTheFramesCut)
             const CliResult r = runCli({"cut", in, std::to_string(f.left), std::to_string(f.top),
                                         std::to_string(f.width), std::to_string(f.height), "-o", out});
             ASSERT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.err, "");
+            const bool inside = f.left >= 0 && f.top >= 0 && f.left + f.width <= 40 && f.top + f.height <= 30;
+            EXPECT_EQ(r.err.empty(), inside) << r.err;
             EXPECT_EQ(readBytes(out), expectedBytes(picture, f));
 
             const reference::Analysis a = reference::analyse(picture, f);
@@ -129,6 +131,51 @@ TEST(Cut, WritesTheFramesCutForRandomFrames)
     }
 }
 
+// Outside the picture the frame takes white where the written palette holds
+// it, otherwise the written colour nearest to white; a note says which and
+// how many pixels.
+TEST(Cut, NotesThePixelsOutsideThePictureAndTheColourTheyTook)
+{
+    struct Case {
+        core::Rect frame;
+        bool withWhite;
+        std::string note;  // after "palcut-cli: note: "; empty for none
+    };
+    const Case cases[] = {
+        {{0, 0, 8, 8}, false, ""},
+        // No colour used: the 1-bit default table, black and white.
+        {{100, 100, 3, 3},
+         false,
+         "9 of the frame's 9 pixels lie outside the picture; they are written as white, entry 1"},
+        // The picture's white, its only colour.
+        {{100, 100, 3, 3},
+         true,
+         "9 of the frame's 9 pixels lie outside the picture; they are written as white, entry 0"},
+        // Two colours, 3 and 9, in a 1-bit table: 9 is nearer to white.
+        {{8, -2, 8, 6},
+         false,
+         "16 of the frame's 48 pixels lie outside the picture; they are written as (9, 246, 27), the palette's colour "
+         "nearest to white, entry 1"},
+        // With the picture's white: 3, 9 and white at 4 bits.
+        {{8, -2, 8, 6},
+         true,
+         "16 of the frame's 48 pixels lie outside the picture; they are written as white, entry 2"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const image::Bitmap picture = makePicture(40, 30, sheetPalette(c.withWhite), sheetIndex);
+        const std::string in = writePicture(dir.path("sheet.bmp"), picture);
+        const std::string out = dir.path("out.bmp");
+        const CliResult r =
+            runCli({"cut", in, std::to_string(c.frame.left), std::to_string(c.frame.top), std::to_string(c.frame.width),
+                    std::to_string(c.frame.height), "-o", out, "--force"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.note.empty() ? "" : "palcut-cli: note: " + c.note + " of the written palette\n");
+        EXPECT_EQ(readBytes(out), expectedBytes(picture, c.frame));
+    }
+}
+
 TEST(Cut, ReplacesAnExistingOutputOnlyWithForce)
 {
     TempDir dir;
@@ -159,6 +206,39 @@ TEST(Cut, FailureToWriteLeavesNoFile)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "palcut-cli: Cannot create file " + out + ": No such file or directory\n");
     EXPECT_EQ(listFolder(dir.root()), std::vector<std::string>{"sheet.bmp"});
+}
+
+// A link to a missing file or folder is named as such, for cut's file and
+// for slice's folder, on the path's end or on the way.
+TEST(Cut, AnOutputThroughABrokenLinkSaysSo)
+{
+    TempDir dir;
+    const std::string in = writePicture(dir.path("sheet.bmp"), makePicture(40, 30, sheetPalette(false), sheetIndex));
+    const std::string nowhere = dir.path("nowhere");
+    std::filesystem::create_symlink(nowhere, dir.path("link"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"cut", in, "0", "0", "8", "8", "-o", dir.path("link")},
+         "Cannot create file " + dir.path("link") + ": it is a symbolic link to a missing file"},
+        {{"cut", in, "0", "0", "8", "8", "-o", dir.path("link/out.bmp")},
+         "Cannot create file " + dir.path("link/out.bmp") + ": " + dir.path("link") + " is a symbolic link to " +
+             nowhere + ", which does not exist"},
+        {{"slice", in, "--tile", "8x8", "-o", dir.path("link")},
+         "Cannot create file " + dir.path("link") + ": it is a symbolic link to " + nowhere + ", which does not exist"},
+        {{"slice", in, "--tile", "8x8", "-o", dir.path("link/tiles")},
+         "Cannot create file " + dir.path("link/tiles") + ": " + dir.path("link") + " is a symbolic link to " +
+             nowhere + ", which does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "palcut-cli: " + c.message + "\n");
+    }
+    EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"link", "sheet.bmp"}));
 }
 
 }  // namespace

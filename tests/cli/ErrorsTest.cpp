@@ -138,6 +138,49 @@ TEST_F(Errors, PicturesThatCannotBeCutExitWithOne)
     EXPECT_FALSE(std::filesystem::exists(dir.path("tiles")));
 }
 
+// Names go to the terminal with their control characters (and bytes that
+// are not UTF-8) escaped as `ls -b` shows them; the files keep their names.
+TEST_F(Errors, NamesAreShownWithTheirControlCharactersEscaped)
+{
+    struct Case {
+        std::string name;  // under the test's folder
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\x1b[31mred.bmp", "a\\033[31mred.bmp"},
+        {"two\nlines\r.bmp", "two\\nlines\\r.bmp"},
+        {"bell\a tab\t.bmp", "bell\\a tab\\t.bmp"},
+        {"C1 \xc2\x9b and \xff.bmp", "C1 \\302\\233 and \\377.bmp"},
+        {"caf\xc3\xa9 \\ back.bmp", "caf\xc3\xa9 \\\\ back.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string missing = dir.path("missing " + c.name);
+        const std::string shownMissing = dir.path("missing " + c.shown);
+        const CliResult info = runCli({"info", missing});
+        EXPECT_EQ(info.err, "palcut-cli: Cannot open file " + shownMissing + ": No such file or directory\n");
+
+        const std::string out = dir.path(c.name);
+        const CliResult cut = runCli({"cut", good, "0", "0", "2", "2", "-o", out});
+        ASSERT_EQ(cut.status, 0) << cut.err;
+        EXPECT_NE(cut.out.find("written: " + dir.path(c.shown) + ", "), std::string::npos) << cut.out;
+        EXPECT_EQ(readBytes(out).size(), 70u);
+        const CliResult again = runCli({"cut", good, "0", "0", "2", "2", "-o", out});
+        EXPECT_EQ(again.err, "palcut-cli: " + dir.path(c.shown) + " already exists; use --force to replace it\n");
+
+        const std::string tiles = dir.path("tiles " + c.name);
+        const CliResult slice = runCli({"slice", good, "--tile", "2x2", "-o", tiles});
+        ASSERT_EQ(slice.status, 0) << slice.err;
+        EXPECT_NE(slice.out.find("written: 4 files to " + dir.path("tiles " + c.shown) + "\n"), std::string::npos)
+            << slice.out;
+        EXPECT_EQ(listFolder(tiles).size(), 4u);
+
+        const CliResult usage = runCli({"slice", good, "--tile", c.name, "-o", tiles});
+        EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+                  "palcut-cli: --tile: expected WxH, e.g. 16x16, got '" + c.shown + "'");
+    }
+}
+
 TEST_F(Errors, InfoShowsTheFormatOfAPictureItRefuses)
 {
     const std::string rgb = dir.path("rgb.bmp");

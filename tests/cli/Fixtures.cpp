@@ -4,11 +4,15 @@
 #include "png/PngFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace palcut::cli::test {
 
@@ -24,6 +28,31 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+}
+
+SmallDisk::SmallDisk(long long bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = ::mount("tmpfs", root_.root().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    if (!mounted_)
+        why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_)
+        ::umount2(root_.root().c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill(const std::string& name, long long pages) const
+{
+    struct statvfs space {};
+    if (::statvfs(root_.root().c_str(), &space) != 0)
+        throw std::runtime_error("statvfs failed");
+    const long long free = static_cast<long long>(space.f_bavail) - pages;
+    if (free < 0)
+        throw std::runtime_error("the disk is fuller than asked");
+    writeBytes(path(name), std::vector<std::uint8_t>(std::size_t(free) * space.f_bsize, 0xAA));
 }
 
 core::PaletteTable distinctPalette()

@@ -25,6 +25,28 @@ private:
     std::string root_;
 };
 
+// A tmpfs of `bytes` mounted on a fresh folder, to run out of space on;
+// unmounted and removed when the object goes. Mounting needs root: where it
+// fails, mounted() is false and why() says why.
+class SmallDisk {
+public:
+    explicit SmallDisk(long long bytes);
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk();
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::string path(const std::string& name) const { return root_.path(name); }
+    // Fills the disk with a file `name` until only `pages` pages are free.
+    void fill(const std::string& name, long long pages) const;
+
+private:
+    TempDir root_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
 // Every entry a different colour (red is the index), except where a test sets
 // entries itself.
 core::PaletteTable distinctPalette();

@@ -1,6 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP at a point the test chooses: the run leaves
-// nothing of itself behind and exits with 128 + the signal; SIGKILL leaves no
-// temporary either.
+// nothing of itself behind, puts back what it replaced and exits with 128 +
+// the signal; SIGKILL leaves no temporary either.
 #include "Fixtures.h"
 #include "RunCli.h"
 
@@ -68,7 +68,7 @@ TEST(Interrupt, SliceRemovesTheTilesAndFoldersItMade)
     }
 }
 
-TEST(Interrupt, SliceKeepsFilesItReplacedAndRemovesOnlyItsNewOnes)
+TEST(Interrupt, SliceRestoresFilesItReplacedAndRemovesOnlyItsNewOnes)
 {
     TempDir dir;
     const std::string in = sheet(dir);
@@ -82,7 +82,7 @@ TEST(Interrupt, SliceKeepsFilesItReplacedAndRemovesOnlyItsNewOnes)
     const CliResult r = slice.resume(SIGINT);
     EXPECT_EQ(r.status, 128 + SIGINT);
     EXPECT_EQ(listFolder(out), (std::vector<std::string>{"notes.txt", "sheet_0_0.bmp"}));
-    EXPECT_NE(readBytes(out + "/sheet_0_0.bmp"), OldBytes);  // replaced, as asked
+    EXPECT_EQ(readBytes(out + "/sheet_0_0.bmp"), OldBytes);
 }
 
 TEST(Interrupt, ARegionsExportRemovesTheFilesAndFoldersItMade)

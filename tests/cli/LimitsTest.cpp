@@ -120,6 +120,27 @@ TEST(Limits, APictureThatIsNotEightBitIsRefusedBeforeItsPixelsTakeMemory)
     }
 }
 
+// A picture whose pixels do not fit in the memory the process may have: the
+// message names the picture as well as the system's reason.
+TEST(Limits, RunningOutOfMemoryNamesThePicture)
+{
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer cannot run under a limit on address space";
+    TempDir dir;
+    const std::string big = dir.path("big.bmp");
+    writeBytes(big, claim(12000, 12000, 8, 256, 1000));
+    CliOptions options;
+    options.addressSpaceLimit = 64 << 20;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", big}, {"slice", big, "--tile", "4000x4000", "-o", dir.path("t")}}) {
+        SCOPED_TRACE(args[0]);
+        const CliResult r = runCli(args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(r.err.find("palcut-cli: System")),
+                  "palcut-cli: System Error.  Code: 12.: " + big + ": Cannot allocate memory\n");
+    }
+}
+
 TEST(Limits, CutRefusesFramesItCouldNotReadBackBeforeAnyWork)
 {
     TempDir dir;
@@ -267,6 +288,11 @@ TEST(Limits, MessagesSayWhy)
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "palcut-cli: Stream write error: " + out + ": File too large\n");
     EXPECT_EQ(listFolder(dir.root()), (std::vector<std::string>{"s.bmp", "short.bmp"}));
+
+    // A file whose size the system gives as 0 though reading it fails.
+    const CliResult unreadable = runCli({"info", "/proc/self/mem"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err, "palcut-cli: Stream read error: /proc/self/mem: Input/output error\n");
 }
 
 }  // namespace

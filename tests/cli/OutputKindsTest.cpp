@@ -244,14 +244,20 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     EXPECT_LT(sync, link) << cut.err;
     EXPECT_NE(cut.err.find("fsync(", link), std::string::npos) << "the folder is not synced\n" << cut.err;
 
-    // slice: no sync per tile, one for them all.
+    // slice: the data of each tile it wrote, then the folder and the one it
+    // was made in; nothing waits for the rest of the file system.
     const CliResult slice = runCli({"slice", in, "--tile", "2x2", "-o", dir.path("t")}, options);
     ASSERT_EQ(slice.status, 0) << slice.err;
-    std::size_t syncs = 0;
-    for (std::size_t at = slice.err.find("sync"); at != std::string::npos; at = slice.err.find("sync", at + 1))
-        ++syncs;
-    EXPECT_EQ(syncs, 2u) << slice.err;  // syncfs, then fsync of the folder
-    EXPECT_NE(slice.err.find("syncfs("), std::string::npos) << slice.err;
+    const auto count = [&slice](const std::string& call) {
+        std::size_t n = 0;
+        for (std::size_t at = slice.err.find(call); at != std::string::npos; at = slice.err.find(call, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("fdatasync("), 16u) << slice.err;
+    EXPECT_EQ(count("syncfs("), 0u) << slice.err;
+    EXPECT_EQ(count("fsync("), 2u) << slice.err;
+    EXPECT_GT(slice.err.find("fsync("), slice.err.rfind("fdatasync(")) << slice.err;
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ pid_t start(const std::vector<std::string>& args, const CliOptions& options, int
         if (options.fileSizeLimit >= 0) {
             const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            // The default action, ending the process, whatever we inherited:
+            // palcut-cli has to ignore SIGXFSZ itself.
+            ::signal(SIGXFSZ, SIG_DFL);
         }
         if (options.addressSpaceLimit >= 0) {
             const rlimit limit{rlim_t(options.addressSpaceLimit), rlim_t(options.addressSpaceLimit)};

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +142,59 @@ TEST_F(SliceJobTest, ExistingFilesAreCountedAndReplacedOnlyWhenAsked)
     ASSERT_TRUE(job.write(true));
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
     EXPECT_GT(fs::file_size(folder / "s_0_1.bmp"), 3u);
+}
+
+// The window's "Save Tiles" after "Replace" goes through the same job: a run
+// that is cancelled at any tile, the last one included, or fails halfway puts
+// back every file it replaced, leaves no tile of its own, and keeps the file
+// someone else wrote meanwhile.
+TEST_F(SliceJobTest, AReplacingRunThatIsCancelledOrFailsLeavesTheFolderAsItWas)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    const TileGrid grid(12, 9, 3, 3, {0, 0}, {0, 0});  // 4 x 3 tiles
+    const auto tileName = [](long long k) {
+        return "s_" + std::to_string(k / 4) + "_" + std::to_string(k % 4) + ".bmp";
+    };
+    struct Case {
+        const char* name;
+        long long cancelAfter;  // tiles; 0: never
+        long long takenAfter;  // tiles, after which someone takes the fifth tile's free name; 0: never
+    };
+    const Case cases[] = {
+        {"cancelled after the first tile", 1, 0},
+        {"cancelled after the last tile", 12, 0},
+        {"failing at the fifth tile", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::map<std::string, std::string> before;
+        for (long long k = 1; k < 12; k += 2) {
+            before[tileName(k)] = "old " + tileName(k);
+            std::ofstream(folder / tileName(k)) << before[tileName(k)];
+        }
+        SliceJob job(sheet, {grid, {0, 0, 12, 9}, false, {}, folder.string(), "s"});
+        ASSERT_EQ(job.existingFiles(), 6);
+        const auto progress = [&](long long written, long long) {
+            if (written == c.takenAfter) {
+                std::ofstream(folder / tileName(4)) << "theirs";
+                before[tileName(4)] = "theirs";
+            }
+            return written != c.cancelAfter;
+        };
+        if (c.takenAfter > 0)
+            EXPECT_THROW(job.write(true, progress), image::EFCreateError);
+        else
+            EXPECT_FALSE(job.write(true, progress));
+        std::map<std::string, std::string> after;
+        for (const std::string& name : filesIn(folder)) {
+            std::ifstream in(folder / name, std::ios::binary);
+            after[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(SliceJobTest, ReplacedTilesKeepThePermissionBitsOfTheFilesTheyReplace)

@@ -2,9 +2,10 @@
 // inside a folder, folders made and removed again, and the named temporaries
 // used where a file system has no unnamed files.
 #include "fs/AtomicFile.h"
-#include "image/FileErrors.h"
+#include "fs/FileBatch.h"
 #include "fs/Folder.h"
 #include "fs/TemporaryName.h"
+#include "image/FileErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +142,10 @@ TEST_F(AtomicFileTest, AReplacementTakesOnlyARegularFilesPlaceThoughTheNameChang
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(change.name) + (found ? ", found by the caller" : ", looked at by the file"));
             std::ofstream(target) << "old";
+            FileBatch batch(folder);
             std::optional<AtomicFile> file;
             if (found)
-                file.emplace(folder, "t.bmp", AtomicFile::Found{true, 0644});
+                file.emplace(batch, "t.bmp", AtomicFile::Found{true, 0644});
             else
                 file.emplace(target.string(), AtomicFile::Options{AtomicFile::Existing::Replace, false});
             write(*file, "new");
@@ -168,7 +170,8 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
 {
     const Folder folder = Folder::create((root_ / "tiles").string());
     std::ofstream(root_ / "tiles" / "old.bmp") << "old";
-    AtomicFile replacing(folder, "old.bmp", AtomicFile::Found{true, 0640});
+    FileBatch batch(folder);
+    AtomicFile replacing(batch, "old.bmp", AtomicFile::Found{true, 0640});
     write(replacing, "new");
     replacing.commit();
     EXPECT_EQ(contents(root_ / "tiles" / "old.bmp"), "new");
@@ -177,7 +180,7 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
                   std::filesystem::perms::group_read);
 
     // Found free, taken meanwhile: refused, and the other file kept.
-    AtomicFile fresh(folder, "new.bmp", AtomicFile::Found{});
+    AtomicFile fresh(batch, "new.bmp", AtomicFile::Found{});
     write(fresh, "mine");
     std::ofstream(root_ / "tiles" / "new.bmp") << "theirs";
     try {
@@ -186,6 +189,8 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.error(), EEXIST);
     }
+    batch.sync();
+    batch.keep();
     EXPECT_EQ(contents(root_ / "tiles" / "new.bmp"), "theirs");
     EXPECT_EQ(names(root_ / "tiles"), (std::vector<std::string>{"new.bmp", "old.bmp"}));
 }
@@ -205,6 +210,13 @@ TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)
     std::ofstream(root_ / "a" / "b" / "kept") << "x";
     again.removeCreated();
     EXPECT_EQ(names(root_ / "a" / "b"), std::vector<std::string>{"kept"});
+
+    // A folder someone else made in the place of one it made is not its own.
+    const Folder replaced = Folder::create((root_ / "x" / "y").string());
+    std::filesystem::remove(root_ / "x" / "y");
+    std::filesystem::create_directory(root_ / "x" / "y");
+    replaced.removeCreated();
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "x" / "y"));
 
     std::ofstream(root_ / "file") << "x";
     try {
@@ -256,7 +268,8 @@ TEST_F(AtomicFileTest, PermissionBitsThatCannotBeSetFailTheCreation)
                 [&] { AtomicFile file(target.string()); },
                 [&] { AtomicFile file(folder, "out.bmp", AtomicFile::Options{}); },
                 [&] {
-                    AtomicFile file(folder, "out.bmp", AtomicFile::Found{true, 0640});
+                    FileBatch batch(folder);
+                    AtomicFile file(batch, "out.bmp", AtomicFile::Found{true, 0640});
                 },
             };
             for (const auto& make : makers) {
@@ -280,39 +293,6 @@ TEST_F(AtomicFileTest, PermissionBitsThatCannotBeSetFailTheCreation)
         EXPECT_EQ(names(root_), std::vector<std::string>{"out.bmp"});
         EXPECT_EQ(contents(target), "old");
     }
-}
-
-// The named temporaries of a process killed outright are found and removed;
-// those of a live process are not.
-TEST_F(AtomicFileTest, TemporaryNamesOfAKilledProcessAreRemovedLater)
-{
-    const int folder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int fd = -1;
-        TemporaryName name = TemporaryName::create(folder, fd);
-        ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(names(root_).size(), 1u);
-    const std::string stale = names(root_).front();
-    EXPECT_EQ(stale.rfind(".palcut-", 0), 0u) << stale;
-
-    int fd = -1;
-    {
-        TemporaryName live = TemporaryName::create(folder, fd);
-        ASSERT_TRUE(live);
-        removeStaleTemporaries(folder);
-        EXPECT_EQ(names(root_), std::vector<std::string>{live.name()});
-        ::close(fd);
-    }
-    EXPECT_EQ(names(root_), std::vector<std::string>{});
-    ::close(folder);
 }
 
 TEST_F(AtomicFileTest, ASignalHandlerCanRemoveTheTemporaryNames)

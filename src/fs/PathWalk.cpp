@@ -1,0 +1,325 @@
+#include "PathWalk.h"
+
+#include "FileKind.h"
+#include "image/FileErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace palcut::fs {
+
+using image::EFCreateError;
+using image::EWriteError;
+using image::systemReason;
+
+namespace {
+
+// As many links as the kernel follows in one lookup.
+constexpr int MaxLinks = 40;
+
+std::string joined(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// "mallory (uid 1001)", or "uid 1001" for a user the system cannot name.
+std::string ownerName(uid_t uid)
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    const std::string number = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        return std::string(found->pw_name) + " (" + number + ")";
+    return number;
+}
+
+// The walk's position: the folder reached, open for lookups only (a folder
+// we may search but not read can be passed through), and the names left.
+class Walk {
+public:
+    explicit Walk(const std::string& path) : path_(path)
+    {
+        const bool absolute = path.starts_with('/');
+        here_ = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (here_ < 0)
+            throw failure(errno);
+        // assign(n, c): GCC 12 at -O3 wrongly warns of overlap (-Wrestrict)
+        // when a short literal is assigned to a string here.
+        walked_.assign(absolute ? 1 : 0, '/');
+        push(path, -1);
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk()
+    {
+        if (here_ >= 0)
+            ::close(here_);
+    }
+
+    // A name still to walk, and the link whose target it came from (-1: the
+    // path itself).
+    struct Part {
+        std::string name;
+        int link = -1;
+    };
+
+    bool done() const { return parts_.empty(); }
+    Part take()
+    {
+        Part part = std::move(parts_.back());
+        parts_.pop_back();
+        return part;
+    }
+    void putBack(Part part) { parts_.push_back(std::move(part)); }
+    int here() const { return here_; }
+
+    // Steps into the folder `name`; false when it is no folder to step into
+    // (errno says why).
+    bool enter(const std::string& name)
+    {
+        const int next = ::openat(here_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return false;
+        ::close(std::exchange(here_, next));
+        walked_ = joined(walked_, name);
+        return true;
+    }
+
+    // Follows the link `part` names, if the rule allows it.
+    void follow(const Part& part, const struct stat& link)
+    {
+        const std::string linkPath = joined(walked_, part.name);
+        if (links_.size() >= MaxLinks)
+            throw failure(ELOOP);
+        struct stat folder {};
+        if (::fstat(here_, &folder) != 0)
+            throw failure(errno);
+        constexpr mode_t Shared = S_ISVTX | S_IWOTH;
+        if ((folder.st_mode & Shared) == Shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid)
+            throw EFCreateError(path_,
+                                subject(linkPath) + " a symbolic link owned by " + ownerName(link.st_uid) +
+                                    " in a sticky folder that anyone may write to, where only links owned by you "
+                                    "or by the folder's owner are followed");
+        std::string target(std::size_t(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+        ssize_t length = 0;
+        while ((length = ::readlinkat(here_, part.name.c_str(), target.data(), target.size())) >= 0 &&
+               std::size_t(length) == target.size())
+            target.resize(target.size() * 2);
+        if (length < 0)
+            throw failure(errno);
+        target.resize(std::size_t(length));
+        links_.push_back({linkPath, target});
+        if (target.starts_with('/')) {
+            const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (root < 0)
+                throw failure(errno);
+            ::close(std::exchange(here_, root));
+            walked_.assign(1, '/');
+        }
+        push(target, int(links_.size()) - 1);
+    }
+
+    // The folder reached, open for reading.
+    int openHere() const
+    {
+        const int fd = ::openat(here_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw failure(errno);
+        return fd;
+    }
+
+    EFCreateError failure(int error) const { return EFCreateError(path_, systemReason(error), error); }
+
+    // `part` is missing; when a link led to it, say which.
+    EFCreateError missing(const Part& part) const
+    {
+        if (part.link < 0)
+            return failure(ENOENT);
+        const auto& [linkPath, target] = links_[std::size_t(part.link)];
+        return EFCreateError(path_, subject(linkPath) + " a symbolic link to " + target + ", which does not exist",
+                             ENOENT);
+    }
+
+    // `part` is there but no folder.
+    EFCreateError notAFolder(const Part& part, mode_t mode) const
+    {
+        if (done() && part.link < 0)
+            return EFCreateError(path_, "it is " + describeKind(mode), ENOTDIR);
+        return EFCreateError(path_, joined(walked_, part.name) + " is " + describeKind(mode), ENOTDIR);
+    }
+
+private:
+    // "it is" for the path itself, "PATH is" for a link on the way.
+    std::string subject(const std::string& linkPath) const
+    {
+        return linkPath == path_ || "./" + linkPath == path_ ? "it is" : linkPath + " is";
+    }
+
+    // The names of `text`, to be walked before those already waiting.
+    void push(const std::string& text, int link)
+    {
+        std::vector<Part> names;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('/', start), text.size());
+            std::string name = text.substr(start, end - start);
+            if (!name.empty() && name != ".")
+                names.push_back({std::move(name), link});
+            start = end + 1;
+        }
+        parts_.insert(parts_.end(), std::make_move_iterator(names.rbegin()), std::make_move_iterator(names.rend()));
+    }
+
+    std::string path_;
+    int here_ = -1;
+    std::string walked_;  // the path of `here_` as walked, for messages
+    std::vector<Part> parts_;  // the next name last
+    struct Followed {
+        std::string path;
+        std::string target;
+    };
+    std::vector<Followed> links_;
+};
+
+// Takes the step to `part` when it is a folder or a link the rule allows;
+// false when it is missing (errno ENOENT).
+bool step(Walk& walk, const Walk::Part& part)
+{
+    if (walk.enter(part.name))
+        return true;
+    const int error = errno;
+    struct stat info {};
+    if (::fstatat(walk.here(), part.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw walk.failure(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        walk.follow(part, info);
+        return true;
+    }
+    if (!S_ISDIR(info.st_mode))
+        throw walk.notAFolder(part, info.st_mode);
+    throw walk.failure(error);
+}
+
+// Whether a name stands for a folder whatever the folder holds.
+bool namesAFolder(const std::string& name)
+{
+    return name.empty() || name == "." || name == "..";
+}
+
+}  // namespace
+
+MadeFolders::MadeFolders(MadeFolders&& other) noexcept : made_(std::move(other.made_))
+{
+    other.made_.clear();
+}
+
+MadeFolders::~MadeFolders()
+{
+    for (const Made& made : made_)
+        ::close(made.parent);
+}
+
+void MadeFolders::add(int parent, std::string name)
+{
+    struct stat info {};
+    ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+    made_.push_back({parent, std::move(name), info.st_dev, info.st_ino});
+}
+
+void MadeFolders::removeAll() const noexcept
+{
+    for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+        struct stat info {};
+        if (::fstatat(made->parent, made->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            info.st_dev != made->device || info.st_ino != made->inode ||
+            ::unlinkat(made->parent, made->name.c_str(), AT_REMOVEDIR) != 0)
+            return;
+    }
+}
+
+void MadeFolders::sync(const std::string& path) const
+{
+    for (const Made& made : made_) {
+        const int parent = ::openat(made.parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = parent >= 0 && ::fsync(parent) == 0;
+        const int error = errno;
+        if (parent >= 0)
+            ::close(parent);
+        if (!synced)
+            throw EWriteError(path + ": " + systemReason(error), error);
+    }
+}
+
+int openFolderAt(const std::string& path, MadeFolders* made)
+{
+    if (path.empty())
+        throw EFCreateError(path, systemReason(ENOENT), ENOENT);
+    Walk walk(path);
+    // A name made and taken again by someone else costs a round each.
+    for (int rounds = 0; !walk.done();) {
+        Walk::Part part = walk.take();
+        if (part.name == "..") {
+            if (!walk.enter(part.name))
+                throw walk.failure(errno);
+            continue;
+        }
+        if (step(walk, part))
+            continue;
+        if (made == nullptr || part.link >= 0)
+            throw walk.missing(part);
+        if (::mkdirat(walk.here(), part.name.c_str(), 0777) == 0) {
+            const int parent = ::dup(walk.here());
+            if (parent < 0) {
+                const int error = errno;
+                ::unlinkat(walk.here(), part.name.c_str(), AT_REMOVEDIR);
+                throw walk.failure(error);
+            }
+            made->add(parent, part.name);
+        } else if (errno != EEXIST || ++rounds > MaxLinks) {
+            throw walk.failure(errno);
+        }
+        walk.putBack(std::move(part));
+    }
+    return walk.openHere();
+}
+
+FileInFolder openFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (namesAFolder(slash == std::string::npos ? path : path.substr(slash + 1)))
+        throw EFCreateError(path, systemReason(EISDIR), EISDIR);
+    Walk walk(path);
+    bool throughLink = false;
+    for (;;) {
+        // A link to "/" or "." leaves no name.
+        if (walk.done())
+            throw EFCreateError(path, systemReason(EISDIR), EISDIR);
+        Walk::Part part = walk.take();
+        if (!walk.done()) {
+            if (part.name == ".." ? !walk.enter(part.name) : !step(walk, part))
+                throw part.name == ".." ? walk.failure(errno) : walk.missing(part);
+            continue;
+        }
+        // The last name, possibly one a link led to.
+        if (namesAFolder(part.name))
+            throw EFCreateError(path, systemReason(EISDIR), EISDIR);
+        struct stat info {};
+        if (::fstatat(walk.here(), part.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            walk.follow(part, info);
+            throughLink = true;
+            continue;
+        }
+        return {walk.openHere(), std::move(part.name), throughLink};
+    }
+}
+
+}  // namespace palcut::fs
