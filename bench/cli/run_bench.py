@@ -21,8 +21,8 @@ Jobs (--only picks some):
              plain_tiles creating, writing and closing the same files with one
              sync, and 1,000 runs of `palcut-cli cut`, one for each region.
   png-cut    cut 4096 x 4096 from an 8192 x 8192 PNG sheet, written as PNG,
-             against Pillow at its default zlib level and at palcut-cli's
-             level 2 (which shows how much of the lead that choice alone makes).
+             against Pillow at its default zlib level (palcut-cli's too) and
+             at level 2 (which shows what a faster setting alone would give).
 
 Each job runs on sheets of random indices over 256 colours and on sprite sheets
 of 16 and 64 colours spread over the palette (--sheets picks some). Runs of the
