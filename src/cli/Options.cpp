@@ -381,7 +381,7 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
     app.footer("Existing output files are replaced only with --force, and only regular files. No "
                "command leaves a partly written file behind, also when interrupted by SIGINT, "
                "SIGTERM or SIGHUP (a command writing many files then also removes those and the "
-               "folders it made, and slice puts back the files it replaced). Errors go to stderr; the "
+               "folders it made, and puts back the files it replaced). Errors go to stderr; the "
                "exit status is 0 on success, 1 when the work failed, 2 for a usage error and 128 + the "
                "signal's number when interrupted.");
 

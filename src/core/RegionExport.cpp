@@ -5,6 +5,7 @@
 
 #include "fs/AtomicFile.h"
 #include "fs/FileKind.h"
+#include "fs/FileBatch.h"
 #include "fs/Folder.h"
 #include "image/FileErrors.h"
 
@@ -138,33 +139,32 @@ std::string RegionExport::dataText() const
 bool RegionExport::write(bool replace, const Progress& progress)
 {
     existing_.check(replace);
-    // A deque: files keep their folder by reference.
+    // Deques: a batch keeps its folder, and a file its batch, by reference.
     std::deque<fs::Folder> folders;
-    // The files this run created, by folder and name, to remove again on failure or cancel.
-    std::vector<std::size_t> created;
+    std::deque<fs::FileBatch> batches;
     const auto takeBack = [&] {
-        for (const std::size_t i : created)
-            ::unlinkat(folders[places_[i].folder].fd(), places_[i].name.c_str(), 0);
+        for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
+            batch->rollback();
         for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
             folder->removeCreated();
     };
     try {
-        for (const Subfolder& sub : subfolders_)
+        for (const Subfolder& sub : subfolders_) {
             folders.push_back(fs::Folder::create(sub.path));
+            batches.emplace_back(folders.back());
+        }
         const long long total = static_cast<long long>(frames_.size());
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const Place& place = places_[i];
             const std::vector<std::uint8_t> bytes =
                 encodePicture(cutter_.cut(frames_[i].rect, plans_[i]), formatForName(place.name));
-            const fs::AtomicFile::Found found = existing_.found(i);
-            fs::AtomicFile file(folders[place.folder], place.name, found);
+            fs::AtomicFile file(batches[place.folder], place.name, existing_.found(i));
             file.write(bytes);
             file.commit();
-            if (!found.exists)
-                created.push_back(i);
-            // One sync for all the files, before the run can be reported done.
+            // All on disk before the run can be reported done.
             if (static_cast<long long>(i) + 1 == total)
-                folders.front().sync();
+                for (fs::FileBatch& batch : batches)
+                    batch.sync();
             if (progress && !progress(static_cast<long long>(i) + 1, total)) {
                 takeBack();
                 return false;
@@ -181,6 +181,8 @@ bool RegionExport::write(bool replace, const Progress& progress)
         takeBack();
         throw;
     }
+    for (fs::FileBatch& batch : batches)
+        batch.keep();
     return true;
 }
 

@@ -38,8 +38,9 @@ struct RegionExportRequest {
 // creates the folder and the subfolders that names with a '/' ask for (a
 // subfolder's name that holds a symbolic link or anything but a folder is
 // refused while planning), writes the files, syncs them once, and writes the
-// data file last; a failure or a cancel removes every file and folder the run
-// made.
+// data file last, as one fs::FileBatch for each folder: a failure or a
+// cancel puts back every file the run replaced and removes every file and
+// folder it made, and nothing that someone else wrote meanwhile.
 class RegionExport {
 public:
     // Throws RegionError for names fileNamesOf refuses and for more regions
@@ -66,8 +67,8 @@ public:
 
     // Writes the files; existing ones are replaced only when `replace` is set,
     // and only regular files. Returns false when cancelled. Throws on failure
-    // (OutputError, or the file library's errors). Either way nothing this
-    // run wrote is left behind.
+    // (OutputError, or the file library's errors). Either way the folders are
+    // left as the run found them.
     bool write(bool replace, const Progress& progress = {});
 
 private:

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,31 @@ TEST_F(RegionExportTest, ACancelledRunLeavesNothingAndAFinishedOneEverything)
     EXPECT_EQ(again.firstExisting(), (root_ / "out" / "a.bmp").string());
     EXPECT_THROW(again.write(false), OutputError);
     EXPECT_TRUE(again.write(true));
+}
+
+TEST_F(RegionExportTest, AReplacingRunThatIsCancelledPutsEveryOldFileBack)
+{
+    const std::vector<NamedRegion> regions{{"a", {0, 0, 2, 2}}, {"deep/b", {3, 0, 3, 2}}, {"c", {0, 2, 6, 1}}};
+    fs::create_directories(root_ / "out" / "deep");
+    const std::vector<std::string> names{"a.bmp", "deep/b.bmp"};
+    for (const std::string& name : names)
+        std::ofstream(root_ / "out" / name) << "old " << name;
+
+    RegionExport replacing(Sheet, request(regions));
+    EXPECT_EQ(replacing.existingFiles(), 2);
+    EXPECT_FALSE(replacing.write(true, [](long long written, long long) { return written < 3; }));
+    for (const std::string& name : names) {
+        std::ifstream in(root_ / "out" / name);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "old " + name);
+    }
+    EXPECT_FALSE(fs::exists(root_ / "out" / "c.bmp"));
+    EXPECT_FALSE(fs::exists(root_ / "out" / "sheet.json"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "out"))
+        left.push_back(entry.path().lexically_relative(root_ / "out").string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.bmp", "deep", "deep/b.bmp"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+#include <cstdlib>
+
 using palcut::core::Rect;
 
 Q_DECLARE_METATYPE(Rect)
@@ -72,13 +74,20 @@ void KeysTest::arrowsReachTheWindowAndDoNotScroll()
     QScrollBar* vertical = active.ui.ScrollBox1->verticalScrollBar();
     QVERIFY(horizontal->maximum() > 0);
     QVERIFY(vertical->maximum() > 0);
+    // The frame in view, at the far corner, where it makes the picture area's
+    // edge: the view follows the frame's one-pixel step there, but never
+    // scrolls by a scroll bar's step.
+    horizontal->setValue(horizontal->maximum());
+    vertical->setValue(vertical->maximum());
+    const int left = horizontal->value();
+    const int top = vertical->value();
 
     active.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers), autoRepeat);
     QCOMPARE(active.frame(), frame);
     QCOMPARE(active.readOuts(), WindowFixture::readOutsOf(frame));
     QCOMPARE(active.ui.MaskImage->geometry(), QRect(frame.left, frame.top, frame.width, frame.height));
-    QCOMPARE(horizontal->value(), 0);
-    QCOMPARE(vertical->value(), 0);
+    QVERIFY2(std::abs(horizontal->value() - left) <= 1, qPrintable(QString::number(horizontal->value() - left)));
+    QVERIFY2(std::abs(vertical->value() - top) <= 1, qPrintable(QString::number(vertical->value() - top)));
     QVERIFY(active.form.hasFocus());
 }
 

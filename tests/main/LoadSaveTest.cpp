@@ -343,17 +343,21 @@ void LoadSaveTest::selectedImageIsCentredAndClipped_data()
 {
     QTest::addColumn<int>("zoom");
     QTest::addColumn<Rect>("frame");
-    QTest::addRow("smaller than the area") << 1 << Rect{1, 2, 10, 7};
-    QTest::addRow("larger than the area") << 1 << Rect{0, 0, 300, 260};
-    // At the picture area's zoom, each pixel a square of zoom × zoom.
-    QTest::addRow("smaller at 8x") << 8 << Rect{1, 2, 10, 7};
-    QTest::addRow("larger at 8x") << 8 << Rect{3, 1, 40, 30};
+    QTest::addColumn<int>("cutOutZoom");
+    QTest::addRow("smaller than the area") << 1 << Rect{1, 2, 10, 7} << 1;
+    QTest::addRow("larger than the area") << 1 << Rect{0, 0, 300, 260} << 1;
+    // Each pixel a square of the cut-out's zoom: the view's where the cut-out
+    // fits there or not even at 1 ×, otherwise the largest at which it fits.
+    QTest::addRow("smaller at 8x") << 8 << Rect{1, 2, 10, 7} << 8;
+    QTest::addRow("fits whole at 6x") << 8 << Rect{3, 1, 40, 30} << 6;
+    QTest::addRow("larger at 8x") << 8 << Rect{0, 0, 300, 260} << 8;
 }
 
 void LoadSaveTest::selectedImageIsCentredAndClipped()
 {
     QFETCH(int, zoom);
     QFETCH(Rect, frame);
+    QFETCH(int, cutOutZoom);
 
     Fixture f;
     QVERIFY(f.ready());
@@ -366,15 +370,16 @@ void LoadSaveTest::selectedImageIsCentredAndClipped()
     const QImage shown =
         f.form.grab(QRect(f.ui.SelectImage->mapTo(&f.form, QPoint(0, 0)), f.ui.SelectImage->size())).toImage();
     QCOMPARE(shown.size(), QSize(256, 210));
-    const int left = (256 - frame.width * zoom) / 2;
-    const int top = (210 - frame.height * zoom) / 2;
+    const int left = (256 - frame.width * cutOutZoom) / 2;
+    const int top = (210 - frame.height * cutOutZoom) / 2;
     for (int y = 0; y < 210; ++y) {
         for (int x = 0; x < 256; ++x) {
             const int rx = x - left;
             const int ry = y - top;
-            const bool covered = rx >= 0 && ry >= 0 && rx < frame.width * zoom && ry < frame.height * zoom;
+            const bool covered = rx >= 0 && ry >= 0 && rx < frame.width * cutOutZoom && ry < frame.height * cutOutZoom;
             const QRgb expected = covered
-                ? rgbOf(distinctPalette()[((frame.left + rx / zoom) * 3 + (frame.top + ry / zoom) * 5) % 256])
+                ? rgbOf(
+                      distinctPalette()[((frame.left + rx / cutOutZoom) * 3 + (frame.top + ry / cutOutZoom) * 5) % 256])
                 : Dark;
             if (shown.pixel(x, y) != expected)
                 QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
