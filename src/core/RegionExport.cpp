@@ -50,7 +50,7 @@ int openSubfolder(int parent, const std::string& name, const std::string& path)
 }  // namespace
 
 RegionExport::RegionExport(const image::Bitmap& picture, RegionExportRequest request)
-    : picture_(picture), request_(std::move(request)), cutter_(picture), existing_(request_.regions.size() + 1)
+    : request_(std::move(request)), cutter_(picture), existing_(request_.regions.size() + 1)
 {
     const std::vector<NamedRegion>& regions = request_.regions;
     if (static_cast<long long>(regions.size()) > request_.maxRegions)

@@ -88,7 +88,6 @@ private:
     void lookAtFiles();
     void lookInFolders();
 
-    const image::Bitmap& picture_;
     RegionExportRequest request_;
     IndexedCut cutter_;
     std::vector<OutputPlan> plans_;
