@@ -143,7 +143,7 @@ TEST_F(PictureFileTest, APictureThatIsNotEightBitIsReadNoFurtherThanItsHeader)
         std::vector<std::uint8_t> bytes{'B', 'M'};
         const auto put = [&bytes](std::uint32_t value, int size) {
             for (int i = 0; i < size; ++i)
-                bytes.push_back(std::uint8_t(value >> (8 * i)));
+                bytes.push_back(i < 4 ? std::uint8_t(value >> (8 * i)) : std::uint8_t(0));
         };
         put(54 + std::uint32_t(pixelBytes), 4);
         put(0, 4);

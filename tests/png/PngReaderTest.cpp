@@ -444,7 +444,9 @@ TEST(PngReader, TheHeaderIsKnownBeforeAnyPixelIsRead)
     // the damage shows when the pixels are read.
     std::vector<Chunk> chunks = chunksOf(encode(sample(8)));
     chunkOf(chunks, "IDAT").data[0] = 0;
-    PngReader damaged = PngReader::over(fileOf(chunks));
+    // The reader reads from the bytes it is given, which must outlive it.
+    const std::vector<std::uint8_t> damagedFile = fileOf(chunks);
+    PngReader damaged = PngReader::over(damagedFile);
     EXPECT_EQ(damaged.header().format, PixelFormat::pf8bit);
     EXPECT_THROW(damaged.read(), EInvalidPng);
 }
