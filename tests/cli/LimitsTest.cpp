@@ -1,6 +1,7 @@
 // Inputs palcut-cli must not be tricked by, and limits that follow bytes: a
 // tiny file claiming a huge picture, frames it could not read back, grids of
 // too many tiles, non-regular inputs, and messages that say why.
+#include "AddressSanitizer.h"
 #include "Fixtures.h"
 #include "RunCli.h"
 
@@ -41,18 +42,6 @@ std::vector<std::uint8_t> claim(int width, int height, int bits, int tableEntrie
     b.resize(b.size() + pixelBytes);
     return b;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 TEST(Limits, TheByteCapCountsThePaddingOfNarrowRows)
 {

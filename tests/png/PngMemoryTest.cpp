@@ -3,6 +3,7 @@
 // with it, so that no file makes the reader take more than the cap and a
 // small constant. Each file is read in a child process whose address space is
 // limited to what the process already had, the caps and a margin.
+#include "AddressSanitizer.h"
 #include "PngChunks.h"
 #include "image/FileErrors.h"
 #include "image/Limits.h"
@@ -20,18 +21,6 @@
 
 namespace palcut::png {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 // What the reader takes besides the caps: libspng's and zlib's own state, the
 // reader's read-ahead block, the message.
