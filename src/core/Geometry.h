@@ -21,6 +21,22 @@ struct Rect {
     {
         return !empty() && p.x >= left && p.y >= top && p.x - left < width && p.y - top < height;
     }
+    // The part both hold: empty, at this one's top-left corner, when they
+    // share no pixel.
+    Rect intersected(Rect other) const
+    {
+        const long long l = left > other.left ? left : other.left;
+        const long long t = top > other.top ? top : other.top;
+        const long long r = (long long)left + width < (long long)other.left + other.width
+            ? (long long)left + width
+            : (long long)other.left + other.width;
+        const long long b = (long long)top + height < (long long)other.top + other.height
+            ? (long long)top + height
+            : (long long)other.top + other.height;
+        if (empty() || other.empty() || r <= l || b <= t)
+            return {left, top, 0, 0};
+        return {int(l), int(t), int(r - l), int(b - t)};
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 namespace palcut::core {
@@ -72,6 +74,38 @@ std::vector<NamedRegion> numberedRegions(std::span<const Rect> boxes, std::strin
         regions.push_back({std::string(base) + "_" + std::string(width - number.size(), '0') + number, boxes[n]});
     }
     return regions;
+}
+
+std::vector<std::string> newRegionNames(const RegionList& list, std::string_view base, std::size_t count)
+{
+    // A number the list holds in any padding is taken: "sheet_007" takes 7.
+    const std::string prefix = std::string(base) + "_";
+    std::size_t width = 1;
+    std::unordered_set<std::size_t> taken;
+    for (const NamedRegion& region : list.regions()) {
+        const std::string_view name = region.name;
+        if (name.size() <= prefix.size() || !name.starts_with(prefix) ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos)
+            continue;
+        const std::string_view digits = name.substr(prefix.size());
+        width = std::max(width, digits.size());
+        std::size_t n = 0;
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), n).ec == std::errc())
+            taken.insert(n);
+    }
+    std::vector<std::size_t> numbers;
+    for (std::size_t n = 0; numbers.size() < count; ++n)
+        if (!taken.contains(n))
+            numbers.push_back(n);
+    if (!numbers.empty())
+        width = std::max(width, std::to_string(numbers.back()).size());
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (const std::size_t n : numbers) {
+        const std::string number = std::to_string(n);
+        names.push_back(prefix + std::string(width - number.size(), '0') + number);
+    }
+    return names;
 }
 
 }  // namespace palcut::core

@@ -3,7 +3,9 @@
 #include "Geometry.h"
 #include "RegionList.h"
 
+#include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,5 +20,11 @@ void sortInReadingOrder(std::vector<Rect>& boxes);
 // The boxes as regions named "<base>_<n>", n counting from 0 in the boxes'
 // order, zero-padded to the width of the largest n.
 std::vector<NamedRegion> numberedRegions(std::span<const Rect> boxes, std::string_view base);
+
+// Names for `count` regions to join a list: "<base>_<n>" with the smallest
+// numbers whose names the list does not hold, zero-padded as the list's own
+// names of that form are (or to the width of the largest n, when wider), so
+// that they sort with those.
+std::vector<std::string> newRegionNames(const RegionList& list, std::string_view base, std::size_t count);
 
 }  // namespace palcut::core

@@ -10,6 +10,8 @@ enum class Change : unsigned {
     Analysis = 1u << 3,  // the analysed region, its used colours, their count and bit depth
     Written = 1u << 4,  // what "Save Image" writes: its palette and the colour kept first
     Tiles = 1u << 5,
+    Regions = 1u << 6,  // the regions: their number, names and rectangles
+    CurrentRegion = 1u << 7,  // which region is the frame
 };
 
 // The parts an operation changed, so that whatever shows the sheet refreshes

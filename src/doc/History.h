@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/RegionList.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,12 +19,18 @@ struct ViewPlace {
     friend bool operator==(const ViewPlace&, const ViewPlace&) = default;
 };
 
+// The regions as one step of the history holds them: a list is never changed
+// once a step holds it, so that steps share it until the regions change, and
+// two states hold the same regions when they hold the same list.
+using RegionsShot = std::shared_ptr<const core::RegionList>;
+
 // What a step of the history puts back: the sheet's state that the user
-// edits, and the view's place for a step that moved the view. Further parts of
-// the sheet that become undoable (the list of regions) join it here.
+// edits, and the view's place for a step that moved the view.
 struct Edits {
     core::Rect frame;
     std::optional<ViewPlace> view;
+    RegionsShot regions;
+    std::optional<std::size_t> current;  // the region that is the frame
     friend bool operator==(const Edits&, const Edits&) = default;
 };
 

@@ -1,11 +1,30 @@
 #include "doc/Sheet.h"
 
+#include "core/DataFile.h"
+#include "core/ReadingOrder.h"
+#include "core/Trim.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
 namespace palcut::doc {
 
-Sheet::Sheet()
+namespace {
+
+core::Rect pictureRect(const image::Bitmap& picture)
+{
+    return {0, 0, picture.width(), picture.height()};
+}
+
+bool inside(core::Rect rect, core::Rect bounds)
+{
+    return !rect.empty() && rect.intersected(bounds) == rect;
+}
+
+}  // namespace
+
+Sheet::Sheet() : regions_(std::make_shared<core::RegionList>()), stepStart_(edits())
 {
     analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
 }
@@ -16,13 +35,28 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
     if (loaded.picture.pixelFormat() != image::PixelFormat::pf8bit)
         return {true, {}};
     picture_ = std::move(loaded.picture);
+    const bool again = fileName == fileName_;
     fileName_ = fileName;
     format_ = loaded.format;
     palette_ = core::paletteTableOf(picture_);
     keptFirst_.reset();
+    Changes changed = Change::Picture | Change::Palette | Change::Written;
+    if (current_) {
+        current_.reset();
+        changed |= Change::CurrentRegion;
+    }
+    if (!regions_->empty()) {
+        auto kept = std::make_shared<core::RegionList>();
+        if (again)
+            for (const core::NamedRegion& region : regions_->regions())
+                if (inside(region.rect, pictureRect(picture_)))
+                    kept->add(region);
+        regions_ = std::move(kept);
+        changed |= Change::Regions;
+    }
+    spriteSearch_.background = core::defaultBackgroundEntry(picture_, keptFirst_);
     history_.clear();
     stepStart_ = edits();
-    const Changes changed = Change::Picture | Change::Palette | Change::Written;
     if (analysis_.done)
         return {false, changed | analyse(), std::move(loaded.warnings)};
     analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
@@ -34,7 +68,195 @@ Changes Sheet::setFrame(core::Rect frame)
     if (frame == frame_)
         return {};
     frame_ = frame;
-    return Change::Frame;
+    if (!current_)
+        return Change::Frame;
+    const core::Rect rect = frame.intersected(pictureRect(picture_));
+    if (rect.empty()) {
+        current_.reset();
+        return Change::Frame | Change::CurrentRegion;
+    }
+    if (rect == (*regions_)[*current_].rect)
+        return Change::Frame;
+    changeRegions().setRect(*current_, rect);
+    return Change::Frame | Change::Regions;
+}
+
+core::RegionList& Sheet::changeRegions()
+{
+    if (regions_.use_count() > 1)
+        regions_ = std::make_shared<core::RegionList>(*regions_);
+    return *regions_;
+}
+
+template <class Operation>
+auto Sheet::regionStep(Operation&& operation)
+{
+    endStep();
+    auto result = operation();
+    endStep();
+    return result;
+}
+
+std::string Sheet::baseName() const
+{
+    return std::filesystem::path(fileName_).stem().string();
+}
+
+core::Background Sheet::background() const
+{
+    return core::Background(picture_, spriteSearch_.background);
+}
+
+Changes Sheet::addRegion()
+{
+    return regionStep([&]() -> Changes {
+        const core::Rect rect = frame_.intersected(pictureRect(picture_));
+        if (rect.empty())
+            return {};
+        const std::string name = core::newRegionNames(*regions_, baseName(), 1).front();
+        changeRegions().add({name, rect});
+        Changes changed = Change::Regions;
+        if (current_) {
+            current_.reset();
+            changed |= Change::CurrentRegion;
+        }
+        if (frame_ != rect) {
+            frame_ = rect;
+            changed |= Change::Frame;
+        }
+        return changed;
+    });
+}
+
+Changes Sheet::selectRegion(std::optional<std::size_t> index)
+{
+    return regionStep([&]() -> Changes {
+        if (index == current_)
+            return {};
+        current_ = index;
+        Changes changed = Change::CurrentRegion;
+        if (index && frame_ != (*regions_)[*index].rect) {
+            frame_ = (*regions_)[*index].rect;
+            changed |= Change::Frame;
+        }
+        return changed;
+    });
+}
+
+Changes Sheet::renameRegion(std::size_t index, const std::string& name)
+{
+    return regionStep([&]() -> Changes {
+        if (name.empty() || (*regions_)[index].name == name || regions_->find(name))
+            return {};
+        changeRegions().rename(index, name);
+        return Change::Regions;
+    });
+}
+
+Changes Sheet::removeRegion(std::size_t index)
+{
+    return regionStep([&]() -> Changes {
+        changeRegions().remove(index);
+        Changes changed = Change::Regions;
+        if (current_ == index) {
+            current_.reset();
+            changed |= Change::CurrentRegion;
+        } else if (current_ && *current_ > index) {
+            --*current_;
+            changed |= Change::CurrentRegion;
+        }
+        return changed;
+    });
+}
+
+Sheet::Found Sheet::findSprites(const core::SpriteSearch& search, bool replace)
+{
+    std::vector<core::Rect> boxes = core::findSprites(picture_, search);
+    spriteSearch_ = search;
+    return regionStep([&]() -> Found {
+        const std::size_t found = boxes.size();
+        if (!replace)
+            std::erase_if(boxes, [&](core::Rect box) {
+                return std::ranges::any_of(regions_->regions(), [&](const core::NamedRegion& kept) {
+                    return !box.intersected(kept.rect).empty();
+                });
+            });
+        if (replace && regions_->empty() && boxes.empty())
+            return {{}, found, 0};
+        auto regions = std::make_shared<core::RegionList>(replace ? core::RegionList() : *regions_);
+        const std::vector<std::string> names = core::newRegionNames(*regions, baseName(), boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            regions->add({names[i], boxes[i]});
+        regions_ = std::move(regions);
+        Changes changed = Change::Regions;
+        if (replace && current_) {
+            current_.reset();
+            changed |= Change::CurrentRegion;
+        }
+        return {changed, found, boxes.size()};
+    });
+}
+
+Changes Sheet::frameSpriteAt(core::Point point)
+{
+    core::SpriteSearch search = spriteSearch_;
+    search.area.reset();
+    const std::optional<core::Rect> box = core::spriteAt(picture_, search, point);
+    if (!box)
+        return {};
+    Changes changed;
+    if (current_) {
+        current_.reset();
+        changed |= Change::CurrentRegion;
+    }
+    return changed | setFrame(*box);
+}
+
+Changes Sheet::trimFrame()
+{
+    return setFrame(core::trim(picture_, background(), frame_));
+}
+
+std::pair<Changes, std::size_t> Sheet::trimRegions()
+{
+    const core::Background ground = background();
+    return regionStep([&]() -> std::pair<Changes, std::size_t> {
+        std::size_t trimmed = 0;
+        for (std::size_t i = 0; i < regions_->size(); ++i) {
+            const core::Rect rect = core::trim(picture_, ground, (*regions_)[i].rect);
+            if (!rect.empty() && rect != (*regions_)[i].rect) {
+                changeRegions().setRect(i, rect);
+                ++trimmed;
+            }
+        }
+        if (trimmed == 0)
+            return {{}, 0};
+        Changes changed = Change::Regions;
+        if (current_ && frame_ != (*regions_)[*current_].rect) {
+            frame_ = (*regions_)[*current_].rect;
+            changed |= Change::Frame;
+        }
+        return {changed, trimmed};
+    });
+}
+
+Changes Sheet::loadRegions(std::string_view dataText)
+{
+    const std::string extension = format_ == core::PictureFormat::Png ? ".png" : ".bmp";
+    std::vector<core::NamedRegion> read =
+        core::readDataFile(dataText, {picture_.width(), picture_.height(), extension, "", core::DefaultMaxTiles});
+    return regionStep([&]() -> Changes {
+        auto regions = std::make_shared<core::RegionList>();
+        for (core::NamedRegion& region : read)
+            regions->add(std::move(region));
+        regions_ = std::move(regions);
+        Changes changed = Change::Regions;
+        if (current_) {
+            current_.reset();
+            changed |= Change::CurrentRegion;
+        }
+        return changed;
+    });
 }
 
 void Sheet::endStep(int run)
@@ -46,7 +268,11 @@ void Sheet::endStep(int run)
 void Sheet::viewStep(ViewPlace before, ViewPlace after)
 {
     endStep();
-    history_.add({frame_, before}, {frame_, after});
+    Edits from = edits();
+    Edits to = from;
+    from.view = before;
+    to.view = after;
+    history_.add(from, to);
 }
 
 Sheet::Undone Sheet::undo()
@@ -65,7 +291,19 @@ Sheet::Undone Sheet::restore(const std::optional<Edits>& edits)
 {
     if (!edits)
         return {};
-    const Changes changed = setFrame(edits->frame);
+    Changes changed;
+    if (edits->frame != frame_) {
+        frame_ = edits->frame;
+        changed |= Change::Frame;
+    }
+    if (edits->regions != regions_) {
+        regions_ = std::const_pointer_cast<core::RegionList>(edits->regions);
+        changed |= Change::Regions;
+    }
+    if (edits->current != current_) {
+        current_ = edits->current;
+        changed |= Change::CurrentRegion;
+    }
     stepStart_ = this->edits();
     return {changed, edits->view};
 }
@@ -108,6 +346,19 @@ core::SliceRequest Sheet::tilesRequest(const std::string& folder) const
             std::filesystem::path(fileName_).stem().string(),
             core::DefaultMaxTiles,
             format_};
+}
+
+core::RegionExportRequest Sheet::regionsRequest(const std::string& folder) const
+{
+    const std::string base = baseName();
+    return {
+        regions_->regions(),
+        {keptFirst_, std::nullopt, false},
+        folder,
+        format_,
+        core::DefaultMaxTiles,
+        (std::filesystem::path(folder) / (base + ".json")).string(),
+        {std::filesystem::path(fileName_).filename().string(), picture_.width(), picture_.height(), PALCUT_VERSION}};
 }
 
 }  // namespace palcut::doc

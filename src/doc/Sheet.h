@@ -1,15 +1,23 @@
 #pragma once
 
+#include "core/Background.h"
 #include "core/Geometry.h"
 #include "core/PaletteTable.h"
 #include "core/PictureFile.h"
+#include "core/RegionExport.h"
+#include "core/RegionList.h"
 #include "core/SliceJob.h"
+#include "core/SpriteFinder.h"
 #include "core/TileLayout.h"
 #include "doc/Analysis.h"
 #include "doc/Changes.h"
 #include "doc/History.h"
 #include "image/Bitmap.h"
 
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +49,15 @@ public:
 
     // The frame, in picture pixels; it may lie partly or wholly off the picture.
     core::Rect frame() const { return frame_; }
+    // The named regions of the picture, each inside it and not empty.
+    const core::RegionList& regions() const { return *regions_; }
+    // The region that is the frame, if any: while it is, whatever changes the
+    // frame changes its rectangle, until the frame is emptied or a region is
+    // made current or none is.
+    std::optional<std::size_t> currentRegion() const { return current_; }
+    // How "Find Sprites" looked last, or will look: by default on the
+    // background defaultBackgroundEntry gives, anywhere, keeping every box.
+    const core::SpriteSearch& spriteSearch() const { return spriteSearch_; }
     // The palette index whose colour the saved files hold at entry 0, whether
     // or not the frame uses it; none by default and after each load.
     std::optional<int> keptFirst() const { return keptFirst_; }
@@ -64,12 +81,56 @@ public:
     };
     // Reads a picture file, BMP or PNG as its first bytes tell, and makes it
     // the current picture with its palette table; the colour kept first is
-    // released. Once anything has been analysed, the frame is analysed again
+    // released. The regions go with the picture they were made on, but when
+    // the same file is read again (the artist changed the sheet) those that
+    // still lie inside the picture stay. Once anything has been analysed, the frame is analysed again
     // at once, so that the analysis and what is saved never mix two pictures.
     // A failed read throws (the readers' exceptions) before anything changed.
     Loaded load(const std::string& fileName);
 
+    // Moves the frame, and the current region with it (to the part of the
+    // frame on the picture); a frame with no part on the picture leaves the
+    // region where it was and makes none current.
     Changes setFrame(core::Rect frame);
+
+    // Each operation on the regions is one step of the history.
+    //
+    // Adds the frame, cut to the picture, as the region "<base>_<n>" with the
+    // first n whose name is free (newRegionNames); the frame is then free to
+    // frame the next one, so no region is current. Nothing when the frame
+    // holds no pixel of the picture.
+    Changes addRegion();
+    // Makes the region the frame; with none, no region is current and the
+    // frame stays where it is.
+    Changes selectRegion(std::optional<std::size_t> index);
+    // Nothing changes when the name is empty or another region's.
+    Changes renameRegion(std::size_t index, const std::string& name);
+    Changes removeRegion(std::size_t index);
+
+    struct Found {
+        Changes changed;
+        std::size_t found = 0;  // the sprites the search found
+        std::size_t added = 0;  // those that became regions
+    };
+    // Finds sprites as core::findSprites does and makes them regions, named
+    // in reading order: in place of the regions there were, or after them,
+    // leaving out each box that overlaps a region kept. The search is kept
+    // for the next one, trimming and spriteAt.
+    Found findSprites(const core::SpriteSearch& search, bool replace);
+    // Frames the box "Find Sprites" would give the sprite under the point,
+    // with the last search's settings but over the whole picture; nothing
+    // when the point is background or outside the picture.
+    Changes frameSpriteAt(core::Point point);
+    // Shrinks the frame to what it holds that is not the last search's
+    // background (core::trim); a frame that holds none becomes empty.
+    Changes trimFrame();
+    // Shrinks every region likewise; one that holds nothing but background
+    // stays as it is. Returns how many changed with what changed.
+    std::pair<Changes, std::size_t> trimRegions();
+    // Puts the regions of a data file (core::readDataFile, for this picture)
+    // in place of the regions there were. Throws core::RegionError, naming
+    // what is wrong, before anything changed.
+    Changes loadRegions(std::string_view dataText);
 
     // The history of the frame: whatever changed it since the last step
     // becomes one step, and with `run` not 0 it joins the step before it of
@@ -112,22 +173,38 @@ public:
     // after the picture's file and in its format.
     core::SliceRequest tilesRequest(const std::string& folder) const;
 
+    // What "Export Regions" writes into `folder`: every region in the
+    // picture's format, with the colour kept first, and the data file
+    // "<base>.json" beside them.
+    core::RegionExportRequest regionsRequest(const std::string& folder) const;
+
 private:
-    Edits edits() const { return {frame_, std::nullopt}; }
+    Edits edits() const { return {frame_, std::nullopt, regions_, current_}; }
     bool pendingStep() const { return edits() != stepStart_; }
     Undone restore(const std::optional<Edits>& edits);
+    // The regions to change: a copy when a step holds them still.
+    core::RegionList& changeRegions();
+    // Ends the step the frame owes, runs an operation on the regions and
+    // makes what it changed a step of its own.
+    template <class Operation>
+    auto regionStep(Operation&& operation);
+    std::string baseName() const;
+    core::Background background() const;
 
     image::Bitmap picture_;
     std::string fileName_;
     core::PictureFormat format_ = core::PictureFormat::Bmp;
     core::PaletteTable palette_{};
     core::Rect frame_ = InitialFrame;
+    std::shared_ptr<core::RegionList> regions_;
+    std::optional<std::size_t> current_;
+    core::SpriteSearch spriteSearch_;
     std::optional<int> keptFirst_;
     core::TileSettings tiles_;
     Analysis analysis_;
     History history_;
     // The state the last step ended with.
-    Edits stepStart_{InitialFrame, std::nullopt};
+    Edits stepStart_;
 };
 
 }  // namespace palcut::doc

@@ -26,6 +26,26 @@ TEST(NumberedRegions, NumbersFromZeroPaddedToTheLargest)
     EXPECT_EQ(numberedRegions(std::vector<Rect>{{1, 2, 3, 4}}, "x").front().rect, (Rect{1, 2, 3, 4}));
 }
 
+TEST(NewRegionNames, TakeTheFreeNumbersPaddedAsTheListIs)
+{
+    RegionList list;
+    EXPECT_EQ(newRegionNames(list, "sheet", 2), (std::vector<std::string>{"sheet_0", "sheet_1"}));
+    for (const char* name : {"sheet_00", "sheet_01", "sheet_03", "sheet_x", "other_7"})
+        list.add({name, {0, 0, 1, 1}});
+    EXPECT_EQ(newRegionNames(list, "sheet", 3), (std::vector<std::string>{"sheet_02", "sheet_04", "sheet_05"}));
+    EXPECT_EQ(newRegionNames(list, "sheet", 98).back(), "sheet_100") << "the largest number pads them all";
+    EXPECT_EQ(newRegionNames(list, "sheet", 98).front(), "sheet_002") << "a number is taken in any padding";
+    EXPECT_TRUE(newRegionNames(list, "sheet", 0).empty());
+}
+
+TEST(RectIntersected, ThePartBothHold)
+{
+    EXPECT_EQ((Rect{0, 0, 10, 10}.intersected({5, -5, 10, 10})), (Rect{5, 0, 5, 5}));
+    EXPECT_EQ((Rect{3, 4, 2, 2}.intersected({10, 10, 2, 2})), (Rect{3, 4, 0, 0}));
+    EXPECT_EQ((Rect{3, 4, 2, 2}.intersected({4, 5, 0, 0})), (Rect{3, 4, 0, 0}));
+    EXPECT_EQ((Rect{2147483600, 0, 47, 1}.intersected({0, 0, 2147483647, 1})), (Rect{2147483600, 0, 47, 1}));
+}
+
 TEST(SortInReadingOrder, RowsFollowTheirOpeners)
 {
     // The tall box at 10 opens the first row; every box whose top lies above

@@ -10,7 +10,7 @@ using core::Rect;
 
 Edits framed(int left)
 {
-    return {Rect{left, 0, 4, 4}, std::nullopt};
+    return {Rect{left, 0, 4, 4}, std::nullopt, {}, std::nullopt};
 }
 
 TEST(History, UndoesAndRedoesStepByStep)

@@ -1,0 +1,250 @@
+#include "doc/Sheet.h"
+
+#include "bmp/BmpFile.h"
+#include "core/RegionError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace palcut::doc {
+namespace {
+
+namespace fs = std::filesystem;
+using core::Rect;
+using image::Bitmap;
+
+// 40 × 24 on index 0: sprites at (2, 2, 4 × 3), (20, 1, 5 × 5) and
+// (3, 12, 6 × 5), and a speck of index 9 at (10, 18), one pixel diagonally
+// away from the last one's box.
+Bitmap sprites(int width = 40)
+{
+    Bitmap picture = Bitmap::indexed(8, width, 24);
+    std::vector<core::PaletteEntry> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(255 - i), 0};
+    picture.setPalette(palette);
+    const auto fill = [&](Rect box, std::uint8_t index) {
+        for (int y = box.top; y < box.top + box.height; ++y)
+            for (int x = box.left; x < box.left + box.width; ++x)
+                picture.scanLine(y)[x] = index;
+    };
+    fill({0, 0, width, 24}, 0);
+    fill({2, 2, 4, 3}, 5);
+    fill({20, 1, 5, 5}, 6);
+    fill({3, 12, 6, 5}, 7);
+    fill({10, 18, 1, 1}, 9);
+    return picture;
+}
+
+class SheetRegionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/palcut-regions-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        bmp::saveToFile(sprites(), path("sheet.bmp"));
+        bmp::saveToFile(sprites(), path("other.bmp"));
+        sheet.load(path("sheet.bmp"));
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> all;
+        for (const core::NamedRegion& region : sheet.regions().regions())
+            all.push_back(region.name);
+        return all;
+    }
+
+    fs::path root_;
+    Sheet sheet;
+};
+
+TEST_F(SheetRegionsTest, EnterAddsTheFrameCutToThePictureAndUndoTakesItBack)
+{
+    sheet.setFrame({30, 20, 20, 10});
+    EXPECT_EQ(sheet.addRegion(), Change::Regions | Change::Frame);
+    ASSERT_EQ(sheet.regions().size(), 1u);
+    EXPECT_EQ(sheet.regions()[0], (core::NamedRegion{"sheet_0", {30, 20, 10, 4}}));
+    EXPECT_EQ(sheet.frame(), (Rect{30, 20, 10, 4}));
+    EXPECT_EQ(sheet.currentRegion(), std::nullopt) << "the frame goes on to the next";
+
+    sheet.setFrame({1, 1, 2, 2});
+    sheet.addRegion();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sheet_0", "sheet_1"}));
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{30, 20, 10, 4}));
+
+    sheet.setFrame({-10, 0, 5, 5});
+    EXPECT_FALSE(sheet.addRegion().any()) << "a frame off the picture holds nothing to keep";
+
+    sheet.undo();
+    EXPECT_EQ(sheet.undo().changed, Changes(Change::Regions));
+    EXPECT_EQ(names(), std::vector<std::string>{"sheet_0"});
+    sheet.redo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sheet_0", "sheet_1"}));
+}
+
+TEST_F(SheetRegionsTest, TheCurrentRegionFollowsTheFrameUntilTheFrameIsEmptied)
+{
+    sheet.setFrame({2, 2, 4, 3});
+    sheet.addRegion();
+    sheet.selectRegion(0);
+    EXPECT_EQ(sheet.setFrame({3, 2, 4, 3}), Change::Frame | Change::Regions);
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{3, 2, 4, 3}));
+    sheet.setFrame({37, 2, 4, 3});
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{37, 2, 3, 3})) << "the part on the picture";
+    sheet.setFrame({3, 2, 4, 3});
+    sheet.endStep();
+
+    EXPECT_EQ(sheet.setFrame({-3, 2, 3, 3}), Change::Frame | Change::CurrentRegion);
+    EXPECT_EQ(sheet.currentRegion(), std::nullopt);
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{3, 2, 4, 3}));
+    sheet.setFrame({10, 10, 2, 2});
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{3, 2, 4, 3})) << "with none current the frame is free";
+
+    sheet.undo();
+    EXPECT_EQ(sheet.currentRegion(), 0u);
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{3, 2, 4, 3}));
+    sheet.undo();
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{2, 2, 4, 3})) << "the move of the region was one step";
+}
+
+TEST_F(SheetRegionsTest, SelectRenameAndRemove)
+{
+    for (const Rect rect : {Rect{2, 2, 4, 3}, Rect{20, 1, 5, 5}, Rect{3, 12, 6, 5}}) {
+        sheet.setFrame(rect);
+        sheet.addRegion();
+    }
+    EXPECT_EQ(sheet.selectRegion(1), Change::CurrentRegion | Change::Frame);
+    EXPECT_EQ(sheet.frame(), (Rect{20, 1, 5, 5}));
+    EXPECT_EQ(sheet.selectRegion(std::nullopt), Changes(Change::CurrentRegion));
+    EXPECT_EQ(sheet.frame(), (Rect{20, 1, 5, 5})) << "the frame stays where it is";
+
+    EXPECT_FALSE(sheet.renameRegion(1, "sheet_0").any()) << "taken";
+    EXPECT_FALSE(sheet.renameRegion(1, "").any());
+    EXPECT_EQ(sheet.renameRegion(1, "hero/run_0"), Changes(Change::Regions));
+    EXPECT_EQ(sheet.regions()[1].name, "hero/run_0");
+
+    sheet.selectRegion(2);
+    EXPECT_EQ(sheet.removeRegion(0), Change::Regions | Change::CurrentRegion);
+    EXPECT_EQ(sheet.currentRegion(), 1u) << "the current region moved up with the list";
+    EXPECT_EQ(sheet.removeRegion(1), Change::Regions | Change::CurrentRegion);
+    EXPECT_EQ(sheet.currentRegion(), std::nullopt);
+    EXPECT_EQ(names(), std::vector<std::string>{"hero/run_0"});
+
+    sheet.undo();
+    sheet.undo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sheet_0", "hero/run_0", "sheet_2"}));
+    EXPECT_EQ(sheet.currentRegion(), 2u);
+    sheet.undo();
+    sheet.undo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sheet_0", "sheet_1", "sheet_2"}));
+}
+
+TEST_F(SheetRegionsTest, FindSpritesReplacesOrAddsAroundTheKeptRegions)
+{
+    core::SpriteSearch search = sheet.spriteSearch();
+    EXPECT_EQ(search.background, 0) << "the top-left pixel's entry";
+    search.mergeDistance = 1;
+    const Sheet::Found found = sheet.findSprites(search, true);
+    EXPECT_EQ(found.found, 3u);
+    EXPECT_EQ(found.added, 3u);
+    ASSERT_EQ(sheet.regions().size(), 3u);
+    EXPECT_EQ(sheet.regions()[0], (core::NamedRegion{"sheet_0", {2, 2, 4, 3}}));
+    EXPECT_EQ(sheet.regions()[1], (core::NamedRegion{"sheet_1", {20, 1, 5, 5}}));
+    EXPECT_EQ(sheet.regions()[2], (core::NamedRegion{"sheet_2", {3, 12, 8, 7}})) << "the speck merged";
+    EXPECT_EQ(sheet.spriteSearch().mergeDistance, 1);
+
+    sheet.removeRegion(1);
+    sheet.setFrame({30, 10, 5, 5});
+    sheet.addRegion();
+    search.mergeDistance = 0;
+    const Sheet::Found added = sheet.findSprites(search, false);
+    EXPECT_EQ(added.found, 4u);
+    EXPECT_EQ(added.added, 1u) << "boxes over kept regions are left out";
+    EXPECT_EQ(sheet.regions().size(), 4u);
+    EXPECT_EQ(sheet.regions()[3], (core::NamedRegion{"sheet_3", {20, 1, 5, 5}}));
+
+    sheet.undo();
+    EXPECT_EQ(sheet.regions().size(), 3u) << "the search was one step";
+}
+
+TEST_F(SheetRegionsTest, FramingTheSpriteUnderThePointAndTrimming)
+{
+    EXPECT_EQ(sheet.frameSpriteAt({21, 2}), Changes(Change::Frame));
+    EXPECT_EQ(sheet.frame(), (Rect{20, 1, 5, 5}));
+    EXPECT_FALSE(sheet.frameSpriteAt({0, 0}).any()) << "background";
+    EXPECT_FALSE(sheet.frameSpriteAt({100, 0}).any()) << "outside";
+
+    sheet.setFrame({0, 0, 10, 10});
+    sheet.trimFrame();
+    EXPECT_EQ(sheet.frame(), (Rect{2, 2, 4, 3}));
+    sheet.setFrame({10, 10, 5, 5});
+    sheet.trimFrame();
+    EXPECT_TRUE(sheet.frame().empty()) << "nothing but background";
+
+    for (const Rect rect : {Rect{0, 0, 10, 10}, Rect{10, 8, 4, 4}, Rect{18, 0, 10, 10}}) {
+        sheet.setFrame(rect);
+        sheet.addRegion();
+    }
+    sheet.selectRegion(2);
+    const auto [changed, trimmed] = sheet.trimRegions();
+    EXPECT_EQ(trimmed, 2u);
+    EXPECT_EQ(changed, Change::Regions | Change::Frame);
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{2, 2, 4, 3}));
+    EXPECT_EQ(sheet.regions()[1].rect, (Rect{10, 8, 4, 4})) << "a region of background stays";
+    EXPECT_EQ(sheet.regions()[2].rect, (Rect{20, 1, 5, 5}));
+    EXPECT_EQ(sheet.frame(), (Rect{20, 1, 5, 5})) << "the current region's frame went with it";
+    sheet.undo();
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{0, 0, 10, 10}));
+}
+
+TEST_F(SheetRegionsTest, LoadedRegionsReplaceTheListAndBadFilesChangeNothing)
+{
+    sheet.setFrame({2, 2, 4, 3});
+    sheet.addRegion();
+    const core::RegionExportRequest request = sheet.regionsRequest(path("out"));
+    EXPECT_EQ(request.dataFile, path("out/sheet.json"));
+    EXPECT_EQ(request.sheet.image, "sheet.bmp");
+    EXPECT_EQ(request.regions, sheet.regions().regions());
+
+    EXPECT_THROW(sheet.loadRegions(R"({"frames": {"a.bmp": {"frame": {"x": 38, "y": 0, "w": 4, "h": 4}}}})"),
+                 core::RegionError);
+    EXPECT_THROW(sheet.loadRegions("{"), core::RegionError);
+    EXPECT_EQ(names(), std::vector<std::string>{"sheet_0"});
+
+    EXPECT_EQ(sheet.loadRegions(R"({"frames": [{"filename": "a", "frame": {"x": 1, "y": 2, "w": 3, "h": 4}},
+                                               {"filename": "b.png", "frame": {"x": 5, "y": 6, "w": 7, "h": 8}}]})"),
+              Changes(Change::Regions));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.bmp", "b.png"}));
+    EXPECT_EQ(sheet.regions()[1].rect, (Rect{5, 6, 7, 8}));
+    sheet.undo();
+    EXPECT_EQ(names(), std::vector<std::string>{"sheet_0"});
+}
+
+TEST_F(SheetRegionsTest, ReadingTheSheetAgainKeepsTheRegionsThatStillFit)
+{
+    for (const Rect rect : {Rect{2, 2, 4, 3}, Rect{20, 1, 5, 5}}) {
+        sheet.setFrame(rect);
+        sheet.addRegion();
+    }
+    bmp::saveToFile(sprites(22), path("sheet.bmp"));
+    const Sheet::Loaded again = sheet.load(path("sheet.bmp"));
+    EXPECT_TRUE(again.changed.has(Change::Regions));
+    EXPECT_EQ(names(), std::vector<std::string>{"sheet_0"}) << "the second no longer fits";
+    EXPECT_EQ(sheet.currentRegion(), std::nullopt);
+    EXPECT_FALSE(sheet.canUndo());
+
+    sheet.load(path("other.bmp"));
+    EXPECT_TRUE(sheet.regions().empty()) << "another picture's regions are its own";
+}
+
+}  // namespace
+}  // namespace palcut::doc
