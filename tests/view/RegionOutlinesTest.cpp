@@ -1,0 +1,138 @@
+#include "view/RegionOutlines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+
+namespace palcut::view {
+namespace {
+
+using Pixel = std::pair<long long, long long>;
+
+std::set<Pixel> covered(const std::vector<DeviceRect>& rects)
+{
+    std::set<Pixel> pixels;
+    for (const DeviceRect& r : rects)
+        for (long long y = r.top; y < r.bottom(); ++y)
+            for (long long x = r.left; x < r.right(); ++x)
+                pixels.insert({x, y});
+    return pixels;
+}
+
+// The pixels `out` device pixels outside the block, all round it.
+std::set<Pixel> ringAround(const DeviceRect& b, long long out)
+{
+    std::set<Pixel> ring;
+    for (long long x = b.left - out; x < b.right() + out; ++x) {
+        ring.insert({x, b.top - out});
+        ring.insert({x, b.bottom() + out - 1});
+    }
+    for (long long y = b.top - out; y < b.bottom() + out; ++y) {
+        ring.insert({b.left - out, y});
+        ring.insert({b.right() + out - 1, y});
+    }
+    return ring;
+}
+
+constexpr DeviceRect Everywhere{-1000, -1000, 100000, 100000};
+constexpr LabelFont Font{6, 8, 1};
+
+TEST(RegionIndex, FindsEachRegionThatMeetsTheAreaOnceInOrder)
+{
+    std::mt19937 random(3);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<Rect> rects;
+    for (int i = 0; i < 400; ++i)
+        rects.push_back({pick(0, 1000), pick(0, 700), pick(1, 200), pick(1, 90)});
+    rects.push_back({0, 0, 1200, 800});  // one over every cell
+    rects.push_back({50, 50, 0, 10});  // an empty one is never found
+    const RegionIndex index(rects);
+    for (int round = 0; round < 200; ++round) {
+        const Rect area{pick(-100, 1100), pick(-100, 800), pick(0, 300), pick(0, 300)};
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (!rects[i].intersected(area).empty())
+                expected.push_back(i);
+        ASSERT_EQ(index.meeting(area), expected)
+            << area.left << "," << area.top << " " << area.width << "x" << area.height;
+    }
+}
+
+TEST(RegionIndex, NothingWithoutRegionsOrAwayFromThem)
+{
+    EXPECT_TRUE(RegionIndex().meeting({0, 0, 100, 100}).empty());
+    const RegionIndex index({{500, 500, 10, 10}});
+    EXPECT_TRUE(index.meeting({0, 0, 500, 500}).empty());
+    EXPECT_TRUE(index.meeting({510, 500, 100, 100}).empty());
+    EXPECT_EQ(index.meeting({509, 509, 1, 1}), std::vector<std::size_t>{0});
+}
+
+TEST(RegionOutlines, DarkRingJustOutsideTheBlocksAndLightRingOutsideThat)
+{
+    struct Case {
+        int zoom;
+        double ratio;
+    };
+    for (const Case c : {Case{1, 1.0}, Case{4, 1.0}, Case{1, 1.25}, Case{3, 1.5}, Case{4, 2.0}}) {
+        const DeviceScale scale(c.zoom, c.ratio);
+        const Rect region{10, 20, 3, 2};
+        const DeviceRect block = scale.blockOf(region);
+        const RegionOutlines o = regionOutlines(RegionIndex({region}), std::nullopt, scale, Everywhere, Font);
+        EXPECT_EQ(covered(o.dark), ringAround(block, 1)) << c.zoom << " " << c.ratio;
+        EXPECT_EQ(covered(o.light), ringAround(block, 2)) << c.zoom << " " << c.ratio;
+        // Lines one device pixel wide: each ring pixel is drawn once.
+        std::size_t drawn = 0;
+        for (const DeviceRect& r : o.dark)
+            drawn += std::size_t(r.width * r.height);
+        EXPECT_EQ(drawn, ringAround(block, 1).size());
+    }
+}
+
+TEST(RegionOutlines, SkipsTheFrameRegionAndKeepsToTheVisiblePart)
+{
+    const DeviceScale scale(2, 1.0);
+    const RegionIndex index({{0, 0, 4, 4}, {10, 0, 4, 4}, {100, 100, 4, 4}});
+    const RegionOutlines skipped = regionOutlines(index, 1, scale, Everywhere, Font);
+    std::set<Pixel> expected = ringAround(scale.blockOf({0, 0, 4, 4}), 1);
+    expected.merge(ringAround(scale.blockOf({100, 100, 4, 4}), 1));
+    EXPECT_EQ(covered(skipped.dark), expected);
+    EXPECT_FALSE(covered(skipped.dark).count({19, 3}));  // the left side of region 1's ring
+
+    // Region 2 lies far from the visible part; region 0 ends at device 8,
+    // its light ring at column 9, which is visible.
+    const DeviceRect visible{9, 0, 12, 12};
+    const RegionOutlines clipped = regionOutlines(index, std::nullopt, scale, visible, Font);
+    for (const Pixel& p : covered(clipped.light))
+        EXPECT_TRUE(p.first >= 9 && p.first < 21 && p.second >= 0 && p.second < 12);
+    EXPECT_TRUE(covered(clipped.light).count({9, 5}));
+    EXPECT_FALSE(covered(clipped.dark).count({8, 5}));
+    EXPECT_TRUE(covered(clipped.dark).count({19, 5}));
+}
+
+TEST(RegionOutlines, LabelsTheNumberTheListShowsWhereItFits)
+{
+    const DeviceScale scale(4, 1.0);
+    // Region 0 is 40 × 40 device pixels; region 1 only 8 × 8.
+    const RegionIndex index({{0, 0, 10, 10}, {20, 0, 2, 2}});
+    const RegionOutlines o = regionOutlines(index, std::nullopt, scale, Everywhere, Font);
+    ASSERT_EQ(o.labels.size(), 1u);
+    EXPECT_EQ(o.labels[0], (RegionLabel{{0, 0, 8, 10}, 1}));
+}
+
+TEST(RegionOutlines, LabelBoxGrowsWithTheDigitsAndNeedsRoom)
+{
+    EXPECT_EQ(digitCount(0), 1);
+    EXPECT_EQ(digitCount(9), 1);
+    EXPECT_EQ(digitCount(10), 2);
+    EXPECT_EQ(digitCount(10000), 5);
+    EXPECT_EQ(labelBox({5, 7, 100, 100}, 123, Font), (DeviceRect{5, 7, 20, 10}));
+    // As wide as the block, and half its height: it fits.
+    EXPECT_EQ(labelBox({0, 0, 20, 20}, 123, Font), (DeviceRect{0, 0, 20, 10}));
+    EXPECT_EQ(labelBox({0, 0, 19, 100}, 123, Font), std::nullopt);
+    EXPECT_EQ(labelBox({0, 0, 100, 19}, 123, Font), std::nullopt);
+}
+
+}  // namespace
+}  // namespace palcut::view
