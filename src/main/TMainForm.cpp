@@ -6,6 +6,7 @@
 #include "fs/AtomicFile.h"
 #include "main/ErrorBox.h"
 #include "main/Messages.h"
+#include "main/RegionListModel.h"
 #include "main/SaveName.h"
 #include "ui_TMainForm.h"
 #include "view/ReadOuts.h"
@@ -15,10 +16,12 @@
 #include "view/TileSnap.h"
 #include "view/ViewFollow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -151,6 +154,14 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent)
     connect(ui->TileGridButton, &QToolButton::clicked, this, guarded(&TMainForm::TileGridButtonClick));
     connect(ui->PixelGridButton, &QToolButton::toggled, this, guarded(&TMainForm::PixelGridButtonClick));
     connect(ui->ZoomToFrameButton, &QToolButton::clicked, this, guarded(&TMainForm::ZoomToFrameClick));
+    connect(ui->RegionsButton, &QToolButton::clicked, this, guarded(&TMainForm::RegionsButtonClick));
+    connect(ui->TrimButton, &QToolButton::clicked, this, guarded(&TMainForm::TrimButtonClick));
+    regionsModel_ = new RegionListModel(sheet_, this);
+    ui->RegionsList->setModel(regionsModel_);
+    connect(ui->RegionsList, &QListView::clicked, this, guarded(&TMainForm::RegionsListClick));
+    connect(regionsModel_, &RegionListModel::renameRequested, this, guarded(&TMainForm::RenameRegion));
+    // Once a name has been edited, the keys are the window's again.
+    connect(ui->RegionsList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { setFocus(); });
     // Before the handlers: a frame drag moves MaskImage, which the pointer's
     // positions are relative to.
     connect(ui->SourceImage, &TMouseImage::mouseMove, this, [this] { followPointer(ui->SourceImage); });
@@ -170,6 +181,8 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent)
     connect(ui->MaskImage, &TMouseImage::mouseDown, this, guarded(&TMainForm::MaskImageMouseDown));
     connect(ui->MaskImage, &TMouseImage::mouseMove, this, guarded(&TMainForm::MaskImageMouseMove));
     connect(ui->MaskImage, &TMouseImage::mouseUp, this, guarded(&TMainForm::MaskImageMouseUp));
+    connect(ui->SourceImage, &TMouseImage::doubleClick, this, guarded(&TMainForm::SourceImageDoubleClick));
+    connect(ui->MaskImage, &TMouseImage::doubleClick, this, guarded(&TMainForm::MaskImageDoubleClick));
     connect(&autoScroll_, &QTimer::timeout, this, guarded(&TMainForm::autoScrollTick));
     autoScroll_.setInterval(view::AutoScrollInterval);
     connect(ui->PaletteImage, &TPaletteView::cellMenuRequested, this, guarded(&TMainForm::PaletteImageContextPopup));
@@ -229,7 +242,7 @@ void TMainForm::openPicture(const QString& name)
 void TMainForm::placeFrame(core::Rect frame)
 {
     guard([&] {
-        sheet_.setFrame(frame);
+        refresh(sheet_.setFrame(frame));
         sheet_.endStep();
         ShowSelectionInfo();
     });
@@ -267,6 +280,10 @@ void TMainForm::refresh(doc::Changes changed)
         showWrittenCounts();
     if (changed.has(Change::Palette) || changed.has(Change::Analysis) || changed.has(Change::Written))
         DrawPalette();
+    if (changed.has(Change::Regions))
+        showRegions();
+    if (changed.has(Change::Regions) || changed.has(Change::CurrentRegion))
+        showCurrentRegion();
     if (changed.has(Change::Analysis))
         emit selectionAnalysed();
 }
@@ -454,6 +471,7 @@ void TMainForm::RedoClick()
 void TMainForm::showUndone(core::Rect before, const doc::Sheet::Undone& undone)
 {
     clearStatus();
+    refresh(undone.changed);
     if (undone.view)
         placeView(*undone.view);
     if (undone.changed.has(doc::Change::Frame)) {
@@ -487,12 +505,17 @@ void TMainForm::KeepColorFirstClick(int index)
 
 void TMainForm::SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
+    // The band frames anew: the region that was the frame stays as it was.
+    refresh(sheet_.selectRegion(std::nullopt));
+    clickPixel_ = core::Point{X, Y};
     gesture_.pressPicture({X, Y}, Button);
     SetSelection(X, Y);
 }
 
 void TMainForm::SourceImageMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int X, int Y)
 {
+    if (clickPixel_ != core::Point{X, Y})
+        clickPixel_.reset();
     if (Selecting())
         SetSelection(X, Y);
 }
@@ -504,6 +527,42 @@ void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
     SetSelection(X, Y);
     endGesture();
     sheet_.endStep();
+    // A left click on a region makes it the frame.
+    const std::optional<std::size_t> clicked = Button == Qt::LeftButton && clickPixel_ == core::Point{X, Y}
+        ? sheet_.regions().regionAt({X, Y})
+        : std::nullopt;
+    clickPixel_.reset();
+    if (clicked) {
+        const core::Rect before = sheet_.frame();
+        showRegionChange(before, sheet_.selectRegion(clicked));
+        return;
+    }
+    MaskImageClick();
+}
+
+void TMainForm::SourceImageDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (Button == Qt::LeftButton)
+        frameSpriteAt({X, Y});
+}
+
+void TMainForm::MaskImageDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    const core::Rect frame = sheet_.frame();
+    if (Button == Qt::LeftButton)
+        frameSpriteAt({frame.left + X, frame.top + Y});
+}
+
+void TMainForm::frameSpriteAt(core::Point pixel)
+{
+    endGesture();
+    clickPixel_.reset();
+    const core::Rect before = sheet_.frame();
+    refresh(sheet_.frameSpriteAt(pixel));
+    sheet_.endStep();
+    // Also where there is no sprite: the second press has moved the frame.
+    ShowSelectionInfo();
+    keepFrameInView(before);
     MaskImageClick();
 }
 
@@ -533,6 +592,159 @@ void TMainForm::MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, 
         MaskImageClick();
 }
 
+void TMainForm::RegionsButtonClick(bool on)
+{
+    regionsShown_ = on;
+    showRegionsPanel();
+}
+
+void TMainForm::RegionsListClick(const QModelIndex& index)
+{
+    clearStatus();
+    const core::Rect before = sheet_.frame();
+    showRegionChange(before, sheet_.selectRegion(std::size_t(index.row())));
+}
+
+void TMainForm::RenameRegion(int row, const QString& name)
+{
+    clearStatus();
+    const std::string wanted = name.toStdString();
+    if (std::size_t(row) >= sheet_.regions().size() || sheet_.regions()[std::size_t(row)].name == wanted)
+        return;
+    const doc::Changes changed = sheet_.renameRegion(std::size_t(row), wanted);
+    refresh(changed);
+    if (changed.any())
+        return;
+    showStatus(wanted.empty() ? QStringLiteral("A region needs a name.")
+                              : QStringLiteral("Another region is already named %1.").arg(name));
+}
+
+void TMainForm::TrimButtonClick()
+{
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+        TrimRegionsClick();
+    else
+        TrimFrameClick();
+}
+
+bool TMainForm::RegionKeyDown(int Key, Qt::KeyboardModifiers Shift, bool repeated)
+{
+    if (Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    void (TMainForm::*command)() = nullptr;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        command = &TMainForm::AddRegionClick;
+        break;
+    case Qt::Key_F2:
+        command = &TMainForm::RenameRegionClick;
+        break;
+    case Qt::Key_Delete:
+        command = &TMainForm::RemoveRegionClick;
+        break;
+    case Qt::Key_T:
+        command = Shift.testFlag(Qt::ShiftModifier) ? &TMainForm::TrimRegionsClick : &TMainForm::TrimFrameClick;
+        break;
+    default:
+        return false;
+    }
+    if (!repeated)
+        (this->*command)();
+    return true;
+}
+
+void TMainForm::AddRegionClick()
+{
+    clearStatus();
+    const core::Rect before = sheet_.frame();
+    const doc::Changes changed = sheet_.addRegion();
+    showRegionChange(before, changed);
+    if (changed.has(doc::Change::Regions))
+        ui->RegionsList->scrollTo(regionsModel_->index(int(sheet_.regions().size()) - 1));
+}
+
+void TMainForm::RenameRegionClick()
+{
+    clearStatus();
+    if (const std::optional<std::size_t> current = sheet_.currentRegion()) {
+        const QModelIndex index = regionsModel_->index(int(*current));
+        ui->RegionsList->scrollTo(index);
+        ui->RegionsList->edit(index);
+    }
+}
+
+void TMainForm::RemoveRegionClick()
+{
+    clearStatus();
+    if (const std::optional<std::size_t> current = sheet_.currentRegion())
+        refresh(sheet_.removeRegion(*current));
+}
+
+void TMainForm::TrimFrameClick()
+{
+    clearStatus();
+    const core::Rect before = sheet_.frame();
+    const doc::Changes changed = sheet_.trimFrame();
+    sheet_.endStep();
+    showRegionChange(before, changed);
+}
+
+void TMainForm::TrimRegionsClick()
+{
+    clearStatus();
+    const core::Rect before = sheet_.frame();
+    const auto [changed, trimmed] = sheet_.trimRegions();
+    showRegionChange(before, changed);
+    showStatus(QStringLiteral("Trimmed %1").arg(counted(static_cast<long long>(trimmed), QStringLiteral("region"))));
+}
+
+void TMainForm::showRegionChange(core::Rect before, doc::Changes changed)
+{
+    refresh(changed);
+    if (changed.has(doc::Change::Frame)) {
+        ShowSelectionInfo();
+        keepFrameInView(before);
+        MaskImageClick();
+    }
+}
+
+void TMainForm::showRegions()
+{
+    regionsModel_->regionsChanged();
+    std::vector<core::Rect> rects;
+    rects.reserve(sheet_.regions().size());
+    for (const core::NamedRegion& region : sheet_.regions().regions())
+        rects.push_back(region.rect);
+    ui->SourceImage->setRegions(std::move(rects));
+    showRegionsPanel();
+}
+
+void TMainForm::showCurrentRegion()
+{
+    const std::optional<std::size_t> current = sheet_.currentRegion();
+    ui->SourceImage->setCurrentRegion(current);
+    QItemSelectionModel* selection = ui->RegionsList->selectionModel();
+    if (!current) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = regionsModel_->index(int(*current));
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    ui->RegionsList->scrollTo(index);
+}
+
+void TMainForm::showRegionsPanel()
+{
+    const bool hasRegions = !sheet_.regions().empty();
+    if (hasRegions != hadRegions_) {
+        hadRegions_ = hasRegions;
+        regionsShown_ = hasRegions;
+    }
+    ui->RegionsPanel->setVisible(regionsShown_);
+    ui->RegionsButton->setChecked(regionsShown_);
+}
+
 void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     const bool ctrl = Shift.testFlag(Qt::ControlModifier);
@@ -543,7 +755,7 @@ void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
     }
     const view::ArrowKey arrow = arrowKeyOf(Key);
     const bool shift = Shift.testFlag(Qt::ShiftModifier);
-    sheet_.setFrame(view::frameAfterKey(before, {arrow, Key == Qt::Key_Escape, ctrl, shift}, shownTiles()));
+    refresh(sheet_.setFrame(view::frameAfterKey(before, {arrow, Key == Qt::Key_Escape, ctrl, shift}, shownTiles())));
     // The arrow with its modifiers names the run.
     sheet_.endStep(arrow == view::ArrowKey::None ? 0 : 1 + int(arrow) * 4 + (ctrl ? 2 : 0) + (shift ? 1 : 0));
     ShowSelectionInfo();
@@ -554,7 +766,7 @@ void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 void TMainForm::followGesture(core::Point pixel)
 {
     if (const std::optional<core::Rect> frame = gesture_.follow(pixel, sheet_.frame(), shownTiles())) {
-        sheet_.setFrame(*frame);
+        refresh(sheet_.setFrame(*frame));
         ShowSelectionInfo();
     }
 }
@@ -629,7 +841,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
-    guard([&] { FormKeyDown(event->key(), event->modifiers()); });
+    // Only the list's name editor ever takes the focus from the window: the
+    // keys it leaves while it has it are nobody's.
+    if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && focused != this && isAncestorOf(focused))
+        return;
+    guard([&] {
+        if (!RegionKeyDown(event->key(), event->modifiers(), event->isAutoRepeat()))
+            FormKeyDown(event->key(), event->modifiers());
+    });
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
@@ -811,7 +1030,8 @@ void TMainForm::layoutTopBar()
     // After the two designed buttons, each control as wide as its text needs.
     int x = ui->SpeedButton2->geometry().right() + 3;
     for (QWidget* control : std::initializer_list<QWidget*>{ui->SaveTilesButton, ui->TileGridButton,
-                                                            ui->PixelGridButton, ui->ZoomToFrameButton}) {
+                                                            ui->PixelGridButton, ui->ZoomToFrameButton,
+                                                            ui->RegionsButton}) {
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QLabel;
+class QModelIndex;
 
 namespace palcut::main {
 
@@ -25,6 +26,7 @@ class TMainForm;
 }
 
 class TMouseImage;
+class RegionListModel;
 
 // The main window over one sheet: the controls come from the form
 // description; each handler turns an event into an operation of the sheet or
@@ -162,6 +164,41 @@ private:
     void MaskImageMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
     void MaskImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
+    // The regions' panel: it shows while there are regions, from when the
+    // first is made to when the last goes, and otherwise as its top-bar
+    // button toggles it.
+    void RegionsButtonClick(bool on);
+    // A click on a region of the list makes it the frame.
+    void RegionsListClick(const QModelIndex& index);
+    // The list's editor gave a region a new name; an empty one or another
+    // region's is refused, and the top bar says why.
+    void RenameRegion(int row, const QString& name);
+    // "Trim": the frame, or with Shift every region, as T and Shift + T do.
+    void TrimButtonClick();
+    // The region keys of a key-down: Enter adds the frame as a region, F2
+    // renames the current one in the list, Delete removes it, T trims the
+    // frame and Shift + T every region. False for any other key. A held key
+    // acts once.
+    bool RegionKeyDown(int Key, Qt::KeyboardModifiers Shift, bool repeated);
+    void AddRegionClick();
+    void RenameRegionClick();
+    void RemoveRegionClick();
+    void TrimFrameClick();
+    void TrimRegionsClick();
+    // A double click on the picture or the frame frames the sprite under it,
+    // in place of the band or the drag its second press began.
+    void SourceImageDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MaskImageDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void frameSpriteAt(core::Point pixel);
+    // After a command that may have moved the frame: what changed shows, and
+    // a frame that moved comes into view and is analysed.
+    void showRegionChange(core::Rect before, doc::Changes changed);
+    // The list, the outlines and the panel after the regions changed.
+    void showRegions();
+    // The current region: selected in the list, its outline left to the frame.
+    void showCurrentRegion();
+    void showRegionsPanel();
+
     // A key-down that reached the window: arrows move the frame, Ctrl + arrows
     // resize it, Shift + arrows step by tiles while the tile grid shows, Escape
     // empties it; each brings a frame out of view into view. Ctrl with "+",
@@ -235,6 +272,14 @@ private:
     std::optional<QPointF> pointer_;
     // Wheel turns with Ctrl not yet a whole notch.
     int wheelRemainder_ = 0;
+    RegionListModel* regionsModel_ = nullptr;
+    // Whether the regions' panel shows, and whether there were regions when
+    // it was last decided.
+    bool regionsShown_ = false;
+    bool hadRegions_ = false;
+    // The pixel a band was begun at, until the pointer leaves it: a release
+    // there is a click, which picks the region under it.
+    std::optional<core::Point> clickPixel_;
 };
 
 // The one main window, set while the application runs it.

@@ -183,6 +183,7 @@ void TMouseImage::take(const QMouseEvent* event, QPointF scene)
         holdsPress_ = true;
         leftPressed_ = false;
         emit mouseDown(event->button(), event->modifiers(), p.x, p.y);
+        emit doubleClick(event->button(), event->modifiers(), p.x, p.y);
         break;
     case QEvent::MouseButtonRelease:
         if (event->button() == Qt::LeftButton) {

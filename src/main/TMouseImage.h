@@ -47,6 +47,8 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     // Comes before the mouseUp of the release that causes it.
     void click();
+    // The second press of a double click, after its mouseDown.
+    void doubleClick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     // The pointer has come over the control, or the control under it, without
     // a move: lastPosition tells where.
     void pointerEntered();

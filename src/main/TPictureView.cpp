@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -36,6 +37,17 @@ void blendLines(QRgb* rows, const view::DeviceRect& band, const std::vector<view
             QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width);
             for (long long x = r.left - band.left; x < r.right() - band.left; ++x)
                 row[x] = blended(row[x], ink);
+        }
+    }
+}
+
+void fillLines(QRgb* rows, const view::DeviceRect& band, const std::vector<view::DeviceRect>& lines, QRgb ink)
+{
+    for (const view::DeviceRect& line : lines) {
+        const view::DeviceRect r = line.intersected(band);
+        for (long long y = r.top; y < r.bottom(); ++y) {
+            QRgb* row = rows + std::size_t(y - band.top) * std::size_t(band.width) + std::size_t(r.left - band.left);
+            std::fill(row, row + r.width, ink);
         }
     }
 }
@@ -80,6 +92,18 @@ void TPictureView::setTileGrid(std::optional<core::TileLayout> layout)
     update();
 }
 
+void TPictureView::setRegions(std::vector<core::Rect> regions)
+{
+    regions_ = view::RegionIndex(std::move(regions));
+    update();
+}
+
+void TPictureView::setCurrentRegion(std::optional<std::size_t> current)
+{
+    currentRegion_ = current;
+    update();
+}
+
 void TPictureView::fitToPicture()
 {
     if (!designedSize_.isValid())
@@ -104,6 +128,11 @@ void TPictureView::paintEvent(QPaintEvent* event)
     std::vector<view::DeviceRect> tileLines;
     if (tiles_)
         tileLines = view::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
+    const int labelPixels = int(std::lround(LabelSize * devicePixelRatioF()));
+    if (!glyphs_ || glyphs_->pixelSize() != labelPixels)
+        glyphs_ = std::make_unique<DigitGlyphs>(labelPixels);
+    const view::RegionOutlines outlines =
+        view::regionOutlines(regions_, currentRegion_, scale, visible, glyphs_->font());
 
     // Nearest neighbour: each device pixel takes the colour of the picture
     // pixel whose block holds it; a row repeats the one above within a block.
@@ -130,6 +159,10 @@ void TPictureView::paintEvent(QPaintEvent* event)
         }
         blendLines(rows_.data(), band, pixelLines, PixelGridColour);
         blendLines(rows_.data(), band, tileLines, TileGridColour);
+        fillLines(rows_.data(), band, outlines.light, OutlineLight);
+        fillLines(rows_.data(), band, outlines.dark, OutlineDark);
+        for (const view::RegionLabel& label : outlines.labels)
+            glyphs_->draw(rows_.data(), band, label);
         const QImage image(reinterpret_cast<const uchar*>(rows_.data()), int(width), int(band.height),
                            qsizetype(width * sizeof(QRgb)), QImage::Format_RGB32);
         device.painter().drawImage(QPoint(int(band.left), int(band.top)), image);

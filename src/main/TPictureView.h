@@ -2,11 +2,14 @@
 
 #include "core/TileLayout.h"
 #include "image/Bitmap.h"
+#include "main/DigitGlyphs.h"
 #include "main/TMouseImage.h"
+#include "view/RegionOutlines.h"
 
 #include <QColor>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,7 +19,9 @@ namespace palcut::main {
 // the control takes the picture's zoomed size. Only the part being painted is
 // converted to colours, straight from the picture's indices, so the view holds
 // no copy of the picture at any zoom. Over the picture it draws the pixel grid
-// from PixelGridZoom on, when switched on, and the tile grid, when it has one.
+// from PixelGridZoom on, when switched on, the tile grid, when it has one, and
+// the regions' outlines with their numbers (view::regionOutlines), all but the
+// current region's, which the frame's border shows.
 class TPictureView : public TMouseImage {
     Q_OBJECT
 
@@ -32,9 +37,16 @@ public:
     void setZoom(int zoom);
     void setPixelGrid(bool on);
     void setTileGrid(std::optional<core::TileLayout> layout);
+    void setRegions(std::vector<core::Rect> regions);
+    void setCurrentRegion(std::optional<std::size_t> current);
 
     static constexpr QRgb PixelGridColour = 0x60808080;  // faint grey over any colour
     static constexpr QRgb TileGridColour = 0xC000C8FF;
+    // The regions' rings: black beside the region, yellow outside it.
+    static constexpr QRgb OutlineDark = 0xFF000000;
+    static constexpr QRgb OutlineLight = 0xFFFFE040;
+    // The height of the labels' digits in view pixels, whatever the zoom.
+    static constexpr int LabelSize = 10;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +59,10 @@ private:
     QSize designedSize_;
     bool pixelGrid_ = true;
     std::optional<core::TileLayout> tiles_;
+    view::RegionIndex regions_;
+    std::optional<std::size_t> currentRegion_;
+    // Made for the screen scale the view was last painted at.
+    std::unique_ptr<DigitGlyphs> glyphs_;
     // The rows being painted, reused from one paint to the next.
     std::vector<QRgb> rows_;
 };
