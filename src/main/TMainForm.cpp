@@ -528,9 +528,8 @@ void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
     endGesture();
     sheet_.endStep();
     // A left click on a region makes it the frame.
-    const std::optional<std::size_t> clicked = Button == Qt::LeftButton && clickPixel_ == core::Point{X, Y}
-        ? sheet_.regions().regionAt({X, Y})
-        : std::nullopt;
+    const std::optional<std::size_t> clicked =
+        Button == Qt::LeftButton && clickPixel_ == core::Point{X, Y} ? sheet_.regions().regionAt({X, Y}) : std::nullopt;
     clickPixel_.reset();
     if (clicked) {
         const core::Rect before = sheet_.frame();
@@ -1029,9 +1028,8 @@ void TMainForm::layoutTopBar()
 {
     // After the two designed buttons, each control as wide as its text needs.
     int x = ui->SpeedButton2->geometry().right() + 3;
-    for (QWidget* control : std::initializer_list<QWidget*>{ui->SaveTilesButton, ui->TileGridButton,
-                                                            ui->PixelGridButton, ui->ZoomToFrameButton,
-                                                            ui->RegionsButton}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui->SaveTilesButton, ui->TileGridButton, ui->PixelGridButton, ui->ZoomToFrameButton, ui->RegionsButton}) {
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
