@@ -1028,8 +1028,8 @@ void TMainForm::layoutTopBar()
 {
     // After the two designed buttons, each control as wide as its text needs.
     int x = ui->SpeedButton2->geometry().right() + 3;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             ui->SaveTilesButton, ui->TileGridButton, ui->PixelGridButton, ui->ZoomToFrameButton, ui->RegionsButton}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->SaveTilesButton, ui->TileGridButton,
+                                                            ui->PixelGridButton, ui->ZoomToFrameButton}) {
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;

@@ -33,6 +33,7 @@ public:
     QToolButton* const TileGridButton = control<QToolButton>("TileGridButton");
     QToolButton* const PixelGridButton = control<QToolButton>("PixelGridButton");
     QToolButton* const ZoomToFrameButton = control<QToolButton>("ZoomToFrameButton");
+    QToolButton* const RegionsButton = control<QToolButton>("RegionsButton");
     QLabel* const ZoomLabel = control<QLabel>("ZoomLabel");
     QLabel* const PointerLabel = control<QLabel>("PointerLabel");
     QLabel* const StatusLabel = control<QLabel>("StatusLabel");
