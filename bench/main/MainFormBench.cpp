@@ -5,7 +5,9 @@
 //    at 16× against 1× (and a plain copy of the region's 32-bit pixels), alone
 //    and followed by the window's repaint;
 //  - "Save Tiles" of a 4096 × 4096 sheet into 16 × 16 tiles against core's
-//    SliceJob doing the same, and against palcut-cli slice as a process.
+//    SliceJob doing the same, and against palcut-cli slice as a process;
+//  - painting the picture area over a 4096 × 4096 sheet with 10,000 regions
+//    of 16 to 64 pixels outlined, against the same window without regions.
 // Each on a sprite sheet of 43 colours and on random indices.
 
 #include "BenchSheets.h"
@@ -28,6 +30,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -280,6 +283,62 @@ void BM_SaveTiles(benchmark::State& state)
     state.SetLabel(bench::nameOf(kind));
 }
 
+// A window over the 4096 × 4096 sprite sheet with its regions panel shown,
+// made once: with `regions`, 10,000 regions on a grid 40 pixels apart, each
+// 16 to 64 pixels wide and high (the larger ones overlap their neighbours,
+// which costs the drawing what touching sprites would), added as Enter adds
+// them.
+Window& outlinedWindow(bool regions)
+{
+    static std::map<bool, std::unique_ptr<Window>> windows;
+    auto& window = windows[regions];
+    if (window)
+        return *window;
+    window = std::make_unique<Window>();
+    if (!window->open(sheetFile(SheetSide, Sheet::Sprites)))
+        return *window;
+    window->control<QToolButton>("RegionsButton")->click();
+    if (regions) {
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> side(16, 64);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        for (int row = 0; row < 100; ++row)
+            for (int column = 0; column < 100; ++column) {
+                const int width = side(random);
+                window->form.placeFrame({40 + column * 40, 40 + row * 40, width, side(random)});
+                QCoreApplication::sendEvent(&window->form, &enter);
+            }
+    }
+    window->form.placeFrame({0, 0, 0, 0});
+    return *window;
+}
+
+// The picture area painted at a zoom over the middle of the sheet, with or
+// without the regions' outlines.
+void BM_PaintOutlines(benchmark::State& state)
+{
+    const int zoom = int(state.range(0));
+    const bool regions = state.range(1) != 0;
+    Window& window = outlinedWindow(regions);
+    if (window.form.sheet().regions().size() != (regions ? 10000u : 0u))
+        state.SkipWithError("the regions were not made");
+    auto* area = window.control<QScrollArea>("ScrollBox1");
+    QWidget* view = area->viewport();
+    window.form.SetZoom(zoom, view->rect().center());
+    QScrollBar* horizontal = area->horizontalScrollBar();
+    QScrollBar* vertical = area->verticalScrollBar();
+    horizontal->setValue(horizontal->maximum() / 2);
+    vertical->setValue(vertical->maximum() / 2);
+    for (auto _ : state)
+        view->repaint();
+    state.SetLabel(QString("%1 at %2x, %3 x %4")
+                       .arg(regions ? "10000 regions" : "no regions")
+                       .arg(zoom)
+                       .arg(view->width())
+                       .arg(view->height())
+                       .toStdString());
+}
+
 constexpr int Sprites = int(Sheet::Sprites);
 constexpr int Random = int(Sheet::Random);
 
@@ -291,6 +350,7 @@ BENCHMARK(BM_ArrowKeyHandler)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(b
 BENCHMARK(BM_ArrowKeyHandlerAndRepaint)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceJob)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceCli)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintOutlines)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTiles)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
