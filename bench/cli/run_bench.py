@@ -57,7 +57,7 @@ JOBS = list(TARGETS) + ["png-cut"]
 EXPORT_GOAL = 5.0
 EXPORT_REGIONS = 1000
 # How many times faster than Pillow palcut-cli cuts a PNG sheet, at least.
-PNG_GOAL = 2.0
+PNG_GOAL = 3.0
 
 
 def sprite_sheet(side, colours, seed):
@@ -291,12 +291,13 @@ def main():
                     big = sheet_file(8192, "PNG")
                     frame = ["2048", "2048", "4096", "4096"]
                     png_ours, pillow_out = os.path.join(out_dir, "ours.png"), os.path.join(out_dir, "pillow.png")
+                    pillow_fast = os.path.join(out_dir, "pillow2.png")
                     medians = compare(f"cut 4096x4096 from 8192x8192 PNG ({os.path.getsize(big) / 1e6:.1f} MB), "
                                       f"{name}, written as PNG", [
                         ("palcut-cli", [cli, "cut", big, *frame, "-o", png_ours], lambda: remove(png_ours), False),
                         ("Pillow", PILLOW + ["cut", big, *frame, pillow_out], lambda: remove(pillow_out), False),
-                        ("Pillow at zlib level 2", PILLOW + ["cut", big, *frame, pillow_out, "2"],
-                         lambda: remove(pillow_out), False),
+                        ("Pillow at zlib level 2", PILLOW + ["cut", big, *frame, pillow_fast, "2"],
+                         lambda: remove(pillow_fast), False),
                     ], args.repeats)
                     ratio = medians["Pillow"] / medians["palcut-cli"]
                     print(f"  goal at least {PNG_GOAL:.0f}x faster than Pillow: {'met' if ratio >= PNG_GOAL else 'NOT met'}")
