@@ -223,7 +223,10 @@ void SelectionTest::doubleClickOnTheFrameAnalysesOnce()
     f.band({10, 10}, {29, 24});
     QTest::mouseDClick(f.window(), Qt::LeftButton, {}, f.at({15, 15}));
     QVERIFY(!f.form.DraggingFrame());
-    QCOMPARE(f.analyses.count(), 2);  // the band's and the first click's
+    // The double click frames the sprite under it: on this picture, whose
+    // pixels all touch, all of it but the background at its corner.
+    QCOMPARE(f.frame(), (Rect{0, 0, 300, 200}));
+    QCOMPARE(f.analyses.count(), 3);  // the band's, the first click's and the sprite's
 }
 
 void SelectionTest::keys_data()
