@@ -42,8 +42,8 @@ public:
         : picture_(picture),
           background_(background),
           area_(area),
-          begins_(std::size_t(area.width) / 2 + 3),
-          ends_(begins_.size()),
+          words_((std::size_t(area.width) + 63) / 64),
+          edges_(std::size_t(area.width) + 5),
           above_(std::size_t(area.width) / 2 + 2),
           current_(above_.size())
     {
@@ -85,46 +85,47 @@ private:
 
     void scanRow(int y)
     {
+        // The row is first told apart into words of 64 pixels in a tight
+        // loop, which asks for the next row's bytes as it goes, so that they
+        // arrive while this row's runs are connected.
+        const std::uint8_t* row = picture_.scanLine(y) + area_.left;
+        const std::uint8_t* next = y + 1 < area_.top + area_.height ? picture_.scanLine(y + 1) + area_.left : row;
+        std::uint64_t* words = words_.data();
+        std::size_t wordCount = 0;
+        background_.forEachWord(row, area_.width, [&](std::uint64_t bits) {
+            __builtin_prefetch(next + 64 * wordCount);
+            words[wordCount++] = bits;
+        });
+
         // A run begins where a pixel differs from the one before it and ends
-        // where the next differs again; the bits past the row are clear, and
-        // end a run that reaches its end. A word seldom holds more than two
-        // beginnings and two ends, so two of each are taken without asking
-        // how many there are, as a mispredicted branch for each would cost
-        // more. Beginnings and ends are found apart, in step.
-        int* begins = begins_.data();
-        int* ends = ends_.data();
-        std::size_t begun = 0;
-        std::size_t ended = 0;
+        // where the next differs again, so the changes alternate, beginning
+        // with a beginning; the bits past the row are clear, and end a run
+        // that reaches its end. A word seldom holds more than four changes,
+        // so four are written without asking how many there are, as a
+        // mispredicted branch for each would cost more.
+        int* edges = edges_.data();
+        std::size_t count = 0;
         std::uint64_t before = 0;
-        int x = area_.left;
         // The top bit only spares the count asking whether there are any.
         constexpr std::uint64_t Top = std::uint64_t(1) << 63;
-        background_.forEachWord(picture_.scanLine(y) + area_.left, area_.width, [&](std::uint64_t bits) {
-            const std::uint64_t previous = bits << 1 | before;
-            std::uint64_t beginning = bits & ~previous;
-            std::uint64_t ending = ~bits & previous;
+        for (std::size_t w = 0; w < wordCount; ++w) {
+            const std::uint64_t bits = words[w];
+            std::uint64_t changes = bits ^ (bits << 1 | before);
             before = bits >> 63;
-            const auto take = [&] {
-                begins[begun] = x + std::countr_zero(beginning | Top);
-                ends[ended] = x + std::countr_zero(ending | Top);
-                begun += beginning != 0 ? 1 : 0;
-                ended += ending != 0 ? 1 : 0;
-                beginning &= beginning - 1;
-                ending &= ending - 1;
-            };
-            take();
-            take();
-            for (; beginning != 0; beginning &= beginning - 1)
-                begins[begun++] = x + std::countr_zero(beginning);
-            for (; ending != 0; ending &= ending - 1)
-                ends[ended++] = x + std::countr_zero(ending);
-            x += 64;
-        });
+            const int x = area_.left + 64 * int(w);
+            for (int i = 0; i < 4; ++i) {
+                edges[count] = x + std::countr_zero(changes | Top);
+                count += changes != 0 ? 1 : 0;
+                changes &= changes - 1;
+            }
+            for (; changes != 0; changes &= changes - 1)
+                edges[count++] = x + std::countr_zero(changes);
+        }
         if (before != 0)
-            ends[ended++] = area_.left + area_.width;
+            edges[count++] = area_.left + area_.width;
 
         joined_ = false;
-        connectRuns(y, begun);
+        connectRuns(y, count / 2);
     }
 
     // Gives each run of the row its component: that of the runs above it
@@ -132,15 +133,14 @@ private:
     // that no run touched.
     void connectRuns(int y, std::size_t count)
     {
-        const int* begins = begins_.data();
-        const int* ends = ends_.data();
+        const int* edges = edges_.data();
         const Run* above = above_.data();
         Run* current = current_.data();
         std::size_t next = 0;  // the first run above that the next run may touch
         std::size_t touchedUpTo = 0;  // past the last run above that a run touched
         for (std::size_t k = 0; k < count; ++k) {
-            const int begin = begins[k];
-            const int end = ends[k];
+            const int begin = edges[2 * k];
+            const int end = edges[2 * k + 1];
             // Runs above that end before this one begins touch no later run either.
             for (; above[next].end < begin; ++next)
                 if (next >= touchedUpTo)
@@ -245,9 +245,11 @@ private:
     const image::Bitmap& picture_;
     const Background& background_;
     Rect area_;
-    // Where the row's runs begin and end, and room for two more.
-    std::vector<int> begins_;
-    std::vector<int> ends_;
+    // The row's pixels that are not background, a bit each.
+    std::vector<std::uint64_t> words_;
+    // Where the row's runs begin and end, in turn, and room for the four
+    // written past the last.
+    std::vector<int> edges_;
     // The runs of the row above and of this row, each closed by EndOfRow; a
     // row has at most one run in two pixels.
     std::vector<Run> above_;
