@@ -30,6 +30,75 @@ Rect searchedArea(const image::Bitmap& picture, const SpriteSearch& search)
     return {left, top, int(right - left), int(bottom - top)};
 }
 
+// Where the runs of set bits in `words` begin and end, in turn, as offsets
+// from `left`, written to `edges`, which has room for four more; returns how
+// many. A run begins where a bit differs from the one before it and ends
+// where the next differs again, so the changes alternate, beginning with a
+// beginning; a run reaching the last bit has no end among them. A word
+// seldom holds more than four changes, so four are written without asking
+// how many there are, as a mispredicted branch for each would cost more.
+// With the bit instructions a change and the count of them take one
+// instruction each, and half the time of the steps done without them.
+template <bool BitInstructions>
+[[gnu::always_inline]] inline std::size_t changesIn(const std::uint64_t* words, std::size_t wordCount, int left,
+                                                    int* edges)
+{
+    std::size_t count = 0;
+    std::uint64_t before = 0;
+    for (std::size_t w = 0; w < wordCount; ++w) {
+        const std::uint64_t bits = words[w];
+        std::uint64_t changes = bits ^ (bits << 1 | before);
+        before = bits >> 63;
+        const int x = left + 64 * int(w);
+        if constexpr (BitInstructions) {
+            const auto n = std::size_t(std::popcount(changes));
+            for (std::size_t i = 0; i < 8; ++i) {
+                edges[count + i] = x + std::countr_zero(changes);
+                changes &= changes - 1;
+            }
+            for (std::size_t i = 8; changes != 0; changes &= changes - 1)
+                edges[count + i++] = x + std::countr_zero(changes);
+            count += n;
+        } else {
+            // The top bit only spares the count asking whether there are any.
+            constexpr std::uint64_t Top = std::uint64_t(1) << 63;
+            for (int i = 0; i < 4; ++i) {
+                edges[count] = x + std::countr_zero(changes | Top);
+                count += changes != 0 ? 1 : 0;
+                changes &= changes - 1;
+            }
+            for (; changes != 0; changes &= changes - 1)
+                edges[count++] = x + std::countr_zero(changes);
+        }
+    }
+    return count;
+}
+
+#if defined(__BMI__) && defined(__POPCNT__)
+std::size_t changesOf(const std::uint64_t* words, std::size_t wordCount, int left, int* edges)
+{
+    return changesIn<true>(words, wordCount, left, edges);
+}
+#elif defined(__x86_64__)
+[[gnu::target("bmi,popcnt")]] std::size_t changesWithBitInstructions(const std::uint64_t* words, std::size_t wordCount,
+                                                                     int left, int* edges)
+{
+    return changesIn<true>(words, wordCount, left, edges);
+}
+
+std::size_t changesOf(const std::uint64_t* words, std::size_t wordCount, int left, int* edges)
+{
+    static const bool bitInstructions = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    return bitInstructions ? changesWithBitInstructions(words, wordCount, left, edges)
+                           : changesIn<false>(words, wordCount, left, edges);
+}
+#else
+std::size_t changesOf(const std::uint64_t* words, std::size_t wordCount, int left, int* edges)
+{
+    return changesIn<false>(words, wordCount, left, edges);
+}
+#endif
+
 // The boxes of the 8-connected components of non-background pixels, found
 // row by row: each row is cut into runs of such pixels, a run joins the
 // components of the runs above that it touches (joining them with each
@@ -43,9 +112,10 @@ public:
           background_(background),
           area_(area),
           words_((std::size_t(area.width) + 63) / 64),
-          edges_(std::size_t(area.width) + 5),
+          edges_(std::size_t(area.width) + 9),
           above_(std::size_t(area.width) / 2 + 2),
-          current_(above_.size())
+          current_(above_.size()),
+          untouched_(above_.size())
     {
         above_[0] = EndOfRow;
     }
@@ -59,7 +129,7 @@ public:
             aboveCount_ = currentCount_;
         }
         for (std::size_t k = 0; k < aboveCount_; ++k)
-            finish(find(above_[k].component));
+            finish(find(components_.data(), above_[k].component));
         return std::move(finished_);
     }
 
@@ -97,33 +167,9 @@ private:
             words[wordCount++] = bits;
         });
 
-        // A run begins where a pixel differs from the one before it and ends
-        // where the next differs again, so the changes alternate, beginning
-        // with a beginning; the bits past the row are clear, and end a run
-        // that reaches its end. A word seldom holds more than four changes,
-        // so four are written without asking how many there are, as a
-        // mispredicted branch for each would cost more.
-        int* edges = edges_.data();
-        std::size_t count = 0;
-        std::uint64_t before = 0;
-        // The top bit only spares the count asking whether there are any.
-        constexpr std::uint64_t Top = std::uint64_t(1) << 63;
-        for (std::size_t w = 0; w < wordCount; ++w) {
-            const std::uint64_t bits = words[w];
-            std::uint64_t changes = bits ^ (bits << 1 | before);
-            before = bits >> 63;
-            const int x = area_.left + 64 * int(w);
-            for (int i = 0; i < 4; ++i) {
-                edges[count] = x + std::countr_zero(changes | Top);
-                count += changes != 0 ? 1 : 0;
-                changes &= changes - 1;
-            }
-            for (; changes != 0; changes &= changes - 1)
-                edges[count++] = x + std::countr_zero(changes);
-        }
-        if (before != 0)
-            edges[count++] = area_.left + area_.width;
-
+        std::size_t count = changesOf(words, wordCount, area_.left, edges_.data());
+        if (count % 2 != 0)
+            edges_[count++] = area_.left + area_.width;
         joined_ = false;
         connectRuns(y, count / 2);
     }
@@ -133,41 +179,49 @@ private:
     // that no run touched.
     void connectRuns(int y, std::size_t count)
     {
+        // All in locals, as the compiler cannot tell that stores through
+        // the members' pointers leave the members alone.
         const int* edges = edges_.data();
         const Run* above = above_.data();
         Run* current = current_.data();
+        Component* components = components_.data();
+        int* untouched = untouched_.data();
+        std::size_t untouchedCount = 0;
         std::size_t next = 0;  // the first run above that the next run may touch
         std::size_t touchedUpTo = 0;  // past the last run above that a run touched
         for (std::size_t k = 0; k < count; ++k) {
             const int begin = edges[2 * k];
             const int end = edges[2 * k + 1];
             // Runs above that end before this one begins touch no later run either.
-            for (; above[next].end < begin; ++next)
-                if (next >= touchedUpTo)
-                    untouched_.push_back(above[next].component);
+            for (; above[next].end < begin; ++next) {
+                untouched[untouchedCount] = above[next].component;
+                untouchedCount += next >= touchedUpTo ? 1 : 0;
+            }
             int component;
             std::size_t touching = next;
             if (above[touching].begin <= end) {
-                component = find(above[touching].component);
+                component = find(components, above[touching].component);
                 for (++touching; above[touching].begin <= end; ++touching) {
-                    const int other = find(above[touching].component);
+                    const int other = find(components, above[touching].component);
                     if (other != component)
                         component = join(component, other);
                 }
                 touchedUpTo = touching;
-                Component& c = components_[std::size_t(component)];
+                Component& c = components[component];
                 c.left = std::min(c.left, begin);
                 c.right = std::max(c.right, end - 1);
                 c.bottom = y;
             } else {
                 component = newComponent({begin, y, end - 1, y, 0, true});
+                components = components_.data();
             }
             current[k] = {begin, end, component};
         }
         current[count] = EndOfRow;
         currentCount_ = count;
         for (std::size_t j = std::max(next, touchedUpTo); j < aboveCount_; ++j)
-            untouched_.push_back(above[j].component);
+            untouched[untouchedCount++] = above[j].component;
+        untouchedCount_ = untouchedCount;
     }
 
     // A component is finished once a row has no run of it: only one of the
@@ -177,13 +231,12 @@ private:
     {
         if (joined_)
             for (std::size_t k = 0; k < currentCount_; ++k)
-                current_[k].component = find(current_[k].component);
-        for (const int component : untouched_) {
-            const int root = find(component);
+                current_[k].component = find(components_.data(), current_[k].component);
+        for (std::size_t k = 0; k < untouchedCount_; ++k) {
+            const int root = find(components_.data(), untouched_[k]);
             if (components_[std::size_t(root)].bottom < y)
                 finish(root);
         }
-        untouched_.clear();
         free_.insert(free_.end(), joinedAway_.begin(), joinedAway_.end());
         joinedAway_.clear();
     }
@@ -219,10 +272,10 @@ private:
         return id;
     }
 
-    int find(int id) const
+    static int find(const Component* components, int id)
     {
-        while (components_[std::size_t(id)].parent != id)
-            id = components_[std::size_t(id)].parent;
+        while (components[id].parent != id)
+            id = components[id].parent;
         return id;
     }
 
@@ -256,7 +309,10 @@ private:
     std::vector<Run> current_;
     std::size_t aboveCount_ = 0;
     std::size_t currentCount_ = 0;
-    std::vector<int> untouched_;  // the components of the runs above that no run of the row touched
+    // The components of the runs above that no run of the row touched, and
+    // room for one more.
+    std::vector<int> untouched_;
+    std::size_t untouchedCount_ = 0;
     std::vector<Component> components_;
     std::vector<int> free_;
     std::vector<int> joinedAway_;
