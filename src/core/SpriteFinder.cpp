@@ -52,11 +52,11 @@ template <bool BitInstructions>
         const int x = left + 64 * int(w);
         if constexpr (BitInstructions) {
             const auto n = std::size_t(std::popcount(changes));
-            for (std::size_t i = 0; i < 8; ++i) {
+            for (std::size_t i = 0; i < 4; ++i) {
                 edges[count + i] = x + std::countr_zero(changes);
                 changes &= changes - 1;
             }
-            for (std::size_t i = 8; changes != 0; changes &= changes - 1)
+            for (std::size_t i = 4; changes != 0; changes &= changes - 1)
                 edges[count + i++] = x + std::countr_zero(changes);
             count += n;
         } else {
@@ -112,7 +112,7 @@ public:
           background_(background),
           area_(area),
           words_((std::size_t(area.width) + 63) / 64),
-          edges_(std::size_t(area.width) + 9),
+          edges_(std::size_t(area.width) + 5),
           above_(std::size_t(area.width) / 2 + 2),
           current_(above_.size()),
           untouched_(above_.size())
