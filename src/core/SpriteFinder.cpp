@@ -179,30 +179,30 @@ private:
     // that no run touched.
     void connectRuns(int y, std::size_t count)
     {
-        // All in locals, as the compiler cannot tell that stores through
-        // the members' pointers leave the members alone.
-        const int* edges = edges_.data();
-        const Run* above = above_.data();
+        // All in locals, and pointers rather than indices, as the compiler
+        // cannot tell that stores through the members' pointers leave the
+        // members alone, and has few registers for the loop.
+        const int* edge = edges_.data();
+        const int* const edgesEnd = edge + 2 * count;
+        const Run* next = above_.data();  // the first run above that the next run may touch
+        const Run* touchedUpTo = next;  // past the last run above that a run touched
         Run* current = current_.data();
         Component* components = components_.data();
         int* untouched = untouched_.data();
-        std::size_t untouchedCount = 0;
-        std::size_t next = 0;  // the first run above that the next run may touch
-        std::size_t touchedUpTo = 0;  // past the last run above that a run touched
-        for (std::size_t k = 0; k < count; ++k) {
-            const int begin = edges[2 * k];
-            const int end = edges[2 * k + 1];
+        for (; edge != edgesEnd; edge += 2, ++current) {
+            const int begin = edge[0];
+            const int end = edge[1];
             // Runs above that end before this one begins touch no later run either.
-            for (; above[next].end < begin; ++next) {
-                untouched[untouchedCount] = above[next].component;
-                untouchedCount += next >= touchedUpTo ? 1 : 0;
+            for (; next->end < begin; ++next) {
+                *untouched = next->component;
+                untouched += next >= touchedUpTo ? 1 : 0;
             }
             int component;
-            std::size_t touching = next;
-            if (above[touching].begin <= end) {
-                component = find(components, above[touching].component);
-                for (++touching; above[touching].begin <= end; ++touching) {
-                    const int other = find(components, above[touching].component);
+            const Run* touching = next;
+            if (touching->begin <= end) {
+                component = find(components, touching->component);
+                for (++touching; touching->begin <= end; ++touching) {
+                    const int other = find(components, touching->component);
                     if (other != component)
                         component = join(component, other);
                 }
@@ -215,13 +215,13 @@ private:
                 component = newComponent({begin, y, end - 1, y, 0, true});
                 components = components_.data();
             }
-            current[k] = {begin, end, component};
+            *current = {begin, end, component};
         }
-        current[count] = EndOfRow;
+        *current = EndOfRow;
         currentCount_ = count;
-        for (std::size_t j = std::max(next, touchedUpTo); j < aboveCount_; ++j)
-            untouched[untouchedCount++] = above[j].component;
-        untouchedCount_ = untouchedCount;
+        for (const Run* run = std::max(next, touchedUpTo); run != above_.data() + aboveCount_; ++run)
+            *untouched++ = run->component;
+        untouchedCount_ = std::size_t(untouched - untouched_.data());
     }
 
     // A component is finished once a row has no run of it: only one of the
