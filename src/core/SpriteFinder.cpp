@@ -30,26 +30,29 @@ Rect searchedArea(const image::Bitmap& picture, const SpriteSearch& search)
     return {left, top, int(right - left), int(bottom - top)};
 }
 
-// Where the runs of set bits in `words` begin and end, in turn, as offsets
-// from `left`, written to `edges`, which has room for four more; returns how
-// many. A run begins where a bit differs from the one before it and ends
-// where the next differs again, so the changes alternate, beginning with a
-// beginning; a run reaching the last bit has no end among them. A word
-// seldom holds more than four changes, so four are written without asking
-// how many there are, as a mispredicted branch for each would cost more.
-// With the bit instructions a change and the count of them take one
-// instruction each, and half the time of the steps done without them.
+// Where the runs of pixels of `row` that are not background begin and end,
+// in turn, as offsets from `left`, written to `edges`, which has room for
+// four more; returns how many. The row is told apart 64 pixels at a time,
+// and the next row's bytes are asked for meanwhile, so that they arrive
+// while this row's runs are connected. A run begins where a pixel differs
+// from the one before it and ends where the next differs again, so the
+// changes alternate, beginning with a beginning; a run reaching the row's
+// end has no end among them. A word seldom holds more than four changes, so
+// four are written without asking how many there are, as a mispredicted
+// branch for each would cost more. With the bit instructions a change and
+// the count of them take one instruction each, and half the time of the
+// steps done without them.
 template <bool BitInstructions>
-[[gnu::always_inline]] inline std::size_t changesIn(const std::uint64_t* words, std::size_t wordCount, int left,
-                                                    int* edges)
+[[gnu::always_inline]] inline std::size_t edgesIn(const Background& background, const std::uint8_t* row,
+                                                  const std::uint8_t* next, int width, int left, int* edges)
 {
     std::size_t count = 0;
     std::uint64_t before = 0;
-    for (std::size_t w = 0; w < wordCount; ++w) {
-        const std::uint64_t bits = words[w];
+    int x = left;
+    background.forEachWord(row, width, [&](std::uint64_t bits) {
+        __builtin_prefetch(next + (x - left));
         std::uint64_t changes = bits ^ (bits << 1 | before);
         before = bits >> 63;
-        const int x = left + 64 * int(w);
         if constexpr (BitInstructions) {
             const auto n = std::size_t(std::popcount(changes));
             for (std::size_t i = 0; i < 4; ++i) {
@@ -70,32 +73,37 @@ template <bool BitInstructions>
             for (; changes != 0; changes &= changes - 1)
                 edges[count++] = x + std::countr_zero(changes);
         }
-    }
+        x += 64;
+    });
     return count;
 }
 
 #if defined(__BMI__) && defined(__POPCNT__)
-std::size_t changesOf(const std::uint64_t* words, std::size_t wordCount, int left, int* edges)
+std::size_t edgesOf(const Background& background, const std::uint8_t* row, const std::uint8_t* next, int width,
+                    int left, int* edges)
 {
-    return changesIn<true>(words, wordCount, left, edges);
+    return edgesIn<true>(background, row, next, width, left, edges);
 }
 #elif defined(__x86_64__)
-[[gnu::target("bmi,popcnt")]] std::size_t changesWithBitInstructions(const std::uint64_t* words, std::size_t wordCount,
-                                                                     int left, int* edges)
+[[gnu::target("bmi,popcnt")]] std::size_t edgesWithBitInstructions(const Background& background,
+                                                                   const std::uint8_t* row, const std::uint8_t* next,
+                                                                   int width, int left, int* edges)
 {
-    return changesIn<true>(words, wordCount, left, edges);
+    return edgesIn<true>(background, row, next, width, left, edges);
 }
 
-std::size_t changesOf(const std::uint64_t* words, std::size_t wordCount, int left, int* edges)
+std::size_t edgesOf(const Background& background, const std::uint8_t* row, const std::uint8_t* next, int width,
+                    int left, int* edges)
 {
     static const bool bitInstructions = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-    return bitInstructions ? changesWithBitInstructions(words, wordCount, left, edges)
-                           : changesIn<false>(words, wordCount, left, edges);
+    return bitInstructions ? edgesWithBitInstructions(background, row, next, width, left, edges)
+                           : edgesIn<false>(background, row, next, width, left, edges);
 }
 #else
-std::size_t changesOf(const std::uint64_t* words, std::size_t wordCount, int left, int* edges)
+std::size_t edgesOf(const Background& background, const std::uint8_t* row, const std::uint8_t* next, int width,
+                    int left, int* edges)
 {
-    return changesIn<false>(words, wordCount, left, edges);
+    return edgesIn<false>(background, row, next, width, left, edges);
 }
 #endif
 
@@ -111,7 +119,6 @@ public:
         : picture_(picture),
           background_(background),
           area_(area),
-          words_((std::size_t(area.width) + 63) / 64),
           edges_(std::size_t(area.width) + 5),
           above_(std::size_t(area.width) / 2 + 2),
           current_(above_.size()),
@@ -155,19 +162,9 @@ private:
 
     void scanRow(int y)
     {
-        // The row is first told apart into words of 64 pixels in a tight
-        // loop, which asks for the next row's bytes as it goes, so that they
-        // arrive while this row's runs are connected.
         const std::uint8_t* row = picture_.scanLine(y) + area_.left;
         const std::uint8_t* next = y + 1 < area_.top + area_.height ? picture_.scanLine(y + 1) + area_.left : row;
-        std::uint64_t* words = words_.data();
-        std::size_t wordCount = 0;
-        background_.forEachWord(row, area_.width, [&](std::uint64_t bits) {
-            __builtin_prefetch(next + 64 * wordCount);
-            words[wordCount++] = bits;
-        });
-
-        std::size_t count = changesOf(words, wordCount, area_.left, edges_.data());
+        std::size_t count = edgesOf(background_, row, next, area_.width, area_.left, edges_.data());
         if (count % 2 != 0)
             edges_[count++] = area_.left + area_.width;
         joined_ = false;
@@ -298,8 +295,6 @@ private:
     const image::Bitmap& picture_;
     const Background& background_;
     Rect area_;
-    // The row's pixels that are not background, a bit each.
-    std::vector<std::uint64_t> words_;
     // Where the row's runs begin and end, in turn, and room for the four
     // written past the last.
     std::vector<int> edges_;
