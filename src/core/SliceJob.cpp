@@ -2,27 +2,11 @@
 
 #include "TileDeduplicator.h"
 
-#include "image/FileErrors.h"
-#include "fs/FileKind.h"
-
-#include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace palcut::core {
-
-namespace {
-
-// A file of our own that its owner bits let us write: no need to ask the
-// system, which would say the same.
-bool ownAndWritable(const struct stat& info, uid_t self)
-{
-    return info.st_uid == self && (info.st_mode & S_IWUSR) != 0;
-}
-
-}  // namespace
 
 TooManyTiles::TooManyTiles(long long tiles, long long limit)
     : OutputError("the area holds " + std::to_string(tiles) + " tiles, more than the limit of " +
@@ -66,41 +50,14 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
 
 void SliceJob::checkExisting()
 {
-    exists_.assign(std::size_t(count()), false);
+    existing_ = ExistingOutputs(std::size_t(count()));
     const int folder = ::open(request_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;  // nothing exists in a folder that does not; write() says why it cannot make it
-    const uid_t self = ::geteuid();
-    for (long long tile = 0; tile < count(); ++tile) {
-        struct stat info {};
-        if (repeat_[std::size_t(tile)] || ::fstatat(folder, name(tile).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        exists_[std::size_t(tile)] = true;
-        if (existing_++ == 0) {
-            firstExisting_ = path(tile);
-            modes_.assign(std::size_t(count()), 0);
-        }
-        modes_[std::size_t(tile)] = std::uint16_t(info.st_mode & 07777);
-        if (!firstUnreplaceable_.empty())
-            continue;
-        if (!S_ISREG(info.st_mode)) {
-            firstUnreplaceable_ = path(tile);
-            unreplaceableReason_ = "it is " + fs::describeKind(info.st_mode);
-        } else if (!ownAndWritable(info, self) && ::faccessat(folder, name(tile).c_str(), W_OK, 0) != 0) {
-            // A file that may not be written is not replaced either, though its folder would allow it.
-            firstUnreplaceable_ = path(tile);
-            unreplaceableError_ = errno;
-            unreplaceableReason_ = image::systemReason(errno);
-        }
-    }
+    for (long long tile = 0; tile < count(); ++tile)
+        if (!repeat_[std::size_t(tile)])
+            existing_.look(folder, std::size_t(tile), name(tile), path(tile));
     ::close(folder);
-}
-
-fs::AtomicFile::Found SliceJob::found(long long tile) const
-{
-    if (!exists_[std::size_t(tile)])
-        return {};
-    return {true, mode_t(modes_[std::size_t(tile)])};
 }
 
 Rect SliceJob::rect(long long tile) const
@@ -122,10 +79,7 @@ std::string SliceJob::path(long long tile) const
 
 bool SliceJob::write(bool replace, const Progress& progress)
 {
-    if (existing_ > 0 && !replace)
-        throw OutputError(firstExisting_ + " already exists");
-    if (!firstUnreplaceable_.empty())
-        throw image::EFCreateError(firstUnreplaceable_, unreplaceableReason_, unreplaceableError_);
+    existing_.check(replace);
     if (tilesToWrite() == 0)
         return true;
     const fs::Folder folder = fs::Folder::create(request_.folder);
@@ -143,7 +97,7 @@ bool SliceJob::write(bool replace, const Progress& progress)
             const OutputPlan plan = planOutput(cutter_.analyse(r), cutter_.firstEntries(), request_.choice);
             // A tile is small: its bytes go out in one write.
             const std::vector<std::uint8_t> bytes = encodePicture(cutter_.cut(r, plan), request_.format);
-            fs::AtomicFile file(batch, name(tile), found(tile));
+            fs::AtomicFile file(batch, name(tile), existing_.found(std::size_t(tile)));
             file.write(bytes);
             file.commit();
             // All on disk before the run can be reported done.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExistingOutputs.h"
 #include "Geometry.h"
 #include "IndexedCut.h"
 #include "OutputPlan.h"
@@ -9,7 +10,6 @@
 #include "image/Bitmap.h"
 #include "fs/Folder.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,8 +74,8 @@ public:
     long long tilesToWrite() const { return count() - repeats_; }
     long long repeatsLeftOut() const { return repeats_; }
     // Tiles whose file exists already, and the path of the first of them.
-    long long existingFiles() const { return existing_; }
-    const std::string& firstExisting() const { return firstExisting_; }
+    long long existingFiles() const { return existing_.count(); }
+    const std::string& firstExisting() const { return existing_.first(); }
 
     // Called after each tile with the number written so far (the last call
     // once all are on disk); returning false cancels the run, the last call
@@ -97,7 +97,6 @@ private:
     std::string name(long long tile) const;
     std::string path(long long tile) const;
     void checkExisting();
-    fs::AtomicFile::Found found(long long tile) const;
 
     const image::Bitmap& picture_;
     SliceRequest request_;
@@ -107,16 +106,8 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     std::vector<bool> repeat_;
-    std::vector<bool> exists_;
-    // The permission bits of each existing tile's file; empty when none exists.
-    std::vector<std::uint16_t> modes_;
     long long repeats_ = 0;
-    long long existing_ = 0;
-    std::string firstExisting_;
-    // The first existing entry that may not be replaced, and why.
-    std::string firstUnreplaceable_;
-    std::string unreplaceableReason_;
-    int unreplaceableError_ = 0;
+    ExistingOutputs existing_{0};
 };
 
 }  // namespace palcut::core

@@ -30,6 +30,83 @@ Rect searchedArea(const image::Bitmap& picture, const SpriteSearch& search)
     return {left, top, int(right - left), int(bottom - top)};
 }
 
+// Where the runs of pixels of `row` that are not background begin and end,
+// in turn, as offsets from `left`, written to `edges`, which has room for
+// four more; returns how many. The row is told apart 64 pixels at a time,
+// and the next row's bytes are asked for meanwhile, so that they arrive
+// while this row's runs are connected. A run begins where a pixel differs
+// from the one before it and ends where the next differs again, so the
+// changes alternate, beginning with a beginning; a run reaching the row's
+// end has no end among them. A word seldom holds more than four changes, so
+// four are written without asking how many there are, as a mispredicted
+// branch for each would cost more. With the bit instructions a change and
+// the count of them take one instruction each, and half the time of the
+// steps done without them.
+template <bool BitInstructions>
+[[gnu::always_inline]] inline std::size_t edgesIn(const Background& background, const std::uint8_t* row,
+                                                  const std::uint8_t* next, int width, int left, int* edges)
+{
+    std::size_t count = 0;
+    std::uint64_t before = 0;
+    int x = left;
+    background.forEachWord(row, width, [&](std::uint64_t bits) {
+        __builtin_prefetch(next + (x - left));
+        std::uint64_t changes = bits ^ (bits << 1 | before);
+        before = bits >> 63;
+        if constexpr (BitInstructions) {
+            const auto n = std::size_t(std::popcount(changes));
+            for (std::size_t i = 0; i < 4; ++i) {
+                edges[count + i] = x + std::countr_zero(changes);
+                changes &= changes - 1;
+            }
+            for (std::size_t i = 4; changes != 0; changes &= changes - 1)
+                edges[count + i++] = x + std::countr_zero(changes);
+            count += n;
+        } else {
+            // The top bit only spares the count asking whether there are any.
+            constexpr std::uint64_t Top = std::uint64_t(1) << 63;
+            for (int i = 0; i < 4; ++i) {
+                edges[count] = x + std::countr_zero(changes | Top);
+                count += changes != 0 ? 1 : 0;
+                changes &= changes - 1;
+            }
+            for (; changes != 0; changes &= changes - 1)
+                edges[count++] = x + std::countr_zero(changes);
+        }
+        x += 64;
+    });
+    return count;
+}
+
+#if defined(__BMI__) && defined(__POPCNT__)
+std::size_t edgesOf(const Background& background, const std::uint8_t* row, const std::uint8_t* next, int width,
+                    int left, int* edges)
+{
+    return edgesIn<true>(background, row, next, width, left, edges);
+}
+#elif defined(__x86_64__)
+[[gnu::target("bmi,popcnt")]] std::size_t edgesWithBitInstructions(const Background& background,
+                                                                   const std::uint8_t* row, const std::uint8_t* next,
+                                                                   int width, int left, int* edges)
+{
+    return edgesIn<true>(background, row, next, width, left, edges);
+}
+
+std::size_t edgesOf(const Background& background, const std::uint8_t* row, const std::uint8_t* next, int width,
+                    int left, int* edges)
+{
+    static const bool bitInstructions = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    return bitInstructions ? edgesWithBitInstructions(background, row, next, width, left, edges)
+                           : edgesIn<false>(background, row, next, width, left, edges);
+}
+#else
+std::size_t edgesOf(const Background& background, const std::uint8_t* row, const std::uint8_t* next, int width,
+                    int left, int* edges)
+{
+    return edgesIn<false>(background, row, next, width, left, edges);
+}
+#endif
+
 // The boxes of the 8-connected components of non-background pixels, found
 // row by row: each row is cut into runs of such pixels, a run joins the
 // components of the runs above that it touches (joining them with each
@@ -42,10 +119,10 @@ public:
         : picture_(picture),
           background_(background),
           area_(area),
-          begins_(std::size_t(area.width) / 2 + 3),
-          ends_(begins_.size()),
+          edges_(std::size_t(area.width) + 5),
           above_(std::size_t(area.width) / 2 + 2),
-          current_(above_.size())
+          current_(above_.size()),
+          untouched_(above_.size())
     {
         above_[0] = EndOfRow;
     }
@@ -59,7 +136,7 @@ public:
             aboveCount_ = currentCount_;
         }
         for (std::size_t k = 0; k < aboveCount_; ++k)
-            finish(find(above_[k].component));
+            finish(find(components_.data(), above_[k].component));
         return std::move(finished_);
     }
 
@@ -85,46 +162,13 @@ private:
 
     void scanRow(int y)
     {
-        // A run begins where a pixel differs from the one before it and ends
-        // where the next differs again; the bits past the row are clear, and
-        // end a run that reaches its end. A word seldom holds more than two
-        // beginnings and two ends, so two of each are taken without asking
-        // how many there are, as a mispredicted branch for each would cost
-        // more. Beginnings and ends are found apart, in step.
-        int* begins = begins_.data();
-        int* ends = ends_.data();
-        std::size_t begun = 0;
-        std::size_t ended = 0;
-        std::uint64_t before = 0;
-        int x = area_.left;
-        // The top bit only spares the count asking whether there are any.
-        constexpr std::uint64_t Top = std::uint64_t(1) << 63;
-        background_.forEachWord(picture_.scanLine(y) + area_.left, area_.width, [&](std::uint64_t bits) {
-            const std::uint64_t previous = bits << 1 | before;
-            std::uint64_t beginning = bits & ~previous;
-            std::uint64_t ending = ~bits & previous;
-            before = bits >> 63;
-            const auto take = [&] {
-                begins[begun] = x + std::countr_zero(beginning | Top);
-                ends[ended] = x + std::countr_zero(ending | Top);
-                begun += beginning != 0 ? 1 : 0;
-                ended += ending != 0 ? 1 : 0;
-                beginning &= beginning - 1;
-                ending &= ending - 1;
-            };
-            take();
-            take();
-            for (; beginning != 0; beginning &= beginning - 1)
-                begins[begun++] = x + std::countr_zero(beginning);
-            for (; ending != 0; ending &= ending - 1)
-                ends[ended++] = x + std::countr_zero(ending);
-            x += 64;
-        });
-        if (before != 0)
-            ends[ended++] = area_.left + area_.width;
-
+        const std::uint8_t* row = picture_.scanLine(y) + area_.left;
+        const std::uint8_t* next = y + 1 < area_.top + area_.height ? picture_.scanLine(y + 1) + area_.left : row;
+        std::size_t count = edgesOf(background_, row, next, area_.width, area_.left, edges_.data());
+        if (count % 2 != 0)
+            edges_[count++] = area_.left + area_.width;
         joined_ = false;
-        connectRuns(y, begun);
+        connectRuns(y, count / 2);
     }
 
     // Gives each run of the row its component: that of the runs above it
@@ -132,42 +176,49 @@ private:
     // that no run touched.
     void connectRuns(int y, std::size_t count)
     {
-        const int* begins = begins_.data();
-        const int* ends = ends_.data();
-        const Run* above = above_.data();
+        // All in locals, and pointers rather than indices, as the compiler
+        // cannot tell that stores through the members' pointers leave the
+        // members alone, and has few registers for the loop.
+        const int* edge = edges_.data();
+        const int* const edgesEnd = edge + 2 * count;
+        const Run* next = above_.data();  // the first run above that the next run may touch
+        const Run* touchedUpTo = next;  // past the last run above that a run touched
         Run* current = current_.data();
-        std::size_t next = 0;  // the first run above that the next run may touch
-        std::size_t touchedUpTo = 0;  // past the last run above that a run touched
-        for (std::size_t k = 0; k < count; ++k) {
-            const int begin = begins[k];
-            const int end = ends[k];
+        Component* components = components_.data();
+        int* untouched = untouched_.data();
+        for (; edge != edgesEnd; edge += 2, ++current) {
+            const int begin = edge[0];
+            const int end = edge[1];
             // Runs above that end before this one begins touch no later run either.
-            for (; above[next].end < begin; ++next)
-                if (next >= touchedUpTo)
-                    untouched_.push_back(above[next].component);
+            for (; next->end < begin; ++next) {
+                *untouched = next->component;
+                untouched += next >= touchedUpTo ? 1 : 0;
+            }
             int component;
-            std::size_t touching = next;
-            if (above[touching].begin <= end) {
-                component = find(above[touching].component);
-                for (++touching; above[touching].begin <= end; ++touching) {
-                    const int other = find(above[touching].component);
+            const Run* touching = next;
+            if (touching->begin <= end) {
+                component = find(components, touching->component);
+                for (++touching; touching->begin <= end; ++touching) {
+                    const int other = find(components, touching->component);
                     if (other != component)
                         component = join(component, other);
                 }
                 touchedUpTo = touching;
-                Component& c = components_[std::size_t(component)];
+                Component& c = components[component];
                 c.left = std::min(c.left, begin);
                 c.right = std::max(c.right, end - 1);
                 c.bottom = y;
             } else {
                 component = newComponent({begin, y, end - 1, y, 0, true});
+                components = components_.data();
             }
-            current[k] = {begin, end, component};
+            *current = {begin, end, component};
         }
-        current[count] = EndOfRow;
+        *current = EndOfRow;
         currentCount_ = count;
-        for (std::size_t j = std::max(next, touchedUpTo); j < aboveCount_; ++j)
-            untouched_.push_back(above[j].component);
+        for (const Run* run = std::max(next, touchedUpTo); run != above_.data() + aboveCount_; ++run)
+            *untouched++ = run->component;
+        untouchedCount_ = std::size_t(untouched - untouched_.data());
     }
 
     // A component is finished once a row has no run of it: only one of the
@@ -177,13 +228,12 @@ private:
     {
         if (joined_)
             for (std::size_t k = 0; k < currentCount_; ++k)
-                current_[k].component = find(current_[k].component);
-        for (const int component : untouched_) {
-            const int root = find(component);
+                current_[k].component = find(components_.data(), current_[k].component);
+        for (std::size_t k = 0; k < untouchedCount_; ++k) {
+            const int root = find(components_.data(), untouched_[k]);
             if (components_[std::size_t(root)].bottom < y)
                 finish(root);
         }
-        untouched_.clear();
         free_.insert(free_.end(), joinedAway_.begin(), joinedAway_.end());
         joinedAway_.clear();
     }
@@ -219,10 +269,10 @@ private:
         return id;
     }
 
-    int find(int id) const
+    static int find(const Component* components, int id)
     {
-        while (components_[std::size_t(id)].parent != id)
-            id = components_[std::size_t(id)].parent;
+        while (components[id].parent != id)
+            id = components[id].parent;
         return id;
     }
 
@@ -245,16 +295,19 @@ private:
     const image::Bitmap& picture_;
     const Background& background_;
     Rect area_;
-    // Where the row's runs begin and end, and room for two more.
-    std::vector<int> begins_;
-    std::vector<int> ends_;
+    // Where the row's runs begin and end, in turn, and room for the four
+    // written past the last.
+    std::vector<int> edges_;
     // The runs of the row above and of this row, each closed by EndOfRow; a
     // row has at most one run in two pixels.
     std::vector<Run> above_;
     std::vector<Run> current_;
     std::size_t aboveCount_ = 0;
     std::size_t currentCount_ = 0;
-    std::vector<int> untouched_;  // the components of the runs above that no run of the row touched
+    // The components of the runs above that no run of the row touched, and
+    // room for one more.
+    std::vector<int> untouched_;
+    std::size_t untouchedCount_ = 0;
     std::vector<Component> components_;
     std::vector<int> free_;
     std::vector<int> joinedAway_;

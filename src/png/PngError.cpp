@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <spng.h>
+#include "SpngLibrary.h"
 
 namespace palcut::png {
 
@@ -42,7 +42,7 @@ void throwIfFailed(int spngError)
     case SPNG_ECHUNK_LIMITS:
         throw EInvalidPng("its metadata chunks are too large");
     default:
-        throw EInvalidPng(spng_strerror(spngError));
+        throw EInvalidPng(spng().strerror(spngError));
     }
 }
 

@@ -44,16 +44,16 @@ constexpr std::size_t kReadBlock = std::size_t{64} << 10;
 
 void limit(spng_ctx* context)
 {
-    throwIfFailed(spng_set_image_limits(context, kMaxSide, kMaxSide));
-    throwIfFailed(spng_set_chunk_limits(context, kMaxChunkSize, kMaxChunkCache));
+    throwIfFailed(spng().set_image_limits(context, kMaxSide, kMaxSide));
+    throwIfFailed(spng().set_chunk_limits(context, kMaxChunkSize, kMaxChunkCache));
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // Mutated inputs seldom keep their checksums right: checked, nearly all
     // of them would stop at their first chunk.
-    throwIfFailed(spng_set_crc_action(context, SPNG_CRC_USE, SPNG_CRC_USE));
+    throwIfFailed(spng().set_crc_action(context, SPNG_CRC_USE, SPNG_CRC_USE));
 #else
     // A bad checksum refuses the file wherever it is: tRNS is an ancillary
     // chunk, and dropping it quietly would lose the picture's transparency.
-    throwIfFailed(spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+    throwIfFailed(spng().set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
 #endif
 }
 
@@ -129,7 +129,7 @@ std::string layoutOf(const spng_ihdr& header)
 
 SpngContext newDecoder()
 {
-    SpngContext context(spng_ctx_new(0));
+    SpngContext context(spng().ctx_new(0));
     if (!context) {
         throwIfFailed(SPNG_EMEM);
     }
@@ -244,7 +244,7 @@ void PngReader::Decoder::decodeRows(Bitmap& bitmap, std::uint32_t entries)
     int status = SPNG_OK;
     while (status != SPNG_EOI) {
         spng_row_info row{};
-        status = spng_get_row_info(decoder, &row);
+        status = spng().get_row_info(decoder, &row);
         // After the last row of a 1 x 1 interlaced picture libspng tells the
         // end here rather than by the row's result.
         if (status == SPNG_EOI) {
@@ -253,7 +253,7 @@ void PngReader::Decoder::decodeRows(Bitmap& bitmap, std::uint32_t entries)
         check(status);
         std::uint8_t* out = store + row.row_num * stride;
         const bool spread = packed && !interlaced;
-        status = spng_decode_row(decoder, spread ? packedRow.data() : out, spread ? packedStride : stride);
+        status = spng().decode_row(decoder, spread ? packedRow.data() : out, spread ? packedStride : stride);
         if (status != SPNG_EOI) {
             check(status);
         }
@@ -290,31 +290,31 @@ void PngReader::Decoder::checkImageData()
 {
     spng_ctx* decoder = context.get();
     std::size_t imageSize = 0;
-    check(spng_decoded_image_size(decoder, SPNG_FMT_PNG, &imageSize));
+    check(spng().decoded_image_size(decoder, SPNG_FMT_PNG, &imageSize));
     const std::uint64_t rowBytes = storedRowBytes(header);
     if (imageSize > static_cast<std::size_t>(image::kMaxPixels) || !rowsFit(0, rowBytes)) {
         return;
     }
-    check(spng_decode_image(decoder, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    check(spng().decode_image(decoder, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
     // Scanlines of the first passes are shorter; none is longer than a row.
     std::vector<std::uint8_t> scanline(static_cast<std::size_t>(rowBytes));
     int status = SPNG_OK;
     while (status != SPNG_EOI) {
-        status = spng_decode_scanline(decoder, scanline.data(), scanline.size());
+        status = spng().decode_scanline(decoder, scanline.data(), scanline.size());
         if (status != SPNG_EOI) {
             check(status);
         }
     }
-    check(spng_decode_chunks(decoder));
+    check(spng().decode_chunks(decoder));
 }
 
 PngReader::PngReader(std::unique_ptr<Decoder> decoder, const image::ReadOptions& options) : decoder_(std::move(decoder))
 {
     spng_ctx* context = decoder_->context.get();
-    decoder_->check(spng_set_png_stream(context, Decoder::readInput, decoder_.get()));
+    decoder_->check(spng().set_png_stream(context, Decoder::readInput, decoder_.get()));
     limit(context);
     spng_ihdr& header = decoder_->header;
-    decoder_->check(spng_get_ihdr(context, &header));
+    decoder_->check(spng().get_ihdr(context, &header));
     if (std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(image::kMaxPixels)) {
         throwTooLarge();
     }
@@ -376,11 +376,11 @@ Bitmap PngReader::read()
 
     // Starting the decoder reads every chunk before the image data, PLTE and
     // tRNS among them.
-    decoder.check(spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    decoder.check(spng().decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
     spng_plte plte{};
-    decoder.check(spng_get_plte(context, &plte));
+    decoder.check(spng().get_plte(context, &plte));
     spng_trns trns{};
-    const int trnsStatus = spng_get_trns(context, &trns);
+    const int trnsStatus = spng().get_trns(context, &trns);
     if (trnsStatus != SPNG_ECHUNKAVAIL) {
         decoder.check(trnsStatus);
     }
@@ -388,7 +388,7 @@ Bitmap PngReader::read()
     Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, width, height, false);
     decoder.decodeRows(bitmap, plte.n_entries);
     // The chunks after the image data, up to the end marker.
-    decoder.check(spng_decode_chunks(context));
+    decoder.check(spng().decode_chunks(context));
 
     BitmapBuilder::setPalette(bitmap, paletteOf(plte));
     if (trnsStatus == SPNG_OK) {

@@ -76,7 +76,7 @@ void describe(spng_ctx* context, const Bitmap& bitmap, int highest, int depth)
     header.height = static_cast<std::uint32_t>(bitmap.height());
     header.bit_depth = static_cast<std::uint8_t>(depth);
     header.color_type = SPNG_COLOR_TYPE_INDEXED;
-    throwIfFailed(spng_set_ihdr(context, &header));
+    throwIfFailed(spng().set_ihdr(context, &header));
 
     const auto colors = static_cast<std::uint32_t>(highest + 1);
     spng_plte plte{};
@@ -84,7 +84,7 @@ void describe(spng_ctx* context, const Bitmap& bitmap, int highest, int depth)
     const std::vector<image::PaletteEntry>& palette = bitmap.palette();
     for (std::uint32_t i = 0; i < colors && i < palette.size(); ++i)
         plte.entries[i] = {palette[i].peRed, palette[i].peGreen, palette[i].peBlue, 255};
-    throwIfFailed(spng_set_plte(context, &plte));
+    throwIfFailed(spng().set_plte(context, &plte));
 
     // The entries up to the last kept one that is not opaque.
     const std::vector<std::uint8_t>& alpha = bitmap.alpha();
@@ -95,7 +95,7 @@ void describe(spng_ctx* context, const Bitmap& bitmap, int highest, int depth)
         spng_trns trns{};
         trns.n_type3_entries = static_cast<std::uint32_t>(listed);
         std::copy_n(alpha.begin(), listed, trns.type3_alpha);
-        throwIfFailed(spng_set_trns(context, &trns));
+        throwIfFailed(spng().set_trns(context, &trns));
     }
 }
 
@@ -200,12 +200,12 @@ int writePng(const Bitmap& bitmap, const Sink& sink)
     if (bits != 1 && bits != 4 && bits != 8) {
         throw image::EInvalidGraphic();
     }
-    SpngContext context(spng_ctx_new(SPNG_CTX_ENCODER));
+    SpngContext context(spng().ctx_new(SPNG_CTX_ENCODER));
     if (!context) {
         throwIfFailed(SPNG_EMEM);
     }
     Output output{sink, nullptr};
-    throwIfFailed(spng_set_png_stream(context.get(), writeToSink, &output));
+    throwIfFailed(spng().set_png_stream(context.get(), writeToSink, &output));
     const int highest = highestIndex(bitmap);
     const int depth = bitDepthFor(highest);
     describe(context.get(), bitmap, highest, depth);
@@ -218,13 +218,13 @@ int writePng(const Bitmap& bitmap, const Sink& sink)
             throw image::EWriteError();
         }
     };
-    throwIfFailed(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevelFor(bitmap, depth)));
-    throwIfFailed(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY));
+    throwIfFailed(spng().set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevelFor(bitmap, depth)));
+    throwIfFailed(spng().set_option(context.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY));
     rethrowOrCheck(
-        spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+        spng().encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
     PngRows rows(bitmap, depth);
     for (int y = 0; y < bitmap.height(); ++y) {
-        rethrowOrCheck(spng_encode_row(context.get(), rows.row(y), rows.size()));
+        rethrowOrCheck(spng().encode_row(context.get(), rows.row(y), rows.size()));
     }
     return depth;
 }

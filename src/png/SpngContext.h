@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <spng.h>
+#include "SpngLibrary.h"
 
 namespace palcut::png {
 
 struct SpngContextDeleter {
-    void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
+    void operator()(spng_ctx* context) const noexcept { spng().ctx_free(context); }
 };
 
 // A libspng decoder or encoder context, freed with its buffers on every path.
