@@ -1,12 +1,16 @@
 #include "SliceJob.h"
 
+#include "DataFile.h"
 #include "TileDeduplicator.h"
+#include "TileFrames.h"
 
 #include "image/FileErrors.h"
 #include "fs/FileKind.h"
 
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -62,6 +66,11 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
         }
     }
     checkExisting();
+    if (!request_.dataFile.empty()) {
+        dataPath_ = request_.dataInFolder ? path(request_.dataFile) : request_.dataFile;
+        struct stat info {};
+        dataExists_ = ::lstat(dataPath_.c_str(), &info) == 0;
+    }
 }
 
 void SliceJob::checkExisting()
@@ -116,14 +125,19 @@ std::string SliceJob::name(long long tile) const
 
 std::string SliceJob::path(long long tile) const
 {
+    return path(name(tile));
+}
+
+std::string SliceJob::path(const std::string& name) const
+{
     const std::string& folder = request_.folder;
-    return folder.empty() || folder.back() == '/' ? folder + name(tile) : folder + "/" + name(tile);
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 bool SliceJob::write(bool replace, const Progress& progress)
 {
-    if (existing_ > 0 && !replace)
-        throw OutputError(firstExisting_ + " already exists");
+    if (existingFiles() > 0 && !replace)
+        throw OutputError(firstExisting() + " already exists");
     if (!firstUnreplaceable_.empty())
         throw image::EFCreateError(firstUnreplaceable_, unreplaceableReason_, unreplaceableError_);
     if (tilesToWrite() == 0)
@@ -136,6 +150,16 @@ bool SliceJob::write(bool replace, const Progress& progress)
     };
     long long written = 0;
     try {
+        // Made and written before the tiles, so that a data file that may not
+        // be written is refused before them, and put in place after them.
+        std::optional<fs::AtomicFile> data;
+        if (!dataPath_.empty()) {
+            const std::string text = dataFileText(tileFrames(picture_, request_), request_.sheet);
+            data.emplace(dataPath_,
+                         fs::AtomicFile::Options{
+                             replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+            data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        }
         for (long long tile = 0; tile < count(); ++tile) {
             if (repeat_[std::size_t(tile)])
                 continue;
@@ -154,6 +178,8 @@ bool SliceJob::write(bool replace, const Progress& progress)
                 return false;
             }
         }
+        if (data)
+            data->commit();
     } catch (...) {
         takeBack();
         throw;

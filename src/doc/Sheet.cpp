@@ -338,14 +338,18 @@ core::SliceRequest Sheet::tilesRequest(const std::string& folder) const
 {
     const int width = picture_.width();
     const int height = picture_.height();
+    const std::string base = baseName();
     return {tiles_.layout.over(width, height),
             frame_.empty() ? core::Rect{0, 0, width, height} : frame_,
             tiles_.skipRepeats,
             {keptFirst_, std::nullopt, false},
             folder,
-            std::filesystem::path(fileName_).stem().string(),
+            base,
             core::DefaultMaxTiles,
-            format_};
+            format_,
+            base + ".json",
+            true,
+            {std::filesystem::path(fileName_).filename().string(), width, height, PALCUT_VERSION}};
 }
 
 core::RegionExportRequest Sheet::regionsRequest(const std::string& folder) const

@@ -170,7 +170,8 @@ public:
 
     // What "Save Tiles" writes into `folder`: every whole tile of the grid
     // inside the frame, or inside the picture when the frame is empty, named
-    // after the picture's file and in its format.
+    // after the picture's file and in its format, and the data file
+    // "<base>.json" beside them, also when the folder is set afterwards.
     core::SliceRequest tilesRequest(const std::string& folder) const;
 
     // What "Export Regions" writes into `folder`: every region in the
