@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <optional>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,16 +149,6 @@ bool SliceJob::write(bool replace, const Progress& progress)
     };
     long long written = 0;
     try {
-        // Made and written before the tiles, so that a data file that may not
-        // be written is refused before them, and put in place after them.
-        std::optional<fs::AtomicFile> data;
-        if (!dataPath_.empty()) {
-            const std::string text = dataFileText(tileFrames(picture_, request_), request_.sheet);
-            data.emplace(dataPath_,
-                         fs::AtomicFile::Options{
-                             replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
-            data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        }
         for (long long tile = 0; tile < count(); ++tile) {
             if (repeat_[std::size_t(tile)])
                 continue;
@@ -178,8 +167,14 @@ bool SliceJob::write(bool replace, const Progress& progress)
                 return false;
             }
         }
-        if (data)
-            data->commit();
+        // Last, as the tiles' list: a failure to write a tile names the tile.
+        if (!dataPath_.empty()) {
+            const std::string text = dataFileText(tileFrames(picture_, request_), request_.sheet);
+            fs::AtomicFile data(dataPath_,
+                                {replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+            data.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            data.commit();
+        }
     } catch (...) {
         takeBack();
         throw;
