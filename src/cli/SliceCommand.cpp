@@ -6,16 +6,11 @@
 #include "Picture.h"
 #include "Printable.h"
 #include "Progress.h"
-#include "core/DataFile.h"
 #include "core/SliceJob.h"
-#include "core/TileFrames.h"
-#include "fs/AtomicFile.h"
 
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace palcut::cli {
 
@@ -45,34 +40,23 @@ int runSlice(const SliceArgs& args)
                       std::to_string(args.offset.x) + "," + std::to_string(args.offset.y));
 
     // Every tile is decided before any is written, so that a refusal leaves no files.
-    const core::SliceRequest request{grid,           {0, 0, picture.width(), picture.height()},
-                                     args.unique,    args.choice,
-                                     args.directory, std::filesystem::path(args.input).stem().string(),
-                                     args.maxTiles,  args.format.value_or(loaded.format)};
+    const std::filesystem::path input(args.input);
+    core::SliceRequest request{grid,           {0, 0, picture.width(), picture.height()},
+                               args.unique,    args.choice,
+                               args.directory, input.stem().string(),
+                               args.maxTiles,  args.format.value_or(loaded.format)};
+    request.dataFile = args.dataFile;
+    request.sheet = {input.filename().string(), picture.width(), picture.height(), PALCUT_VERSION};
     core::SliceJob job = [&] {
         try {
-            return core::SliceJob(picture, request);
+            return core::SliceJob(picture, std::move(request));
         } catch (const core::TooManyTiles& failure) {
             throw Failure(std::string(failure.what()) + "; --max-tiles " + std::to_string(failure.tiles()) +
                           " allows them");
         }
     }();
-    struct stat info {};
-    const bool dataExists = !args.dataFile.empty() && ::lstat(args.dataFile.c_str(), &info) == 0;
-    const long long existing = job.existingFiles() + (dataExists ? 1 : 0);
-    if (existing > 0 && !args.force)
-        throw existingOutputs(job.existingFiles() > 0 ? job.firstExisting() : args.dataFile, std::size_t(existing));
-    // The data file is written first and put in place once the tiles are.
-    std::optional<fs::AtomicFile> data;
-    if (!args.dataFile.empty()) {
-        const std::string text = core::dataFileText(
-            core::tileFrames(picture, request),
-            {std::filesystem::path(args.input).filename().string(), picture.width(), picture.height(), PALCUT_VERSION});
-        data.emplace(args.dataFile,
-                     fs::AtomicFile::Options{
-                         args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
-        data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    }
+    if (job.existingFiles() > 0 && !args.force)
+        throw existingOutputs(job.firstExisting(), std::size_t(job.existingFiles()));
 
     bool finished = false;
     {
@@ -87,15 +71,13 @@ int runSlice(const SliceArgs& args)
     }
     if (!finished || interruption() != 0)
         return 128 + interruption();
-    if (data)
-        data->commit();
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "
               << sizeText(args.tileWidth, args.tileHeight) << " tiles\n"
               << "written: " << counted(job.tilesToWrite(), "file") << " to " << printable(args.directory) << "\n";
     if (args.unique)
         std::cout << "skipped as repeats: " << job.repeatsLeftOut() << "\n";
-    if (data)
+    if (!args.dataFile.empty())
         std::cout << "data file: " << args.dataFile << "\n";
     return 0;
 }

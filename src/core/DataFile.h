@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataSheet.h"
 #include "Geometry.h"
 #include "RegionList.h"
 #include "SliceJob.h"
@@ -21,14 +22,6 @@ struct DataFrame {
     std::optional<std::vector<int>> palette;
     // For a tile left out as a repeat: the file of the tile it repeats.
     std::optional<std::string> sameAs{};
-};
-
-// The sheet the regions are cut from.
-struct DataSheet {
-    std::string image;  // its file name
-    int width = 0;
-    int height = 0;
-    std::string version;  // palcut's
 };
 
 // The data file of the regions in the layout texture packers write and game

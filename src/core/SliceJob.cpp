@@ -1,8 +1,12 @@
 #include "SliceJob.h"
 
+#include "DataFile.h"
 #include "TileDeduplicator.h"
+#include "TileFrames.h"
 
 #include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -46,6 +50,11 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
         }
     }
     checkExisting();
+    if (!request_.dataFile.empty()) {
+        dataPath_ = request_.dataInFolder ? path(request_.dataFile) : request_.dataFile;
+        struct stat info {};
+        dataExists_ = ::lstat(dataPath_.c_str(), &info) == 0;
+    }
 }
 
 void SliceJob::checkExisting()
@@ -73,13 +82,20 @@ std::string SliceJob::name(long long tile) const
 
 std::string SliceJob::path(long long tile) const
 {
+    return path(name(tile));
+}
+
+std::string SliceJob::path(const std::string& name) const
+{
     const std::string& folder = request_.folder;
-    return folder.empty() || folder.back() == '/' ? folder + name(tile) : folder + "/" + name(tile);
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 bool SliceJob::write(bool replace, const Progress& progress)
 {
-    existing_.check(replace);
+    if (existingFiles() > 0 && !replace)
+        throw OutputError(firstExisting() + " already exists");
+    existing_.check(true);
     if (tilesToWrite() == 0)
         return true;
     const fs::Folder folder = fs::Folder::create(request_.folder);
@@ -107,6 +123,14 @@ bool SliceJob::write(bool replace, const Progress& progress)
                 takeBack();
                 return false;
             }
+        }
+        // Last, as the tiles' list: a failure to write a tile names the tile.
+        if (!dataPath_.empty()) {
+            const std::string text = dataFileText(tileFrames(picture_, request_), request_.sheet);
+            fs::AtomicFile data(dataPath_,
+                                {replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+            data.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            data.commit();
         }
     } catch (...) {
         takeBack();

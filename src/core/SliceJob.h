@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExistingOutputs.h"
+#include "DataSheet.h"
 #include "Geometry.h"
 #include "IndexedCut.h"
 #include "OutputPlan.h"
@@ -32,6 +33,13 @@ struct SliceRequest {
     std::string name;  // the tiles' file names begin with it
     long long maxTiles = DefaultMaxTiles;
     PictureFormat format = PictureFormat::Bmp;  // of every tile, whose name ends in its extension
+    // The data file that lists the tiles (tileFrames), none when empty. A
+    // relative path starts from the working folder, or with dataInFolder from
+    // `folder`, so that a request made before its folder is chosen still puts
+    // the file beside the tiles.
+    std::string dataFile{};
+    bool dataInFolder = false;
+    DataSheet sheet{};  // as the data file describes it
 };
 
 // The area holds more tiles than the request allows.
@@ -49,10 +57,11 @@ private:
 // Every tile of a request, decided before the first file is written: which
 // are left out as repeats, which would replace a file, and that each fits the
 // chosen depth. Writing then creates the folder when it is missing and each
-// tile as cut writes it, as one fs::FileBatch: a run that fails or is
+// tile as cut writes it, as one fs::FileBatch, and puts the data file, when
+// asked for, in place once every tile is on disk: a run that fails or is
 // cancelled, also after its last tile, leaves the folder as it found it (the
-// files it replaced back in place, the tiles and folders it made gone), and
-// removes nothing that someone else wrote meanwhile.
+// files it replaced back in place, the tiles and folders it made gone, no
+// data file written), and removes nothing that someone else wrote meanwhile.
 //
 // Tiles are written inside the folder by name: a symbolic link under a
 // tile's name is refused, never followed, and so is anything else that is
@@ -73,17 +82,21 @@ public:
     const TileGrid& grid() const { return request_.grid; }
     long long tilesToWrite() const { return count() - repeats_; }
     long long repeatsLeftOut() const { return repeats_; }
-    // Tiles whose file exists already, and the path of the first of them.
-    long long existingFiles() const { return existing_.count(); }
-    const std::string& firstExisting() const { return existing_.first(); }
+    // Files that exist already, the tiles' and the data file, and the path of
+    // the first of them (a tile's before the data file).
+    long long existingFiles() const { return existing_.count() + (dataExists_ ? 1 : 0); }
+    const std::string& firstExisting() const { return existing_.count() > 0 ? existing_.first() : dataPath_; }
+    // Where the data file goes; empty when none is written.
+    const std::string& dataPath() const { return dataPath_; }
 
     // Called after each tile with the number written so far (the last call
     // once all are on disk); returning false cancels the run, the last call
     // included.
     using Progress = std::function<bool(long long written, long long total)>;
 
-    // Writes the tiles; existing files are replaced only when `replace` is set,
-    // and only regular files. Returns false when cancelled. Throws on failure
+    // Writes the tiles and the data file; existing files are replaced only
+    // when `replace` is set, and only regular files (the data file as
+    // fs::AtomicFile replaces a path). Returns false when cancelled. Throws on failure
     // (OutputError, or the image library's file errors). Either way the folder
     // is left as the run found it.
     bool write(bool replace, const Progress& progress = {});
@@ -96,6 +109,7 @@ private:
     Rect rect(long long tile) const;
     std::string name(long long tile) const;
     std::string path(long long tile) const;
+    std::string path(const std::string& name) const;  // of a name in the folder
     void checkExisting();
 
     const image::Bitmap& picture_;
@@ -108,6 +122,8 @@ private:
     std::vector<bool> repeat_;
     long long repeats_ = 0;
     ExistingOutputs existing_{0};
+    std::string dataPath_;
+    bool dataExists_ = false;  // something, of whatever kind, is under its name
 };
 
 }  // namespace palcut::core

@@ -55,6 +55,7 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
         changed |= Change::Regions;
     }
     spriteSearch_.background = core::defaultBackgroundEntry(picture_, keptFirst_);
+    searched_ = false;
     history_.clear();
     stepStart_ = edits();
     if (analysis_.done)
@@ -173,6 +174,7 @@ Sheet::Found Sheet::findSprites(const core::SpriteSearch& search, bool replace)
 {
     std::vector<core::Rect> boxes = core::findSprites(picture_, search);
     spriteSearch_ = search;
+    searched_ = true;
     return regionStep([&]() -> Found {
         const std::size_t found = boxes.size();
         if (!replace)
@@ -181,7 +183,7 @@ Sheet::Found Sheet::findSprites(const core::SpriteSearch& search, bool replace)
                     return !box.intersected(kept.rect).empty();
                 });
             });
-        if (replace && regions_->empty() && boxes.empty())
+        if (boxes.empty() && (!replace || regions_->empty()))
             return {{}, found, 0};
         auto regions = std::make_shared<core::RegionList>(replace ? core::RegionList() : *regions_);
         const std::vector<std::string> names = core::newRegionNames(*regions, baseName(), boxes.size());
@@ -317,6 +319,8 @@ Changes Sheet::analyse()
 Changes Sheet::keepFirst(int index)
 {
     keptFirst_ = keptFirst_ == index ? std::nullopt : std::optional<int>(index);
+    if (!searched_)
+        spriteSearch_.background = core::defaultBackgroundEntry(picture_, keptFirst_);
     analysis_.written = writtenPalette(analysis_, picture_, keptFirst_);
     return Change::Written;
 }
@@ -338,14 +342,18 @@ core::SliceRequest Sheet::tilesRequest(const std::string& folder) const
 {
     const int width = picture_.width();
     const int height = picture_.height();
+    const std::string base = baseName();
     return {tiles_.layout.over(width, height),
             frame_.empty() ? core::Rect{0, 0, width, height} : frame_,
             tiles_.skipRepeats,
             {keptFirst_, std::nullopt, false},
             folder,
-            std::filesystem::path(fileName_).stem().string(),
+            base,
             core::DefaultMaxTiles,
-            format_};
+            format_,
+            base + ".json",
+            true,
+            {std::filesystem::path(fileName_).filename().string(), width, height, PALCUT_VERSION}};
 }
 
 core::RegionExportRequest Sheet::regionsRequest(const std::string& folder) const

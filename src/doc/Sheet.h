@@ -55,8 +55,9 @@ public:
     // frame changes its rectangle, until the frame is emptied or a region is
     // made current or none is.
     std::optional<std::size_t> currentRegion() const { return current_; }
-    // How "Find Sprites" looked last, or will look: by default on the
-    // background defaultBackgroundEntry gives, anywhere, keeping every box.
+    // How "Find Sprites" looked last, or will look: until then on the
+    // background defaultBackgroundEntry gives (the colour kept first, or the
+    // top-left pixel's), anywhere, keeping every box.
     const core::SpriteSearch& spriteSearch() const { return spriteSearch_; }
     // The palette index whose colour the saved files hold at entry 0, whether
     // or not the frame uses it; none by default and after each load.
@@ -170,7 +171,8 @@ public:
 
     // What "Save Tiles" writes into `folder`: every whole tile of the grid
     // inside the frame, or inside the picture when the frame is empty, named
-    // after the picture's file and in its format.
+    // after the picture's file and in its format, and the data file
+    // "<base>.json" beside them, also when the folder is set afterwards.
     core::SliceRequest tilesRequest(const std::string& folder) const;
 
     // What "Export Regions" writes into `folder`: every region in the
@@ -199,6 +201,9 @@ private:
     std::shared_ptr<core::RegionList> regions_;
     std::optional<std::size_t> current_;
     core::SpriteSearch spriteSearch_;
+    // Until the first search of this picture, the background follows the
+    // colour kept first.
+    bool searched_ = false;
     std::optional<int> keptFirst_;
     core::TileSettings tiles_;
     Analysis analysis_;

@@ -1,13 +1,35 @@
 #pragma once
 
+#include "core/Geometry.h"
+#include "core/PaletteTable.h"
+#include "core/SpriteFinder.h"
 #include "core/TileLayout.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace palcut::main {
+
+// What "Find Sprites…" shows: the search to start from, the palette its
+// background entry is picked from, and the frame that "Inside the frame
+// only" looks in (an empty frame: that choice is not offered).
+struct SpriteSearchShown {
+    core::SpriteSearch search;
+    core::PaletteTable palette{};
+    std::vector<std::uint8_t> alpha;  // the palette's opacity, as image::Bitmap::alpha() holds it
+    core::Rect frame;
+};
+
+// The search the user confirmed, and whether its sprites replace the regions
+// or are added to them.
+struct SpriteSearchChoice {
+    core::SpriteSearch search;
+    bool replace = true;
+};
 
 // Every dialog and message box the window shows, behind one interface so that
 // tests can answer them without a person.
@@ -29,6 +51,18 @@ public:
     // The folder dialog for "Save Tiles", opening at `startFolder`: the chosen
     // folder, which need not exist yet, or an empty string when cancelled.
     virtual QString tileFolder(const QString& startFolder) = 0;
+
+    // The open dialog for "Load Regions", for a data file (JSON), opening in
+    // `startFolder` (the platform's choice when empty): the chosen path, or an
+    // empty string when cancelled.
+    virtual QString dataFileName(const QString& startFolder) = 0;
+
+    // The folder dialog for "Export Regions", as tileFolder's.
+    virtual QString regionFolder(const QString& startFolder) = 0;
+
+    // The "Find Sprites" dialog: the choice confirmed, or nothing when
+    // cancelled.
+    virtual std::optional<SpriteSearchChoice> findSprites(const SpriteSearchShown& shown) = 0;
 
     // The tile grid's settings, shown as `current`: the settings the user
     // confirmed, or nothing when cancelled.

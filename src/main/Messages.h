@@ -8,6 +8,11 @@ namespace palcut::main {
 inline const QString NotEightBitMessage = QString::fromUtf8("8bit (256색) 이미지만 주시라요~");
 inline const QString NothingToSaveMessage = QStringLiteral("There is nothing to save. Select a region first.");
 inline const QString NoPictureForTilesMessage = QStringLiteral("There are no tiles to save. Load a picture first.");
+inline const QString NoPictureForSpritesMessage = QStringLiteral("There are no sprites to find. Load a picture first.");
+inline const QString NoPictureForRegionsMessage =
+    QStringLiteral("There is no picture to load regions for. Load a picture first.");
+inline const QString NoRegionsToExportMessage =
+    QStringLiteral("There are no regions to export. Find sprites or add the frame as a region first.");
 inline const QString KeepFirstCaption = QStringLiteral("Keep this colour first");
 
 }  // namespace palcut::main

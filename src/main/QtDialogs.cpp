@@ -1,5 +1,6 @@
 #include "main/QtDialogs.h"
 
+#include "main/FindSpritesDialog.h"
 #include "main/TileFolderDialog.h"
 #include "main/TileSettingsDialog.h"
 
@@ -108,6 +109,34 @@ QString QtDialogs::tileFolder(const QString& startFolder)
 {
     TileFolderDialog dialog(startFolder);
     return chosenFile(dialog);
+}
+
+QString QtDialogs::dataFileName(const QString& startFolder)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Load Regions"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Data files (*.json)"), QStringLiteral("All files (*)")});
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
+    return chosenFile(dialog);
+}
+
+QString QtDialogs::regionFolder(const QString& startFolder)
+{
+    TileFolderDialog dialog(startFolder);
+    dialog.setWindowTitle(QStringLiteral("Export Regions"));
+    return chosenFile(dialog);
+}
+
+std::optional<SpriteSearchChoice> QtDialogs::findSprites(const SpriteSearchShown& shown)
+{
+    FindSpritesDialog dialog(shown);
+    dialog.setWindowTitle(title_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 std::optional<core::TileSettings> QtDialogs::tileSettings(const core::TileSettings& current)

@@ -12,6 +12,9 @@ public:
     QString openFileName(const QString& startFolder) override;
     QString saveFileName(const QString& suggestedName) override;
     QString tileFolder(const QString& startFolder) override;
+    QString dataFileName(const QString& startFolder) override;
+    QString regionFolder(const QString& startFolder) override;
+    std::optional<SpriteSearchChoice> findSprites(const SpriteSearchShown& shown) override;
     std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) override;
     bool confirm(const QString& text) override;
     void showMessage(const QString& text) override;

@@ -6,6 +6,7 @@
 #include "fs/AtomicFile.h"
 #include "main/ErrorBox.h"
 #include "main/Messages.h"
+#include "main/RegionCommands.h"
 #include "main/RegionListModel.h"
 #include "main/SaveName.h"
 #include "ui_TMainForm.h"
@@ -156,6 +157,9 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent)
     connect(ui->ZoomToFrameButton, &QToolButton::clicked, this, guarded(&TMainForm::ZoomToFrameClick));
     connect(ui->RegionsButton, &QToolButton::clicked, this, guarded(&TMainForm::RegionsButtonClick));
     connect(ui->TrimButton, &QToolButton::clicked, this, guarded(&TMainForm::TrimButtonClick));
+    connect(ui->FindSpritesButton, &QToolButton::clicked, this, guarded(&TMainForm::FindSpritesClick));
+    connect(ui->LoadRegionsButton, &QToolButton::clicked, this, guarded(&TMainForm::LoadRegionsClick));
+    connect(ui->ExportRegionsButton, &QToolButton::clicked, this, guarded(&TMainForm::ExportRegionsClick));
     regionsModel_ = new RegionListModel(sheet_, this);
     ui->RegionsList->setModel(regionsModel_);
     connect(ui->RegionsList, &QListView::clicked, this, guarded(&TMainForm::RegionsListClick));
@@ -402,9 +406,9 @@ void TMainForm::SaveTilesClick()
     if (replace) {
         const QString first = QFile::decodeName(job.firstExisting().c_str());
         const QString question = job.existingFiles() == 1
-            ? QStringLiteral("The tile file %1 already exists. Replace it?").arg(first)
+            ? QStringLiteral("The file %1 already exists. Replace it?").arg(first)
             : QStringLiteral("%1 already exist, the first of them %2. Replace them?")
-                  .arg(counted(job.existingFiles(), QStringLiteral("tile file")), first);
+                  .arg(counted(job.existingFiles(), QStringLiteral("file")), first);
         if (!dialogs_.confirm(question))
             return;
     }
@@ -616,6 +620,38 @@ void TMainForm::RenameRegion(int row, const QString& name)
         return;
     showStatus(wanted.empty() ? QStringLiteral("A region needs a name.")
                               : QStringLiteral("Another region is already named %1.").arg(name));
+}
+
+void TMainForm::FindSpritesClick()
+{
+    clearStatus();
+    showRegionOutcome(findSprites(dialogs_, sheet_));
+}
+
+void TMainForm::LoadRegionsClick()
+{
+    clearStatus();
+    const RegionOutcome outcome = loadRegions(dialogs_, sheet_, LastFolder);
+    if (!outcome.chosen.isEmpty())
+        LastFolder = QFileInfo(outcome.chosen).absolutePath();
+    showRegionOutcome(outcome);
+}
+
+void TMainForm::ExportRegionsClick()
+{
+    clearStatus();
+    const RegionOutcome outcome = exportRegions(
+        dialogs_, sheet_, LastTileFolder.isEmpty() ? QFileInfo(pictureName()).absolutePath() : LastTileFolder);
+    if (!outcome.chosen.isEmpty())
+        LastTileFolder = outcome.chosen;
+    showRegionOutcome(outcome);
+}
+
+void TMainForm::showRegionOutcome(const RegionOutcome& outcome)
+{
+    refresh(outcome.changed);
+    if (!outcome.status.isEmpty())
+        showStatus(outcome.status);
 }
 
 void TMainForm::TrimButtonClick()

@@ -26,6 +26,7 @@ class TMainForm;
 }
 
 class TMouseImage;
+struct RegionOutcome;
 class RegionListModel;
 
 // The main window over one sheet: the controls come from the form
@@ -173,6 +174,14 @@ private:
     // The list's editor gave a region a new name; an empty one or another
     // region's is refused, and the top bar says why.
     void RenameRegion(int row, const QString& name);
+    // "Find Sprites…", "Load Regions…" and "Export Regions…" (see
+    // RegionCommands): the list and the outlines show what they changed, the
+    // top bar what they did. Load starts where files were opened last,
+    // Export where tiles or regions were saved last.
+    void FindSpritesClick();
+    void LoadRegionsClick();
+    void ExportRegionsClick();
+    void showRegionOutcome(const RegionOutcome& outcome);
     // "Trim": the frame, or with Shift every region, as T and Shift + T do.
     void TrimButtonClick();
     // The region keys of a key-down: Enter adds the frame as a region, F2

@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -59,6 +60,16 @@ void TPaletteView::contextMenuEvent(QContextMenuEvent* event)
     const int index = view::paletteIndexAt(event->pos().x(), event->pos().y());
     if (index >= 0)
         emit cellMenuRequested(index, event->globalPos());
+}
+
+void TPaletteView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int index = view::paletteIndexAt(at.x(), at.y());
+    if (event->button() == Qt::LeftButton && index >= 0)
+        emit cellClicked(index);
+    // Passed on as before, for whatever holds the view.
+    QWidget::mousePressEvent(event);
 }
 
 void TPaletteView::paintEvent(QPaintEvent*)

@@ -14,7 +14,8 @@ namespace palcut::main {
 
 // The 16 × 16 palette grid, a 256 × 256 24-bit image shown unscaled. Each cell's
 // tooltip tells its index, its colour and the entry it becomes in the saved
-// file when that file holds it. A right click on a cell asks for its menu.
+// file when that file holds it. A right click on a cell asks for its menu; a
+// left click tells which cell it was.
 class TPaletteView : public QWidget {
     Q_OBJECT
 
@@ -32,11 +33,14 @@ public:
 signals:
     // The menu of the cell of `index`, to show at `globalPos`.
     void cellMenuRequested(int index, QPoint globalPos);
+    // The left button went down on the cell of `index`.
+    void cellClicked(int index);
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QImage image_;

@@ -1,5 +1,8 @@
 #include "core/SliceJob.h"
 
+#include "core/DataFile.h"
+#include "core/TileFrames.h"
+
 #include "ReferenceCut.h"
 
 #include "bmp/BmpFile.h"
@@ -321,6 +324,52 @@ TEST_F(SliceJobTest, ALinkUnderATilesNameIsRefusedAndNothingIsWritten)
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"s_1_1.bmp"});
     std::ifstream in(root_ / "outside");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+}
+
+TEST_F(SliceJobTest, TheDataFileGoesBesideTheTilesOrWhereverItIsNamedAndOnlyWithThem)
+{
+    const Bitmap sheet = picture();
+    const fs::path folder = root_ / "tiles";
+    SliceRequest request{TileGrid(12, 9, 6, 4, {0, 0}, {0, 0}), {0, 0, 12, 9}, false, {}, folder.string(), "s"};
+    request.dataFile = "s.json";
+    request.dataInFolder = true;
+    request.sheet = {"s.bmp", 12, 9, "1.0"};
+    {
+        SliceJob job(sheet, request);
+        EXPECT_EQ(job.dataPath(), (folder / "s.json").string());
+        ASSERT_TRUE(job.write(false));
+    }
+    EXPECT_EQ(filesIn(folder),
+              (std::vector<std::string>{"s.json", "s_0_0.bmp", "s_0_1.bmp", "s_1_0.bmp", "s_1_1.bmp"}));
+    std::ifstream in(folder / "s.json");
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text, dataFileText(tileFrames(sheet, request), request.sheet));
+
+    // Written again, the data file is one of the files that exist.
+    SliceJob again(sheet, request);
+    EXPECT_EQ(again.existingFiles(), 5);
+    EXPECT_EQ(again.firstExisting(), (folder / "s_0_0.bmp").string());
+    EXPECT_THROW(again.write(false), OutputError);
+
+    // Named elsewhere: a path from the working folder. Alone it is the first existing file.
+    request.folder = (root_ / "more").string();
+    request.dataFile = (folder / "s.json").string();
+    request.dataInFolder = false;
+    SliceJob elsewhere(sheet, request);
+    EXPECT_EQ(elsewhere.existingFiles(), 1);
+    EXPECT_EQ(elsewhere.firstExisting(), request.dataFile);
+    // A cancel after the last tile leaves neither the tiles nor a new data file.
+    fs::remove(folder / "s.json");
+    SliceJob cancelled(sheet, request);
+    EXPECT_FALSE(cancelled.write(false, [](long long written, long long total) { return written < total; }));
+    EXPECT_FALSE(fs::exists(root_ / "more"));
+    EXPECT_FALSE(fs::exists(folder / "s.json"));
+
+    // A data file that cannot be written takes the tiles back with it.
+    request.dataFile = (root_ / "missing" / "s.json").string();
+    SliceJob failing(sheet, request);
+    EXPECT_THROW(failing.write(false), image::EFCreateError);
+    EXPECT_FALSE(fs::exists(root_ / "more"));
 }
 
 }  // namespace

@@ -152,6 +152,10 @@ TEST_F(SheetRegionsTest, FindSpritesReplacesOrAddsAroundTheKeptRegions)
 {
     core::SpriteSearch search = sheet.spriteSearch();
     EXPECT_EQ(search.background, 0) << "the top-left pixel's entry";
+    sheet.keepFirst(6);
+    EXPECT_EQ(sheet.spriteSearch().background, 6) << "the colour kept first";
+    sheet.keepFirst(6);
+    EXPECT_EQ(sheet.spriteSearch().background, 0);
     search.mergeDistance = 1;
     const Sheet::Found found = sheet.findSprites(search, true);
     EXPECT_EQ(found.found, 3u);
@@ -171,6 +175,10 @@ TEST_F(SheetRegionsTest, FindSpritesReplacesOrAddsAroundTheKeptRegions)
     EXPECT_EQ(added.added, 1u) << "boxes over kept regions are left out";
     EXPECT_EQ(sheet.regions().size(), 4u);
     EXPECT_EQ(sheet.regions()[3], (core::NamedRegion{"sheet_3", {20, 1, 5, 5}}));
+
+    EXPECT_FALSE(sheet.findSprites(search, false).changed.any()) << "nothing new to add";
+    sheet.keepFirst(5);
+    EXPECT_EQ(sheet.spriteSearch().background, 0) << "a search chose it";
 
     sheet.undo();
     EXPECT_EQ(sheet.regions().size(), 3u) << "the search was one step";

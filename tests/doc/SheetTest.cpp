@@ -241,6 +241,12 @@ TEST_F(SheetTest, TilesAreCutFromTheFrameOrTheWholePicture)
     EXPECT_EQ(request.folder, "/out");
     EXPECT_EQ(request.name, "bands");
     EXPECT_EQ(request.format, core::PictureFormat::Png);
+    // The data file goes beside the tiles, wherever they go.
+    EXPECT_EQ(request.dataFile, "bands.json");
+    EXPECT_TRUE(request.dataInFolder);
+    EXPECT_EQ(request.sheet.image, "bands.png");
+    EXPECT_EQ(request.sheet.width, 64);
+    EXPECT_EQ(request.sheet.height, 48);
 
     sheet.setFrame({10, -5, 40, 30});
     request = sheet.tilesRequest("/out");

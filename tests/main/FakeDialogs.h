@@ -14,12 +14,18 @@ public:
     QStringList openAnswers;  // the next answers of the open dialog; none left: cancel
     QStringList saveAnswers;  // the same for the save dialog
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
+    QStringList dataFileAnswers;  // and for the data file of "Load Regions"
+    QStringList regionFolderAnswers;  // and for the folder of "Export Regions"
     QList<palcut::core::TileSettings> tileAnswers;
+    QList<palcut::main::SpriteSearchChoice> spriteAnswers;  // none left: cancel
     QList<bool> confirmAnswers;  // none left: No
     QStringList openStarts;  // the folder each open dialog started in
     QStringList saveStarts;  // the name each save dialog suggested
     QStringList folderStarts;
+    QStringList dataFileStarts;
+    QStringList regionFolderStarts;
     QList<palcut::core::TileSettings> tileStarts;
+    QList<palcut::main::SpriteSearchShown> spriteStarts;
     QStringList questions;
     QStringList messages;
     QStringList errors;
@@ -42,6 +48,23 @@ public:
     {
         folderStarts << startFolder;
         return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    }
+    QString dataFileName(const QString& startFolder) override
+    {
+        dataFileStarts << startFolder;
+        return dataFileAnswers.isEmpty() ? QString() : dataFileAnswers.takeFirst();
+    }
+    QString regionFolder(const QString& startFolder) override
+    {
+        regionFolderStarts << startFolder;
+        return regionFolderAnswers.isEmpty() ? QString() : regionFolderAnswers.takeFirst();
+    }
+    std::optional<palcut::main::SpriteSearchChoice> findSprites(const palcut::main::SpriteSearchShown& shown) override
+    {
+        spriteStarts << shown;
+        if (spriteAnswers.isEmpty())
+            return std::nullopt;
+        return spriteAnswers.takeFirst();
     }
     std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings& current) override
     {
@@ -78,11 +101,14 @@ public:
 
     void clear()
     {
-        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &openStarts, &saveStarts, &folderStarts,
+        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers,
+                                  &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts,
                                   &questions, &messages, &errors, &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();
+        spriteAnswers.clear();
+        spriteStarts.clear();
         confirmAnswers.clear();
         progressTotals.clear();
         cancelAt = -1;

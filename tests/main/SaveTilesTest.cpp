@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "core/DataFile.h"
 #include "core/TileLayout.h"
 #include "png/PngFile.h"
 
@@ -73,14 +74,16 @@ struct Fixture : WindowFixture {
         click(ui.SaveTilesButton);
     }
     // palcut-cli slice of the same picture with the same grid, the colour of
-    // index `first` kept first unless it is negative.
+    // index `first` kept first unless it is negative, and the data file
+    // beside the tiles, where Save Tiles writes it.
     bool slice(const TileLayout& layout, bool unique, const QString& folder, int first = -1)
     {
         QStringList args{"slice",     picture,
                          "--tile",    QString("%1x%2").arg(layout.width).arg(layout.height),
                          "--offset",  QString("%1,%2").arg(layout.offset.x).arg(layout.offset.y),
                          "--spacing", QString("%1,%2").arg(layout.spacing.x).arg(layout.spacing.y),
-                         "-o",        folder};
+                         "-o",        folder,
+                         "--data",    folder + "/" + QFileInfo(picture).completeBaseName() + ".json"};
         if (unique)
             args << "--unique";
         if (first >= 0)
@@ -157,9 +160,24 @@ void SaveTilesTest::sameBytesAsSlice()
     QCOMPARE(fakeDialogs().messages, QStringList{summary});
 
     QVERIFY(f.slice(layout, unique, f.path("cli"), first));
-    const auto saved = filesIn(folder);
+    const auto written = filesIn(folder);
+    auto saved = written;
     const auto sliced = filesIn(f.path("cli"));
+    // The data file beside the tiles lists them, every tile of the grid in
+    // the area when repeats are left out; over the whole picture it is the
+    // very file slice writes.
+    const QByteArray data = saved.take("sheet.json");
+    QVERIFY(!data.isEmpty());
+    if (frame.empty())
+        QCOMPARE(data, sliced.value("sheet.json"));
     QCOMPARE(saved.size(), tiles);
+    QStringList listed;
+    for (const palcut::core::NamedRegion& region : palcut::core::readDataFile(data.toStdString(), {70, 40, ".bmp", {}}))
+        listed << QString::fromStdString(region.name);
+    if (!unique)
+        QCOMPARE(listed, saved.keys());
+    else
+        QCOMPARE(listed.size(), 8);
     const QString suffix = picture.endsWith(".png") ? ".png" : ".bmp";
     for (const QString& name : saved.keys())
         QVERIFY2(name.endsWith(suffix), qPrintable(name));
@@ -168,7 +186,7 @@ void SaveTilesTest::sameBytesAsSlice()
         QVERIFY2(sliced.value(file.key()) == file.value(), qPrintable(file.key()));
     }
     if (frame.empty())
-        QCOMPARE(saved.keys(), sliced.keys());
+        QCOMPARE(written.keys(), sliced.keys());
     // The first folder dialog opened where the picture is, the next one
     // opens where this one chose.
     QCOMPARE(fakeDialogs().folderStarts.first(), QFileInfo(f.picture).absolutePath());
@@ -186,9 +204,9 @@ void SaveTilesTest::asksBeforeReplacingFiles()
     writeFile(folder + "/sheet_1_3.bmp", "kept");
 
     f.saveTiles(folder);
-    QCOMPARE(fakeDialogs().questions,
-             QStringList{
-                 QString("2 tile files already exist, the first of them %1/sheet_0_0.bmp. Replace them?").arg(folder)});
+    QCOMPARE(
+        fakeDialogs().questions,
+        QStringList{QString("2 files already exist, the first of them %1/sheet_0_0.bmp. Replace them?").arg(folder)});
     QVERIFY(fakeDialogs().progressTotals.isEmpty());
     QCOMPARE(filesIn(folder), (QMap<QString, QByteArray>{{"sheet_0_0.bmp", "kept"}, {"sheet_1_3.bmp", "kept"}}));
 

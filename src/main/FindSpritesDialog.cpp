@@ -1,0 +1,111 @@
+#include "main/FindSpritesDialog.h"
+
+#include "main/TPaletteView.h"
+#include "view/PaletteGrid.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace palcut::main {
+
+namespace {
+
+constexpr int Largest = 1 << 24;
+
+QSpinBox* numberBox(const char* name, int minimum, int maximum, int value)
+{
+    auto* box = new QSpinBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    return box;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch();
+    return row;
+}
+
+}  // namespace
+
+FindSpritesDialog::FindSpritesDialog(const SpriteSearchShown& shown, QWidget* parent)
+    : QDialog(parent),
+      shown_(shown),
+      background_(numberBox("background", 0, core::PaletteSize - 1, shown.search.background)),
+      palette_(new TPaletteView),
+      colour_(new QLabel),
+      minWidth_(numberBox("minWidth", 1, Largest, shown.search.minWidth)),
+      minHeight_(numberBox("minHeight", 1, Largest, shown.search.minHeight)),
+      merge_(numberBox("merge", 0, Largest, shown.search.mergeDistance)),
+      insideFrame_(new QCheckBox(QStringLiteral("Inside the frame only"))),
+      replace_(new QRadioButton(QStringLiteral("Replace the list"))),
+      add_(new QRadioButton(QStringLiteral("Add to it")))
+{
+    palette_->setObjectName(QStringLiteral("palette"));
+    colour_->setObjectName(QStringLiteral("colour"));
+    insideFrame_->setObjectName(QStringLiteral("insideFrame"));
+    replace_->setObjectName(QStringLiteral("replace"));
+    add_->setObjectName(QStringLiteral("add"));
+
+    palette_->setFixedSize(view::GridSide, view::GridSide);
+    palette_->showPalette(shown.palette, core::ColorFlags{}, core::WrittenPalette{}, shown.alpha);
+    palette_->setToolTip(QStringLiteral("Click a colour to make it the background"));
+    connect(palette_, &TPaletteView::cellClicked, background_, &QSpinBox::setValue);
+    connect(background_, &QSpinBox::valueChanged, this, &FindSpritesDialog::showBackground);
+    showBackground(background_->value());
+
+    // Without a frame there is nothing to look inside.
+    const bool frame = !shown.frame.empty();
+    insideFrame_->setEnabled(frame);
+    insideFrame_->setChecked(frame && shown.search.area.has_value());
+    replace_->setChecked(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Background entry"), row({background_, colour_}));
+    form->addRow(palette_);
+    form->addRow(QStringLiteral("Minimum size (W × H)"), row({minWidth_, new QLabel(QStringLiteral("×")), minHeight_}));
+    form->addRow(QStringLiteral("Merge distance"), row({merge_, new QLabel(QStringLiteral("pixels"))}));
+    form->addRow(insideFrame_);
+    form->addRow(QStringLiteral("Sprites found"), row({replace_, add_}));
+    form->addRow(buttons);
+}
+
+void FindSpritesDialog::showBackground(int entry)
+{
+    const core::PaletteEntry& e = shown_.palette[std::size_t(entry)];
+    const QColor colour(e.peRed, e.peGreen, e.peBlue, core::opacityOf(shown_.alpha, std::size_t(entry)));
+    QPixmap swatch(view::CellSize, view::CellSize);
+    swatch.fill(colour);
+    colour_->setPixmap(swatch);
+    colour_->setToolTip(colour.name(QColor::HexArgb));
+}
+
+SpriteSearchChoice FindSpritesDialog::choice() const
+{
+    core::SpriteSearch search;
+    search.background = background_->value();
+    search.minWidth = minWidth_->value();
+    search.minHeight = minHeight_->value();
+    search.mergeDistance = merge_->value();
+    if (insideFrame_->isEnabled() && insideFrame_->isChecked())
+        search.area = shown_.frame;
+    return {search, replace_->isChecked()};
+}
+
+}  // namespace palcut::main

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "doc/Changes.h"
+#include "doc/Sheet.h"
+#include "main/Dialogs.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace palcut::main {
+
+// The largest data file "Load Regions" reads: far more than the most regions
+// a sheet may hold need, and little enough to be read whole.
+inline constexpr std::uint64_t MaxDataFileBytes = std::uint64_t(256) << 20;
+
+// What a region command did.
+struct RegionOutcome {
+    doc::Changes changed;
+    QString status;  // for the top bar; empty when there is nothing to say
+    QString chosen;  // the file or folder the user chose; empty when cancelled or not asked
+};
+
+// "Find Sprites…": asks with the last search, the sheet's palette and frame,
+// then finds the sprites and makes them regions (doc::Sheet::findSprites);
+// the top bar says how many were found and, when added, how many became
+// regions. Nothing when cancelled.
+RegionOutcome findSprites(Dialogs& dialogs, doc::Sheet& sheet);
+
+// "Load Regions…": asks for a data file, opening in `startFolder`, and puts
+// its regions in place of the list. A file that is not a data file of
+// regions for this picture is refused in the error box, naming what is wrong
+// (every rectangle outside the picture), and nothing changes. A file that
+// cannot be read throws, as the picture files' errors do.
+RegionOutcome loadRegions(Dialogs& dialogs, doc::Sheet& sheet, const QString& startFolder);
+
+// "Export Regions…": asks for a folder, opening at `startFolder`, and writes
+// every region and the data file "<base>.json" there (doc::Sheet::regionsRequest),
+// asking before any file is replaced and showing the progress with Cancel;
+// a cancelled run leaves the folders as they were. Failures throw, with the
+// folders as they were.
+RegionOutcome exportRegions(Dialogs& dialogs, const doc::Sheet& sheet, const QString& startFolder);
+
+}  // namespace palcut::main
