@@ -3,6 +3,7 @@
 #include "main/DigitGlyphs.h"
 
 #include <QAbstractItemView>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -101,6 +102,7 @@ private slots:
     void doubleClickFramesTheSprite_data();
     void doubleClickFramesTheSprite();
     void undoBringsBackTheList();
+    void findExportAndLoadThroughTheButtons();
 };
 
 void RegionsPanelTest::showsWithRegionsOrWhenToggled()
@@ -425,4 +427,44 @@ void RegionsPanelTest::undoBringsBackTheList()
 }
 
 PALCUT_WINDOW_TEST_MAIN(RegionsPanelTest)
+void RegionsPanelTest::findExportAndLoadThroughTheButtons()
+{
+    WindowFixture f(QSize{});
+    QVERIFY(f.ready());
+    loadSprites(f);
+    RegionControls r(f.form);
+    f.click(r.toggle);
+    auto* find = f.form.findChild<QToolButton*>("FindSpritesButton");
+    auto* exportButton = f.form.findChild<QToolButton*>("ExportRegionsButton");
+    auto* load = f.form.findChild<QToolButton*>("LoadRegionsButton");
+    QVERIFY(find && exportButton && load);
+
+    palcut::core::SpriteSearch search;
+    fakeDialogs().spriteAnswers << palcut::main::SpriteSearchChoice{search, true};
+    f.click(find);
+    QCOMPARE(rectsOf(f.form.sheet()), (std::vector<Rect>{SpriteA, SpriteB}));
+    QCOMPARE(r.rows(), (QStringList{"1  sprites_0", "2  sprites_1"}));
+    QCOMPARE(f.ui.StatusLabel->toolTip(), QStringLiteral("Found 2 sprites"));
+
+    const QString out = f.dir.filePath("out");
+    fakeDialogs().regionFolderAnswers << out;
+    f.click(exportButton);
+    QVERIFY(QFileInfo::exists(out + "/sprites_0.bmp"));
+    QVERIFY(QFileInfo::exists(out + "/sprites_1.bmp"));
+    QVERIFY(QFileInfo::exists(out + "/sprites.json"));
+    QVERIFY2(f.ui.StatusLabel->toolTip().startsWith("Wrote 3 files"), qPrintable(f.ui.StatusLabel->toolTip()));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+
+    // The list changes; loading the data file brings the exported regions back.
+    f.form.placeFrame({40, 40, 3, 3});
+    f.key(Qt::Key_Return);
+    fakeDialogs().dataFileAnswers << out + "/sprites.json";
+    f.click(load);
+    QCOMPARE(rectsOf(f.form.sheet()), (std::vector<Rect>{SpriteA, SpriteB}));
+    QCOMPARE(r.rows(), (QStringList{"1  sprites_0.bmp", "2  sprites_1.bmp"}));
+    QVERIFY(fakeDialogs().errors.isEmpty());
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.form.sheet().regions().size(), std::size_t(3));  // loading was one step
+}
+
 #include "RegionsPanelTest.moc"
