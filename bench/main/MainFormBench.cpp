@@ -137,13 +137,9 @@ void BM_OpenAndShow(benchmark::State& state)
 }
 
 // The whole picture area painted at a zoom, over the middle of the picture.
-void BM_PaintArea(benchmark::State& state)
+// Repaints the picture area, zoomed and scrolled to the middle of the sheet.
+void paintMiddle(benchmark::State& state, Window& window, int zoom, const QString& what)
 {
-    const auto kind = Sheet(state.range(0));
-    const int zoom = int(state.range(1));
-    Window window;
-    if (!window.open(sheetFile(BigSide, kind)))
-        state.SkipWithError("the sheet did not open");
     auto* area = window.control<QScrollArea>("ScrollBox1");
     QWidget* view = area->viewport();
     window.form.SetZoom(zoom, view->rect().center());
@@ -153,12 +149,18 @@ void BM_PaintArea(benchmark::State& state)
     vertical->setValue(vertical->maximum() / 2);
     for (auto _ : state)
         view->repaint();
-    state.SetLabel(QString("%1 at %2x, %3 x %4")
-                       .arg(bench::nameOf(kind))
-                       .arg(zoom)
-                       .arg(view->width())
-                       .arg(view->height())
-                       .toStdString());
+    state.SetLabel(
+        QString("%1 at %2x, %3 x %4").arg(what).arg(zoom).arg(view->width()).arg(view->height()).toStdString());
+}
+
+void BM_PaintArea(benchmark::State& state)
+{
+    const auto kind = Sheet(state.range(0));
+    const int zoom = int(state.range(1));
+    Window window;
+    if (!window.open(sheetFile(BigSide, kind)))
+        state.SkipWithError("the sheet did not open");
+    paintMiddle(state, window, zoom, bench::nameOf(kind));
 }
 
 void BM_RegionCopyBaseline(benchmark::State& state)
@@ -322,21 +324,7 @@ void BM_PaintOutlines(benchmark::State& state)
     Window& window = outlinedWindow(regions);
     if (window.form.sheet().regions().size() != (regions ? 10000u : 0u))
         state.SkipWithError("the regions were not made");
-    auto* area = window.control<QScrollArea>("ScrollBox1");
-    QWidget* view = area->viewport();
-    window.form.SetZoom(zoom, view->rect().center());
-    QScrollBar* horizontal = area->horizontalScrollBar();
-    QScrollBar* vertical = area->verticalScrollBar();
-    horizontal->setValue(horizontal->maximum() / 2);
-    vertical->setValue(vertical->maximum() / 2);
-    for (auto _ : state)
-        view->repaint();
-    state.SetLabel(QString("%1 at %2x, %3 x %4")
-                       .arg(regions ? "10000 regions" : "no regions")
-                       .arg(zoom)
-                       .arg(view->width())
-                       .arg(view->height())
-                       .toStdString());
+    paintMiddle(state, window, zoom, regions ? "10000 regions" : "no regions");
 }
 
 constexpr int Sprites = int(Sheet::Sprites);

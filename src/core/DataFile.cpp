@@ -2,12 +2,14 @@
 
 #include "RegionError.h"
 #include "RegionNames.h"
+#include "fs/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 
 namespace palcut::core {
@@ -208,6 +210,13 @@ std::string boundsText(const Bounds& b)
 }
 
 }  // namespace
+
+void writeDataFile(const std::string& path, std::string_view text, bool replace)
+{
+    fs::AtomicFile data(path, {replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+    data.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    data.commit();
+}
 
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet)
 {

@@ -31,6 +31,10 @@ struct DataFrame {
 // "palcut" object of each frame, which engines pass over. One frame a line.
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet);
 
+// Writes a data file's text to `path` as one whole file, synced, replacing
+// what is there only when `replace` is set (fs::AtomicFile).
+void writeDataFile(const std::string& path, std::string_view text, bool replace);
+
 // What the regions of a data file must fit.
 struct DataFileLimits {
     int width = 0;  // of the picture

@@ -170,13 +170,8 @@ bool RegionExport::write(bool replace, const Progress& progress)
                 return false;
             }
         }
-        if (!request_.dataFile.empty()) {
-            const std::string text = dataText();
-            fs::AtomicFile data(request_.dataFile,
-                                {replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
-            data.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-            data.commit();
-        }
+        if (!request_.dataFile.empty())
+            writeDataFile(request_.dataFile, dataText(), replace);
     } catch (...) {
         takeBack();
         throw;

@@ -5,7 +5,6 @@
 #include "TileFrames.h"
 
 #include <fcntl.h>
-#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -125,13 +124,8 @@ bool SliceJob::write(bool replace, const Progress& progress)
             }
         }
         // Last, as the tiles' list: a failure to write a tile names the tile.
-        if (!dataPath_.empty()) {
-            const std::string text = dataFileText(tileFrames(picture_, request_), request_.sheet);
-            fs::AtomicFile data(dataPath_,
-                                {replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
-            data.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-            data.commit();
-        }
+        if (!dataPath_.empty())
+            writeDataFile(dataPath_, dataFileText(tileFrames(picture_, request_), request_.sheet), replace);
     } catch (...) {
         takeBack();
         throw;

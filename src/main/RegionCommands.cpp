@@ -5,6 +5,7 @@
 #include "core/RegionExport.h"
 #include "fs/InputFile.h"
 #include "main/ErrorText.h"
+#include "main/FileTexts.h"
 #include "main/Messages.h"
 
 #include <QFile>
@@ -17,16 +18,6 @@
 namespace palcut::main {
 
 namespace {
-
-std::string localFileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
-
-QString counted(long long n, const QString& noun)
-{
-    return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
-}
 
 QString foundText(const doc::Sheet::Found& found, bool replace)
 {
@@ -111,11 +102,7 @@ RegionOutcome exportRegions(Dialogs& dialogs, const doc::Sheet& sheet, const QSt
     core::RegionExport planned(picture, sheet.regionsRequest(localFileName(folder)));
     const bool replace = planned.existingFiles() > 0;
     if (replace) {
-        const QString first = QFile::decodeName(planned.firstExisting().c_str());
-        const QString question = planned.existingFiles() == 1
-            ? QStringLiteral("The file %1 already exists. Replace it?").arg(first)
-            : QStringLiteral("%1 already exist, the first of them %2. Replace them?")
-                  .arg(counted(planned.existingFiles(), QStringLiteral("file")), first);
+        const QString question = replaceQuestion(planned.existingFiles(), planned.firstExisting());
         if (!dialogs.confirm(question))
             return {{}, {}, folder};
     }

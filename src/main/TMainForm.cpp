@@ -5,6 +5,7 @@
 #include "core/SliceJob.h"
 #include "fs/AtomicFile.h"
 #include "main/ErrorBox.h"
+#include "main/FileTexts.h"
 #include "main/Messages.h"
 #include "main/RegionCommands.h"
 #include "main/RegionListModel.h"
@@ -102,19 +103,9 @@ QImage regionImage(const core::Region& region)
         QImage::Format_RGB32, [](void* info) { delete static_cast<core::Region*>(info); }, share);
 }
 
-std::string localFileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
-
 QPoint floored(QPointF p)
 {
     return {int(std::floor(p.x())), int(std::floor(p.y()))};
-}
-
-QString counted(long long n, const QString& noun)
-{
-    return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString tileSizeText(const core::TileLayout& layout)
@@ -404,11 +395,7 @@ void TMainForm::SaveTilesClick()
     core::SliceJob job(picture, std::move(request));
     const bool replace = job.existingFiles() > 0;
     if (replace) {
-        const QString first = QFile::decodeName(job.firstExisting().c_str());
-        const QString question = job.existingFiles() == 1
-            ? QStringLiteral("The file %1 already exists. Replace it?").arg(first)
-            : QStringLiteral("%1 already exist, the first of them %2. Replace them?")
-                  .arg(counted(job.existingFiles(), QStringLiteral("file")), first);
+        const QString question = replaceQuestion(job.existingFiles(), job.firstExisting());
         if (!dialogs_.confirm(question))
             return;
     }

@@ -1,5 +1,7 @@
 #include "view/RegionOutlines.h"
 
+#include "CoveredPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,18 +10,6 @@
 
 namespace palcut::view {
 namespace {
-
-using Pixel = std::pair<long long, long long>;
-
-std::set<Pixel> covered(const std::vector<DeviceRect>& rects)
-{
-    std::set<Pixel> pixels;
-    for (const DeviceRect& r : rects)
-        for (long long y = r.top; y < r.bottom(); ++y)
-            for (long long x = r.left; x < r.right(); ++x)
-                pixels.insert({x, y});
-    return pixels;
-}
 
 // The pixels `out` device pixels outside the block, all round it.
 std::set<Pixel> ringAround(const DeviceRect& b, long long out)

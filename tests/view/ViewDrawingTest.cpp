@@ -1,6 +1,8 @@
 #include "view/ViewDrawing.h"
 #include "view/ViewZoom.h"
 
+#include "CoveredPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,8 +11,6 @@
 
 namespace palcut::view {
 namespace {
-
-using Pixel = std::pair<long long, long long>;
 
 // Where the pieces put ink, each device pixel at most once.
 std::map<Pixel, Ink> inked(const std::vector<InkedRect>& pieces)
@@ -21,16 +21,6 @@ std::map<Pixel, Ink> inked(const std::vector<InkedRect>& pieces)
             for (long long x = piece.rect.left; x < piece.rect.right(); ++x)
                 EXPECT_TRUE(ink.emplace(Pixel{x, y}, piece.ink).second) << "twice at " << x << "," << y;
     return ink;
-}
-
-std::set<Pixel> covered(const std::vector<DeviceRect>& rects)
-{
-    std::set<Pixel> pixels;
-    for (const DeviceRect& r : rects)
-        for (long long y = r.top; y < r.bottom(); ++y)
-            for (long long x = r.left; x < r.right(); ++x)
-                pixels.insert({x, y});
-    return pixels;
 }
 
 constexpr DeviceRect Everywhere{-1000, -1000, 4000, 4000};
