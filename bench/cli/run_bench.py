@@ -20,9 +20,10 @@ Jobs (--only picks some):
              a data file, written in one run with their data file; baselines:
              plain_tiles creating, writing and closing the same files with one
              sync, and 1,000 runs of `palcut-cli cut`, one for each region.
-  png-cut    cut 4096 x 4096 from an 8192 x 8192 PNG sheet, written as PNG,
-             against Pillow at its default zlib level (palcut-cli's too) and
-             at level 2 (which shows what a faster setting alone would give).
+  png-cut    cut 1024 x 1024 and 4096 x 4096 from an 8192 x 8192 sheet, PNG
+             and BMP, written as PNG, against Pillow at its default zlib
+             level (palcut-cli's too) and at level 2 (which shows what a
+             faster setting alone would give).
 
 Each job runs on sheets of random indices over 256 colours and on sprite sheets
 of 16 and 64 colours spread over the palette (--sheets picks some). Runs of the
@@ -288,21 +289,24 @@ def main():
                         remove(path)
 
                 if "png-cut" in args.only:
-                    big = sheet_file(8192, "PNG")
-                    frame = ["2048", "2048", "4096", "4096"]
-                    png_ours, pillow_out = os.path.join(out_dir, "ours.png"), os.path.join(out_dir, "pillow.png")
-                    pillow_fast = os.path.join(out_dir, "pillow2.png")
-                    medians = compare(f"cut 4096x4096 from 8192x8192 PNG ({os.path.getsize(big) / 1e6:.1f} MB), "
-                                      f"{name}, written as PNG", [
-                        ("palcut-cli", [cli, "cut", big, *frame, "-o", png_ours], lambda: remove(png_ours), False),
-                        ("Pillow", PILLOW + ["cut", big, *frame, pillow_out], lambda: remove(pillow_out), False),
-                        ("Pillow at zlib level 2", PILLOW + ["cut", big, *frame, pillow_fast, "2"],
-                         lambda: remove(pillow_fast), False),
-                    ], args.repeats)
-                    ratio = medians["Pillow"] / medians["palcut-cli"]
-                    print(f"  goal at least {PNG_GOAL:.0f}x faster than Pillow: {'met' if ratio >= PNG_GOAL else 'NOT met'}")
-                    print(f"  same pixels as Pillow: {same_pixels(png_ours, pillow_out)}; file sizes: palcut-cli "
-                          f"{os.path.getsize(png_ours) / 1e6:.2f} MB, Pillow {os.path.getsize(pillow_out) / 1e6:.2f} MB")
+                    pillow_out = os.path.join(out_dir, "pillow.png")
+                    png_ours, pillow_fast = os.path.join(out_dir, "ours.png"), os.path.join(out_dir, "pillow2.png")
+                    for source in ("PNG", "BMP"):
+                        big = sheet_file(8192, source)
+                        for side in (1024, 4096):
+                            frame = ["2048", "2048", str(side), str(side)]
+                            medians = compare(f"cut {side}x{side} from 8192x8192 {source} "
+                                              f"({os.path.getsize(big) / 1e6:.1f} MB), {name}, written as PNG", [
+                                ("palcut-cli", [cli, "cut", big, *frame, "-o", png_ours], lambda: remove(png_ours), False),
+                                ("Pillow", PILLOW + ["cut", big, *frame, pillow_out], lambda: remove(pillow_out), False),
+                                ("Pillow at zlib level 2", PILLOW + ["cut", big, *frame, pillow_fast, "2"],
+                                 lambda: remove(pillow_fast), False),
+                            ], args.repeats)
+                            ratio = medians["Pillow"] / medians["palcut-cli"]
+                            print(f"  goal at least {PNG_GOAL:.0f}x faster than Pillow: "
+                                  f"{'met' if ratio >= PNG_GOAL else 'NOT met'}")
+                            print(f"  same pixels as Pillow: {same_pixels(png_ours, pillow_out)}; file sizes: palcut-cli "
+                                  f"{os.path.getsize(png_ours):,} B, Pillow {os.path.getsize(pillow_out):,} B")
         finally:
             if args.out:
                 shutil.rmtree(out_dir, ignore_errors=True)

@@ -58,7 +58,7 @@ PicturePart PictureReader::readPart(Rect frame)
 {
     if (bmp_)
         return readFramePart(*bmp_, frame);
-    return wholePicturePart(png_->read());
+    return readFramePart(*png_, frame);
 }
 
 std::vector<std::string> PictureReader::warnings() const

@@ -50,9 +50,9 @@ public:
     // The whole picture. Call at most once.
     image::Bitmap read();
 
-    // The part of an 8-bit picture that `frame` covers: of a BMP file, only
-    // the frame's rows are read; a PNG file's rows come only through its one
-    // compressed stream, so its part is the whole picture. Call at most once.
+    // The part of an 8-bit picture that `frame` covers (readFramePart): of a
+    // BMP file, only the frame's rows are read; of a PNG file, every row, but
+    // only the frame's are kept. Call at most once.
     PicturePart readPart(Rect frame);
 
     // What the file holds that did not reach the picture as it should, once

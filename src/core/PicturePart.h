@@ -9,6 +9,9 @@
 namespace palcut::bmp {
 class BmpReader;
 }
+namespace palcut::png {
+class PngReader;
+}
 
 namespace palcut::core {
 
@@ -31,6 +34,12 @@ struct PicturePart {
 // The part of the 8-bit picture `reader` has open that `frame` covers, read
 // from the file now.
 PicturePart readFramePart(const bmp::BmpReader& reader, Rect frame);
+
+// The same of a PNG file. Its rows come only through its one compressed
+// stream, which is read to its end and checked whatever the frame; only the
+// frame's pixels are kept. A frame beside the picture, or a picture of
+// another colour type, takes the whole picture, read once.
+PicturePart readFramePart(png::PngReader& reader, Rect frame);
 
 // A picture read whole, as the part of itself that every frame takes.
 PicturePart wholePicturePart(image::Bitmap picture);

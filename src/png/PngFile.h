@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,6 +48,20 @@ public:
     // The file is read once: call this at most once.
     image::Bitmap read();
 
+    // Told of each row of an area once it holds its final pixels: row `first`
+    // of `area`, from its top (count is 1).
+    using RowsRead = std::function<void(const image::Bitmap& area, int first, int count)>;
+
+    // The picture's columns left to left + width - 1 of rows top to top +
+    // height - 1, which must lie inside it, as a picture of their own with the
+    // palette and transparency read() gives: every pixel read() would give
+    // there. The whole file is still decoded and checked as read() checks it,
+    // but of a file that is not interlaced only the area's rows are kept.
+    // Call this or read() at most once. Throws as read() does, and
+    // std::invalid_argument for an area outside the picture or a picture
+    // without palette pixels.
+    image::Bitmap readArea(int left, int top, int width, int height, const RowsRead& onRows = {});
+
 private:
     struct Decoder;
     PngReader(std::unique_ptr<Decoder> decoder, const image::ReadOptions& options);
@@ -60,9 +75,10 @@ private:
 // its palette is the file's, completed with black to 256 entries, and the
 // alpha of the entries the tRNS chunk lists is kept with it. A valid file of
 // any other colour type gives a picture without pixels (pfDevice), which no
-// caller takes for an 8-bit one. A damaged file (bad signature or checksum,
-// bad compressed data, a chunk missing, misplaced, cut short or with a name
-// that is not four ASCII letters) throws image::EInvalidPng naming the fault;
+// caller takes for an 8-bit one. A damaged file (bad signature or chunk
+// checksum, bad compressed data, a chunk missing, misplaced, cut short or with
+// a name that is not four ASCII letters) throws image::EInvalidPng naming the
+// fault; the compressed data's own checksum is left to the chunks' checksums;
 // a file that cannot be opened EFOpenError, one that cannot be read
 // EReadError naming the file. Only a regular file is opened
 // (fs::InputFile::open). The file is closed on every path. A picture whose

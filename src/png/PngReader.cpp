@@ -12,7 +12,9 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,9 +129,13 @@ std::string layoutOf(const spng_ihdr& header)
     }
 }
 
+// The zlib stream's own checksum (Adler-32) of the inflated rows is not
+// checked: the chunks' checksums, which are, cover every byte of the stream,
+// and the rows are a function of those bytes. Computing it takes a tenth of
+// the time a large picture takes to read.
 SpngContext newDecoder()
 {
-    SpngContext context(spng().ctx_new(0));
+    SpngContext context(spng().ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context) {
         throwIfFailed(SPNG_EMEM);
     }
@@ -217,22 +223,27 @@ struct PngReader::Decoder {
         return storeBytes + ownBytes + decoderRowBytes(header) <= image::kMaxPixelBytes + image::kMaxRowBufferBytes;
     }
 
-    void decodeRows(Bitmap& bitmap, std::uint32_t entries);
+    // Called with each row once it holds its final pixels, a byte a pixel.
+    using RowDone = std::function<void(std::uint32_t y, const std::uint8_t* row)>;
+
+    std::uint32_t begin(spng_plte& plte, spng_trns& trns, int& trnsStatus);
+    void decodeRows(std::uint8_t* store, std::size_t stride, std::uint32_t entries, const RowDone& done = {});
+    void finish(Bitmap& bitmap, const spng_plte& plte, const spng_trns& trns, int trnsStatus);
     void checkImageData();
 };
 
-// Decodes every row into the bitmap and notes the pixels whose index lies
-// past the palette's `entries`. libspng hands back each row at the file's bit
-// depth; below 8 bits a row is spread to a byte per pixel once it is
-// complete: at once without interlacing, after the last pass with. An
-// interlaced row's passes are gathered, packed, at the start of its own row
-// in the store, which is never shorter.
-void PngReader::Decoder::decodeRows(Bitmap& bitmap, std::uint32_t entries)
+// Decodes every row into `store`, row y at y * stride, and notes the pixels
+// whose index lies past the palette's `entries`. libspng hands back each row
+// at the file's bit depth; below 8 bits a row is spread to a byte per pixel
+// once it is complete: at once without interlacing, after the last pass with.
+// An interlaced row's passes are gathered, packed, at the start of its own
+// row in the store, which is never shorter. Without interlacing the stride
+// may be 0: every row then passes through the one row at `store`.
+void PngReader::Decoder::decodeRows(std::uint8_t* store, std::size_t stride, std::uint32_t entries, const RowDone& done)
 {
     spng_ctx* decoder = context.get();
-    const int width = bitmap.width();
-    const std::size_t stride = bitmap.stride();
-    std::uint8_t* store = BitmapBuilder::store(bitmap);
+    const auto width = static_cast<int>(header.width);
+    const std::size_t rowLength = stride != 0 ? stride : static_cast<std::size_t>(width);
     const bool packed = header.bit_depth < 8;
     const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
     const auto packedStride = static_cast<std::size_t>(storedRowBytes(header));
@@ -253,15 +264,20 @@ void PngReader::Decoder::decodeRows(Bitmap& bitmap, std::uint32_t entries)
         check(status);
         std::uint8_t* out = store + row.row_num * stride;
         const bool spread = packed && !interlaced;
-        status = spng().decode_row(decoder, spread ? packedRow.data() : out, spread ? packedStride : stride);
+        status = spng().decode_row(decoder, spread ? packedRow.data() : out, spread ? packedStride : rowLength);
         if (status != SPNG_EOI) {
             check(status);
         }
         if (spread) {
             image::unpackRow(packedRow.data(), width, header.bit_depth, out);
         }
-        if (countPast && !interlaced) {
-            past += pastPalette(out, width, entries);
+        if (!interlaced) {
+            if (countPast) {
+                past += pastPalette(out, width, entries);
+            }
+            if (done) {
+                done(row.row_num, out);
+            }
         }
     }
     if (interlaced) {
@@ -273,6 +289,9 @@ void PngReader::Decoder::decodeRows(Bitmap& bitmap, std::uint32_t entries)
             }
             if (countPast) {
                 past += pastPalette(out, width, entries);
+            }
+            if (done) {
+                done(y, out);
             }
         }
     }
@@ -346,62 +365,113 @@ PngReader PngReader::over(std::span<const std::uint8_t> bytes, const image::Read
     return PngReader(std::move(decoder), options);
 }
 
-Bitmap PngReader::read()
+// Checks that the picture can be read within the caps and starts decoding
+// it, which reads every chunk before the image data, PLTE and tRNS among
+// them; gives the palette's entries.
+std::uint32_t PngReader::Decoder::begin(spng_plte& plte, spng_trns& trns, int& trnsStatus)
 {
-    Decoder& decoder = *decoder_;
-    spng_ctx* context = decoder.context.get();
-    const spng_ihdr& header = decoder.header;
-    if (header_.format != PixelFormat::pf8bit) {
-        decoder.checkImageData();
-        return BitmapBuilder::withoutPixels(PixelFormat::pfDevice);
-    }
+    spng_ctx* decoder = context.get();
     // Rows of one byte a pixel are padded to whole words: a narrow picture
     // takes up to 4 bytes a pixel.
-    const int width = header_.width;
-    const int height = header_.height;
+    const auto width = static_cast<int>(header.width);
     const std::uint64_t storeBytes = Bitmap::strideFor(width, 8) * std::uint64_t{header.height};
-    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels take ";
+    const std::string size = std::to_string(width) + " x " + std::to_string(header.height) + " pixels take ";
     if (storeBytes > image::kMaxPixelBytes) {
         throw EInvalidPng("too large: " + size + std::to_string(storeBytes) + " bytes, more than the limit of " +
                           std::to_string(image::kMaxPixelBytes));
     }
     // A row below 8 bits is spread from a packed copy of its own.
     const std::uint64_t ownBytes = header.bit_depth < 8 ? storedRowBytes(header) : 0;
-    if (!decoder.rowsFit(storeBytes, ownBytes)) {
+    if (!rowsFit(storeBytes, ownBytes)) {
         throw EInvalidPng("too large: " + size + std::to_string(storeBytes) + " bytes and their rows " +
                           std::to_string(ownBytes + decoderRowBytes(header)) +
                           " more while they are decoded, more than the limit of " +
                           std::to_string(image::kMaxPixelBytes + image::kMaxRowBufferBytes));
     }
-
-    // Starting the decoder reads every chunk before the image data, PLTE and
-    // tRNS among them.
-    decoder.check(spng().decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
-    spng_plte plte{};
-    decoder.check(spng().get_plte(context, &plte));
-    spng_trns trns{};
-    const int trnsStatus = spng().get_trns(context, &trns);
+    check(spng().decode_image(decoder, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+    check(spng().get_plte(decoder, &plte));
+    trnsStatus = spng().get_trns(decoder, &trns);
     if (trnsStatus != SPNG_ECHUNKAVAIL) {
-        decoder.check(trnsStatus);
+        check(trnsStatus);
     }
+    return plte.n_entries;
+}
 
-    Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, width, height, false);
-    decoder.decodeRows(bitmap, plte.n_entries);
-    // The chunks after the image data, up to the end marker.
-    decoder.check(spng().decode_chunks(context));
-
+// Reads the chunks after the image data, up to the end marker, and gives the
+// bitmap the file's palette and transparency.
+void PngReader::Decoder::finish(Bitmap& bitmap, const spng_plte& plte, const spng_trns& trns, int trnsStatus)
+{
+    check(spng().decode_chunks(context.get()));
     BitmapBuilder::setPalette(bitmap, paletteOf(plte));
     if (trnsStatus == SPNG_OK) {
         bitmap.setAlpha({trns.type3_alpha, trns.type3_alpha + trns.n_type3_entries});
     }
-    if (decoder.notes != nullptr) {
-        image::ReadNotes& notes = *decoder.notes;
-        notes.paletteEntries = static_cast<int>(plte.n_entries);
-        notes.ignoredTransparency = decoder.watch.ignoredTransparency();
-        notes.ignoredTransparencyEntries = decoder.watch.ignoredTransparencyEntries();
-        notes.transparencyKept = decoder.watch.transparencyKept();
+    if (notes != nullptr) {
+        notes->paletteEntries = static_cast<int>(plte.n_entries);
+        notes->ignoredTransparency = watch.ignoredTransparency();
+        notes->ignoredTransparencyEntries = watch.ignoredTransparencyEntries();
+        notes->transparencyKept = watch.transparencyKept();
     }
+}
+
+Bitmap PngReader::read()
+{
+    Decoder& decoder = *decoder_;
+    if (header_.format != PixelFormat::pf8bit) {
+        decoder.checkImageData();
+        return BitmapBuilder::withoutPixels(PixelFormat::pfDevice);
+    }
+    spng_plte plte{};
+    spng_trns trns{};
+    int trnsStatus = SPNG_OK;
+    const std::uint32_t entries = decoder.begin(plte, trns, trnsStatus);
+    Bitmap bitmap = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, header_.width, header_.height, false);
+    decoder.decodeRows(BitmapBuilder::store(bitmap), bitmap.stride(), entries);
+    decoder.finish(bitmap, plte, trns, trnsStatus);
     return bitmap;
+}
+
+Bitmap PngReader::readArea(int left, int top, int width, int height, const RowsRead& onRows)
+{
+    if (header_.format != PixelFormat::pf8bit) {
+        throw std::invalid_argument("the picture has no palette pixels to read");
+    }
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left > header_.width - width ||
+        top > header_.height - height) {
+        throw std::invalid_argument("the area does not lie inside the picture");
+    }
+    Decoder& decoder = *decoder_;
+    Bitmap area = BitmapBuilder::allocate(PixelFormat::pf8bit, 8, width, height, false);
+    const auto copy = [&](std::uint32_t y, const std::uint8_t* row) {
+        const int at = static_cast<int>(y) - top;
+        if (at >= 0 && at < height) {
+            std::copy_n(row + left, width, area.scanLine(at));
+            if (onRows) {
+                onRows(area, at, 1);
+            }
+        }
+    };
+    if (decoder.header.interlace_method != SPNG_INTERLACE_NONE) {
+        // The passes of a row arrive spread over the whole stream: the rows
+        // are complete only once every one has been decoded.
+        Bitmap whole = read();
+        for (int y = top; y < top + height; ++y) {
+            copy(static_cast<std::uint32_t>(y), whole.scanLine(y));
+        }
+        BitmapBuilder::setPalette(area, whole.palette());
+        area.setAlpha(whole.alpha());
+        return area;
+    }
+    spng_plte plte{};
+    spng_trns trns{};
+    int trnsStatus = SPNG_OK;
+    const std::uint32_t entries = decoder.begin(plte, trns, trnsStatus);
+    // Every row is decoded, so that the file is checked as read() checks it,
+    // but only through one row of its own.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(header_.width));
+    decoder.decodeRows(row.data(), 0, entries, copy);
+    decoder.finish(area, plte, trns, trnsStatus);
+    return area;
 }
 
 bool hasSignature(std::span<const std::uint8_t> firstBytes)

@@ -1,16 +1,14 @@
 #include "PngFile.h"
 
-#include "PngError.h"
-#include "SpngContext.h"
+#include "ImageData.h"
 #include "fs/AtomicFile.h"
 #include "image/FileErrors.h"
 #include "image/PackedRow.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <exception>
+#include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 #include <zlib.h>
 
@@ -22,23 +20,33 @@ namespace {
 
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
 
-// Where libspng's output goes. An exception from the sink cannot cross
-// libspng's C frames: it is kept and thrown again once libspng has returned.
-struct Output {
-    Sink sink;
-    std::exception_ptr failure;
-};
+constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-int writeToSink(spng_ctx*, void* user, void* bytes, std::size_t length)
+void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    auto* output = static_cast<Output*>(user);
-    try {
-        output->sink({static_cast<const std::uint8_t*>(bytes), length});
-    } catch (...) {
-        output->failure = std::current_exception();
-        return SPNG_IO_ERROR;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
     }
-    return 0;
+}
+
+// One chunk: its length, name, data and checksum.
+void writeChunk(const Sink& sink, std::string_view name, std::span<const std::uint8_t> data)
+{
+    std::vector<std::uint8_t> head;
+    appendU32(head, static_cast<std::uint32_t>(data.size()));
+    head.insert(head.end(), name.begin(), name.end());
+    uLong crc = crc32_z(0, head.data() + 4, 4);
+    if (!data.empty()) {
+        // zlib takes no buffer as a request for the initial value.
+        crc = crc32_z(crc, data.data(), data.size());
+    }
+    std::vector<std::uint8_t> tail;
+    appendU32(tail, static_cast<std::uint32_t>(crc));
+    sink(head);
+    if (!data.empty()) {
+        sink(data);
+    }
+    sink(tail);
 }
 
 int highestIndex(const Bitmap& bitmap)
@@ -68,84 +76,73 @@ int bitDepthFor(int highest)
 }
 
 // The PNG header, palette and transparency of the bitmap, whose pixels use
-// entries 0 to highest.
-void describe(spng_ctx* context, const Bitmap& bitmap, int highest, int depth)
+// entries 0 to highest: rows unfiltered, not interlaced.
+void describe(const Sink& sink, const Bitmap& bitmap, int highest, int depth)
 {
-    spng_ihdr header{};
-    header.width = static_cast<std::uint32_t>(bitmap.width());
-    header.height = static_cast<std::uint32_t>(bitmap.height());
-    header.bit_depth = static_cast<std::uint8_t>(depth);
-    header.color_type = SPNG_COLOR_TYPE_INDEXED;
-    throwIfFailed(spng().set_ihdr(context, &header));
+    std::vector<std::uint8_t> header;
+    appendU32(header, static_cast<std::uint32_t>(bitmap.width()));
+    appendU32(header, static_cast<std::uint32_t>(bitmap.height()));
+    const std::uint8_t paletteColour = 3;
+    header.insert(header.end(), {static_cast<std::uint8_t>(depth), paletteColour, 0, 0, 0});
+    writeChunk(sink, "IHDR", header);
 
-    const auto colors = static_cast<std::uint32_t>(highest + 1);
-    spng_plte plte{};
-    plte.n_entries = colors;
+    const auto colors = static_cast<std::size_t>(highest + 1);
+    std::vector<std::uint8_t> plte(3 * colors, 0);
     const std::vector<image::PaletteEntry>& palette = bitmap.palette();
-    for (std::uint32_t i = 0; i < colors && i < palette.size(); ++i)
-        plte.entries[i] = {palette[i].peRed, palette[i].peGreen, palette[i].peBlue, 255};
-    throwIfFailed(spng().set_plte(context, &plte));
+    for (std::size_t i = 0; i < colors && i < palette.size(); ++i) {
+        plte[3 * i] = palette[i].peRed;
+        plte[3 * i + 1] = palette[i].peGreen;
+        plte[3 * i + 2] = palette[i].peBlue;
+    }
+    writeChunk(sink, "PLTE", plte);
 
     // The entries up to the last kept one that is not opaque.
     const std::vector<std::uint8_t>& alpha = bitmap.alpha();
-    std::size_t listed = std::min<std::size_t>(alpha.size(), colors);
+    std::size_t listed = std::min(alpha.size(), colors);
     while (listed > 0 && alpha[listed - 1] == 255)
         --listed;
     if (listed > 0) {
-        spng_trns trns{};
-        trns.n_type3_entries = static_cast<std::uint32_t>(listed);
-        std::copy_n(alpha.begin(), listed, trns.type3_alpha);
-        throwIfFailed(spng().set_trns(context, &trns));
+        writeChunk(sink, "tRNS", {alpha.data(), listed});
     }
 }
 
-// The bitmap's rows at the PNG's bit depth. Rows at the bitmap's own depth go
-// as they are, unless their last byte holds fill bits, which need not be 0 in
-// a bitmap; others are repacked, one at a time, into a buffer whose fill bits
-// are 0.
-class PngRows {
-public:
-    PngRows(const Bitmap& bitmap, int depth)
-        : bitmap_(bitmap),
-          depth_(depth),
-          size_((static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8),
-          repacked_(depth == bitmap.bitsPerPixel() && (static_cast<std::size_t>(bitmap.width()) * depth) % 8 == 0
-                        ? 0
-                        : size_),
-          spread_(repacked_.empty() || bitmap.bitsPerPixel() == 8 ? 0 : static_cast<std::size_t>(bitmap.width()))
-    {
-    }
+// The bytes of a row at the PNG's bit depth.
+std::size_t rowBytesOf(const Bitmap& bitmap, int depth)
+{
+    return (static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8;
+}
 
-    std::size_t size() const { return size_; }
-
-    const std::uint8_t* row(int y)
-    {
-        const std::uint8_t* stored = bitmap_.scanLine(y);
-        if (repacked_.empty()) {
-            return stored;
+// Row y of the bitmap at the PNG's bit depth, into `out`. A row at the
+// bitmap's own depth goes as it is, but for the fill bits of its last byte,
+// which need not be 0 in a bitmap; another is spread to a byte a pixel in
+// `spread` and packed again.
+void copyRow(const Bitmap& bitmap, int depth, int y, std::uint8_t* out, std::vector<std::uint8_t>& spread)
+{
+    const std::size_t size = rowBytesOf(bitmap, depth);
+    const int width = bitmap.width();
+    const std::uint8_t* stored = bitmap.scanLine(y);
+    if (depth == bitmap.bitsPerPixel()) {
+        std::copy_n(stored, size, out);
+        const auto usedBits = static_cast<unsigned>((static_cast<std::size_t>(width) * depth) % 8);
+        if (usedBits != 0) {
+            out[size - 1] &= static_cast<std::uint8_t>(0xFFU << (8 - usedBits));
         }
-        if (!spread_.empty()) {
-            image::unpackRow(stored, bitmap_.width(), bitmap_.bitsPerPixel(), spread_.data());
-            stored = spread_.data();
-        }
-        std::fill(repacked_.begin(), repacked_.end(), std::uint8_t{0});
-        image::packRow(stored, bitmap_.width(), depth_, repacked_.data());
-        return repacked_.data();
+        return;
     }
+    if (bitmap.bitsPerPixel() != 8) {
+        spread.resize(static_cast<std::size_t>(width));
+        image::unpackRow(stored, width, bitmap.bitsPerPixel(), spread.data());
+        stored = spread.data();
+    }
+    std::fill_n(out, size, std::uint8_t{0});
+    image::packRow(stored, width, depth, out);
+}
 
-private:
-    const Bitmap& bitmap_;
-    int depth_;
-    std::size_t size_;
-    std::vector<std::uint8_t> repacked_;
-    std::vector<std::uint8_t> spread_;  // a row of one index a byte, below 8 bits per pixel
-};
-
-// zlib's level and strategy for the image data (rows unfiltered, as libspng
-// writes palette rows, and as Pillow does): its default level 6 and default
-// strategy, which make the files Pillow makes, byte for byte in the image
-// data. libspng's own strategy, Z_FILTERED, is for filtered rows of photos:
-// over palette indices it gives up the short repeats sprites are made of, and
+// zlib's level for the image data (rows unfiltered, as palette rows are best
+// kept, and as Pillow keeps them): its default level 6 with the default
+// strategy, which make the image data Pillow makes, byte for byte, or within a fraction of a percent where it is deflated in
+// blocks on several threads. Z_FILTERED, for filtered rows of photos,
+// over palette indices gives up the short repeats sprites are made of, and
 // level 2 keeps fewer of the long ones; either makes sprite sheets a fifth to
 // a half larger. Image data deflate cannot shrink, such as noise, is stored
 // (level 0): compressing it would take longer than all the rest for nothing.
@@ -153,32 +150,41 @@ private:
 // least 1/16 off them, the picture counts as noise. A small picture costs
 // little either way and is not sampled.
 constexpr int kCompressionLevel = 6;
+// Image data over this many bytes that deflates to more than 1/32 of itself
+// is deflated in blocks on several threads. Each block adds some 60 bytes of
+// its own, so that data deflating better is deflated whole: with so little
+// left, those bytes would count for more than 1 % of it.
+constexpr std::size_t kBlocksFrom = std::size_t{512} << 10;
 
-int compressionLevelFor(const Bitmap& bitmap, int depth)
+struct Deflation {
+    int level = kCompressionLevel;
+    bool inBlocks = false;
+};
+
+Deflation deflationFor(const Bitmap& bitmap, int depth)
 {
     constexpr std::size_t kSampleFrom = std::size_t{128} << 10;  // bytes of image data
     constexpr std::size_t kRunBytes = std::size_t{16} << 10;
     constexpr int kRuns = 8;
-    PngRows rows(bitmap, depth);
-    const std::size_t scanline = rows.size() + 1;  // the filter byte first
+    const std::size_t scanline = rowBytesOf(bitmap, depth) + 1;  // the filter byte first
     const int height = bitmap.height();
-    if (scanline * static_cast<std::size_t>(height) <= kSampleFrom) {
-        return kCompressionLevel;
+    const std::size_t imageBytes = scanline * static_cast<std::size_t>(height);
+    if (imageBytes <= kSampleFrom) {
+        return {};
     }
     z_stream stream{};
     if (deflateInit(&stream, kCompressionLevel) != Z_OK) {
-        return kCompressionLevel;
+        return {};
     }
     const int runRows = std::clamp(static_cast<int>(kRunBytes / scanline), 1, height);
     std::vector<std::uint8_t> run;
+    std::vector<std::uint8_t> spread;
     std::vector<std::uint8_t> out(std::size_t{64} << 10);
     for (int r = 0; r < kRuns; ++r) {
         const int first = (height - runRows) * r / (kRuns - 1);
-        run.clear();
+        run.assign(scanline * static_cast<std::size_t>(runRows), 0);
         for (int y = first; y < first + runRows; ++y) {
-            run.push_back(0);
-            const std::uint8_t* row = rows.row(y);
-            run.insert(run.end(), row, row + rows.size());
+            copyRow(bitmap, depth, y, run.data() + static_cast<std::size_t>(y - first) * scanline + 1, spread);
         }
         stream.next_in = run.data();
         stream.avail_in = static_cast<uInt>(run.size());
@@ -190,8 +196,12 @@ int compressionLevelFor(const Bitmap& bitmap, int depth)
         } while (stream.avail_out == 0);
     }
     const bool shrinks = stream.total_out * 16 <= stream.total_in * 15;
+    const bool inBlocks = imageBytes > kBlocksFrom && stream.total_out * 32 > stream.total_in;
     deflateEnd(&stream);
-    return shrinks ? kCompressionLevel : 0;
+    if (!shrinks) {
+        return {0, false};
+    }
+    return {kCompressionLevel, inBlocks};
 }
 
 int writePng(const Bitmap& bitmap, const Sink& sink)
@@ -200,32 +210,20 @@ int writePng(const Bitmap& bitmap, const Sink& sink)
     if (bits != 1 && bits != 4 && bits != 8) {
         throw image::EInvalidGraphic();
     }
-    SpngContext context(spng().ctx_new(SPNG_CTX_ENCODER));
-    if (!context) {
-        throwIfFailed(SPNG_EMEM);
-    }
-    Output output{sink, nullptr};
-    throwIfFailed(spng().set_png_stream(context.get(), writeToSink, &output));
     const int highest = highestIndex(bitmap);
     const int depth = bitDepthFor(highest);
-    describe(context.get(), bitmap, highest, depth);
-
-    const auto rethrowOrCheck = [&output](int status) {
-        if (output.failure) {
-            std::rethrow_exception(output.failure);
-        }
-        if (status != SPNG_OK && status != SPNG_EOI) {
-            throw image::EWriteError();
-        }
-    };
-    throwIfFailed(spng().set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevelFor(bitmap, depth)));
-    throwIfFailed(spng().set_option(context.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_DEFAULT_STRATEGY));
-    rethrowOrCheck(
-        spng().encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
-    PngRows rows(bitmap, depth);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        rethrowOrCheck(spng().encode_row(context.get(), rows.row(y), rows.size()));
+    const Deflation deflation = deflationFor(bitmap, depth);
+    const auto pieces =
+        deflateImageData(bitmap.height(), rowBytesOf(bitmap, depth), deflation.level, deflation.inBlocks,
+                         [&bitmap, depth](int y, std::uint8_t* out, std::vector<std::uint8_t>& spread) {
+                             copyRow(bitmap, depth, y, out, spread);
+                         });
+    sink(kSignature);
+    describe(sink, bitmap, highest, depth);
+    for (const std::vector<std::uint8_t>& piece : pieces) {
+        writeChunk(sink, "IDAT", piece);
     }
+    writeChunk(sink, "IEND", {});
     return depth;
 }
 

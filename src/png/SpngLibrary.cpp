@@ -39,7 +39,6 @@ SpngLibrary load()
     bind(handle, library.ctx_free, "spng_ctx_free");
     bind(handle, library.strerror, "spng_strerror");
     bind(handle, library.set_png_stream, "spng_set_png_stream");
-    bind(handle, library.set_option, "spng_set_option");
     bind(handle, library.set_crc_action, "spng_set_crc_action");
     bind(handle, library.set_image_limits, "spng_set_image_limits");
     bind(handle, library.set_chunk_limits, "spng_set_chunk_limits");
@@ -52,11 +51,6 @@ SpngLibrary load()
     bind(handle, library.decode_row, "spng_decode_row");
     bind(handle, library.decode_scanline, "spng_decode_scanline");
     bind(handle, library.decode_chunks, "spng_decode_chunks");
-    bind(handle, library.set_ihdr, "spng_set_ihdr");
-    bind(handle, library.set_plte, "spng_set_plte");
-    bind(handle, library.set_trns, "spng_set_trns");
-    bind(handle, library.encode_image, "spng_encode_image");
-    bind(handle, library.encode_row, "spng_encode_row");
     return library;
 }
 

@@ -5,15 +5,14 @@
 namespace palcut::png {
 
 // The functions of libspng this library calls. libspng is loaded when a PNG
-// file is first read or written, not with the program: most short runs of
-// the command line read and write BMP files only, and loading it (with zlib
-// and the maths library it needs) is a good part of such a run's start-up.
+// file is first read, not with the program: most short runs of the command
+// line read BMP files only, and loading it (with zlib and the maths library
+// it needs) is a good part of such a run's start-up.
 struct SpngLibrary {
     decltype(&::spng_ctx_new) ctx_new;
     decltype(&::spng_ctx_free) ctx_free;
     decltype(&::spng_strerror) strerror;
     decltype(&::spng_set_png_stream) set_png_stream;
-    decltype(&::spng_set_option) set_option;
     decltype(&::spng_set_crc_action) set_crc_action;
     decltype(&::spng_set_image_limits) set_image_limits;
     decltype(&::spng_set_chunk_limits) set_chunk_limits;
@@ -26,11 +25,6 @@ struct SpngLibrary {
     decltype(&::spng_decode_row) decode_row;
     decltype(&::spng_decode_scanline) decode_scanline;
     decltype(&::spng_decode_chunks) decode_chunks;
-    decltype(&::spng_set_ihdr) set_ihdr;
-    decltype(&::spng_set_plte) set_plte;
-    decltype(&::spng_set_trns) set_trns;
-    decltype(&::spng_encode_image) encode_image;
-    decltype(&::spng_encode_row) encode_row;
 };
 
 // libspng, loaded on the first call. Throws image::Exception when it cannot

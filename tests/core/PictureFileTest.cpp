@@ -273,31 +273,61 @@ TEST_F(PictureFileTest, WhatDidNotReachThePictureIsToldInWarnings)
     }
 }
 
-// A cut reads of a BMP file only the rows under its frame; a PNG file's rows
-// come only through its one compressed stream, so its part is all of it.
-TEST(PictureReader, APartOfABmpFileIsUnderTheFrameOfAPngFileTheWholePicture)
+// A cut keeps of a picture only the pixels under its frame, whatever the
+// file's depth, interlacing and transparency.
+TEST(PictureReader, APartIsThePixelsUnderTheFrame)
 {
     const struct {
         const char* source;
+        Rect frame;
         Rect area;
     } cases[] = {
-        {"bmpsuite/g/pal8.bmp", {3, 4, 5, 6}},
-        {"pngsuite/basn3p08.png", {0, 0, 32, 32}},
+        {"bmpsuite/g/pal8.bmp", {3, 4, 5, 6}, {3, 4, 5, 6}},
+        {"pngsuite/basn3p08.png", {3, 4, 5, 6}, {3, 4, 5, 6}},
+        {"pngsuite/basn3p08.png", {-2, 30, 5, 6}, {0, 30, 3, 2}},
+        {"pngsuite/basn3p04.png", {31, 0, 1, 32}, {31, 0, 1, 32}},
+        {"pngsuite/basi3p02.png", {3, 4, 5, 6}, {3, 4, 5, 6}},
+        {"pngsuite/tbbn3p08.png", {3, 4, 5, 6}, {3, 4, 5, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         const std::string path = (fs::path(PALCUT_TEST_DATA) / c.source).string();
         const Bitmap whole = PictureReader::open(path).read();
-        const PicturePart part = PictureReader::open(path).readPart({3, 4, 5, 6});
+        const PicturePart part = PictureReader::open(path).readPart(c.frame);
         EXPECT_EQ(part.area, c.area);
         EXPECT_EQ(part.pictureWidth, whole.width());
         EXPECT_EQ(part.pictureHeight, whole.height());
         EXPECT_EQ(part.pixels.palette(), whole.palette());
+        EXPECT_EQ(part.pixels.alpha(), whole.alpha());
         ASSERT_EQ(part.pixels.width(), c.area.width);
         ASSERT_EQ(part.pixels.height(), c.area.height);
-        for (int y = 0; y < c.area.height; ++y)
+        IndexPresence indices;
+        for (int y = 0; y < c.area.height; ++y) {
+            indices.add(whole.scanLine(c.area.top + y) + c.area.left, c.area.width);
             for (int x = 0; x < c.area.width; ++x)
                 ASSERT_EQ(part.pixels.scanLine(y)[x], whole.scanLine(c.area.top + y)[c.area.left + x]) << x << "," << y;
+        }
+        ASSERT_TRUE(part.indices.has_value());
+        for (int index = 0; index < 256; ++index)
+            EXPECT_EQ(part.indices->has(index), indices.has(index)) << index;
+    }
+}
+
+// A PNG file's rows after the frame are still read and checked: a cut of a
+// damaged file is refused as loading it is.
+TEST_F(PictureFileTest, APartOfADamagedPngFileIsRefusedWhereverTheDamageLies)
+{
+    namespace pngtest = png::test;
+    const auto original = bytesOf(fs::path(PALCUT_TEST_DATA) / "pngsuite/basn3p08.png");
+    std::vector<pngtest::Chunk> chunks = pngtest::chunksOf(original);
+    std::vector<std::uint8_t> noEnd = pngtest::fileOf({chunks.begin(), chunks.end() - 1});
+    std::vector<std::uint8_t> badChecksum = original;
+    badChecksum[badChecksum.size() - 20] ^= 0x40;  // in the image data's last bytes
+    for (const auto& file : {noEnd, badChecksum}) {
+        const fs::path path = root_ / "damaged.png";
+        writeBytes(path, file);
+        EXPECT_THROW(PictureReader::open(path.string()).readPart({0, 0, 2, 2}), image::EInvalidPng);
+        EXPECT_THROW(loadPicture(path.string()), image::EInvalidPng);
     }
 }
 

@@ -299,6 +299,22 @@ TEST(PngReader, AChecksumMismatchRefusesTheFileInAnyChunk)
     }
 }
 
+// The chunks' checksums cover every byte of the compressed rows: a stream
+// whose own checksum is wrong under right chunk checksums was written wrong,
+// not damaged, and its rows are read as it holds them.
+TEST(PngReader, TheStreamsOwnChecksumIsLeftToTheChunkChecksums)
+{
+    const Bitmap written = sample(8);
+    std::vector<Chunk> chunks = chunksOf(encode(written));
+    chunkOf(chunks, "IDAT").data.back() ^= 1;
+    const Bitmap read = decode(fileOf(chunks));
+    for (int y = 0; y < written.height(); ++y) {
+        for (int x = 0; x < written.width(); ++x) {
+            ASSERT_EQ(read.scanLine(y)[x], image::test::indexAt(written, x, y)) << x << "," << y;
+        }
+    }
+}
+
 std::vector<std::uint8_t> withHeader(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
                                      std::uint8_t colorType)
 {

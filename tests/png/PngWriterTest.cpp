@@ -1,11 +1,13 @@
 #include "PngChunks.h"
 #include "image/BitmapBuilder.h"
 #include "image/FileErrors.h"
+#include "image/PackedRow.h"
 #include "image/PixelAccess.h"
 #include "png/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -137,14 +139,25 @@ int zlibLevelClass(const std::vector<std::uint8_t>& file)
     return chunkOf(chunks, "IDAT").data[1] >> 6;
 }
 
-// The bitmap's rows as a PNG holds them at 8 bits, each with filter type 0
-// first, deflated as Pillow deflates them: zlib's level 6, default strategy.
-std::vector<std::uint8_t> deflatedAsPillowDoes(const Bitmap& bitmap)
+// The bitmap's rows as a PNG holds them at `depth` bits, each with filter
+// type 0 first, deflated as Pillow deflates them: zlib's level 6, default
+// strategy.
+std::vector<std::uint8_t> deflatedAsPillowDoes(const Bitmap& bitmap, int depth = 8)
 {
     std::vector<std::uint8_t> rows;
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(bitmap.width()));
+    const std::size_t rowBytes = (static_cast<std::size_t>(bitmap.width()) * depth + 7) / 8;
     for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            indices[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(image::test::indexAt(bitmap, x, y));
+        }
         rows.push_back(0);
-        rows.insert(rows.end(), bitmap.scanLine(y), bitmap.scanLine(y) + bitmap.width());
+        rows.resize(rows.size() + rowBytes, 0);
+        if (depth == 8) {
+            std::copy(indices.begin(), indices.end(), rows.end() - static_cast<std::ptrdiff_t>(rowBytes));
+        } else {
+            image::packRow(indices.data(), bitmap.width(), depth, rows.data() + rows.size() - rowBytes);
+        }
     }
     std::vector<std::uint8_t> out(compressBound(uLong(rows.size())));
     uLongf size = uLongf(out.size());
@@ -197,6 +210,72 @@ TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated)
         const Bitmap read = decode(file);
         for (int y = 0; y < 256; ++y) {
             ASSERT_EQ(std::memcmp(read.scanLine(y), bitmap.scanLine(y), 1024), 0) << "row " << y;
+        }
+    }
+}
+
+// Large image data is deflated in blocks, on several threads, unless it
+// deflates so well that the blocks' own bytes would count: either way the
+// file holds every pixel and is within 1 % of the one stream Pillow deflates.
+TEST(PngWriter, LargePicturesAreDeflatedInBlocksAsSmallAsOneStream)
+{
+    std::uint32_t seed = 11;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24);
+    };
+    // 40 sprites of 16 x 16 in 16 colours, laid out at random over the sheet.
+    std::vector<int> sprites(40 * 256);
+    for (int& index : sprites) {
+        index = next() % 16;
+    }
+    std::vector<int> layout(4096);
+    for (int& sprite : layout) {
+        sprite = next() % 40;
+    }
+    const auto sheet = [&](int x, int y) {
+        return sprites[layout[(y / 16 % 64) * 64 + x / 16 % 64] * 256 + y % 16 * 16 + x % 16];
+    };
+    const struct {
+        const char* name;
+        int bitsPerPixel;
+        int width;
+        int height;
+        std::function<int(int x, int y)> index;
+        int level;  // the zlib stream's level class
+        bool inBlocks;
+    } cases[] = {
+        {"sprites", 8, 1024, 1024, [&](int x, int y) { return 16 * (x / 512) + sheet(x, y); }, 2, true},
+        {"sprites, 4 bits, odd width", 4, 2501, 700, sheet, 2, true},
+        // Rows of 3 pixels, a byte with fill bits each: blocks of many rows.
+        {"1 bit, 3 wide", 1, 3, 600000, [&](int, int) { return next() % 2; }, 2, true},
+        {"flat blocks", 8, 1500, 1200, [](int x, int y) { return (x / 24 * 5 + y / 16 * 3) % 48; }, 2, false},
+        {"noise", 8, 1024, 1024, [&](int, int) { return next(); }, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap = Bitmap::indexed(c.bitsPerPixel, c.width, c.height);
+        for (int y = 0; y < c.height; ++y) {
+            std::memset(bitmap.scanLine(y), 0xFF, bitmap.stride());
+            for (int x = 0; x < c.width; ++x) {
+                image::test::setIndex(bitmap, x, y, c.index(x, y));
+            }
+        }
+        const std::vector<std::uint8_t> file = encode(bitmap);
+        std::vector<Chunk> chunks = chunksOf(file);
+        const auto imageChunks =
+            std::count_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "IDAT"; });
+        EXPECT_EQ(imageChunks > 1, c.inBlocks);
+        EXPECT_EQ(zlibLevelClass(file), c.level);
+        if (c.level != 0) {
+            const int depth = file[24];  // IHDR's bit depth
+            EXPECT_LE(imageDataBytes(file), deflatedAsPillowDoes(bitmap, depth).size() * 101 / 100);
+        }
+        const Bitmap read = decode(file);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                ASSERT_EQ(read.scanLine(y)[x], image::test::indexAt(bitmap, x, y)) << x << "," << y;
+            }
         }
     }
 }

@@ -1,0 +1,158 @@
+#include "ImageData.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <zlib.h>
+
+namespace palcut::png {
+
+namespace {
+
+// Input bytes a block of rows holds at least, beyond one row: enough that
+// the few bytes each block adds, and the matches it cannot reach before the
+// 32 KiB it is primed with, count for little.
+constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+// deflate's window: a block is primed with as much of the data before it.
+constexpr std::size_t kWindow = std::size_t{32} << 10;
+// More threads than this gain little on pictures as large as palette files get.
+constexpr unsigned kMaxThreads = 8;
+
+struct Block {
+    int first = 0;  // rows first to last - 1
+    int last = 0;
+    std::vector<std::uint8_t> out;
+    uLong adler = 1;  // of the block's own scanlines
+    std::size_t inBytes = 0;
+};
+
+struct Deflater {
+    z_stream stream{};
+    explicit Deflater(int level)
+    {
+        // Raw deflate: the stream's header and checksum are written once, around all blocks.
+        if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() { deflateEnd(&stream); }
+};
+
+// Deflates the block's rows, after the scanlines that reach kWindow back
+// before it as the dictionary. All but the last block end on a byte
+// boundary, without closing the stream, so that the next one follows on.
+void deflateBlock(Block& block, int level, bool last, std::size_t scanline, const RowSource& rowAt,
+                  std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& scratch)
+{
+    const int primeRows = level == 0 ? 0 : std::min(block.first, static_cast<int>((kWindow + scanline - 1) / scanline));
+    const int from = block.first - primeRows;
+    input.resize(static_cast<std::size_t>(block.last - from) * scanline);
+    for (int y = from; y < block.last; ++y) {
+        std::uint8_t* at = input.data() + static_cast<std::size_t>(y - from) * scanline;
+        at[0] = 0;
+        rowAt(y, at + 1, scratch);
+    }
+    const std::size_t primeBytes = static_cast<std::size_t>(primeRows) * scanline;
+    const std::uint8_t* data = input.data() + primeBytes;
+    block.inBytes = input.size() - primeBytes;
+    block.adler = adler32_z(1, data, block.inBytes);
+
+    Deflater deflater(level);
+    z_stream& stream = deflater.stream;
+    if (primeBytes > 0) {
+        const std::size_t dictionary = std::min(primeBytes, kWindow);
+        deflateSetDictionary(&stream, data - dictionary, static_cast<uInt>(dictionary));
+    }
+    // A block is at most kBlockBytes and one row, far below 4 GiB.
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(block.inBytes);
+    // The bound covers a closed stream; the flush that leaves it open adds a few bytes more.
+    block.out.resize(deflateBound(&stream, static_cast<uLong>(block.inBytes)) + 64);
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    int status = Z_OK;
+    do {
+        if (stream.total_out == block.out.size()) {
+            block.out.resize(block.out.size() * 2);
+        }
+        stream.next_out = block.out.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(block.out.size() - stream.total_out);
+        status = deflate(&stream, flush);
+    } while (stream.avail_out == 0 && status != Z_STREAM_END);
+    if (status != (last ? Z_STREAM_END : Z_OK)) {
+        throw std::bad_alloc();
+    }
+    block.out.resize(stream.total_out);
+}
+
+// zlib's stream header for a 32 KiB window, with the level class it writes.
+std::vector<std::uint8_t> streamHeader(int level)
+{
+    const int levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const unsigned method = 0x78;
+    unsigned flags = static_cast<unsigned>(levelClass) << 6;
+    flags += 31 - (method * 256 + flags) % 31;
+    return {static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags)};
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> deflateImageData(int height, std::size_t rowBytes, int level, bool inBlocks,
+                                                        const RowSource& rowAt)
+{
+    const std::size_t scanline = rowBytes + 1;
+    const int rowsPerBlock = inBlocks ? static_cast<int>(std::max<std::size_t>(1, kBlockBytes / scanline)) : height;
+    std::vector<Block> blocks;
+    for (int first = 0; first < height; first += std::min(rowsPerBlock, height - first)) {
+        blocks.push_back({first, first + std::min(rowsPerBlock, height - first), {}, 1, 0});
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        std::vector<std::uint8_t> input;
+        std::vector<std::uint8_t> scratch;
+        for (std::size_t k = next++; k < blocks.size(); k = next++) {
+            try {
+                deflateBlock(blocks[k], level, k + 1 == blocks.size(), scanline, rowAt, input, scratch);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                failure = std::current_exception();
+                next = blocks.size();
+            }
+        }
+    };
+    const unsigned threads = std::min(
+        {std::max(1U, std::thread::hardware_concurrency()), kMaxThreads, static_cast<unsigned>(blocks.size())});
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+
+    std::vector<std::vector<std::uint8_t>> pieces;
+    pieces.reserve(blocks.size());
+    uLong adler = 1;
+    for (Block& block : blocks) {
+        adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(block.inBytes));
+        pieces.push_back(std::move(block.out));
+    }
+    const std::vector<std::uint8_t> header = streamHeader(level);
+    pieces.front().insert(pieces.front().begin(), header.begin(), header.end());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        pieces.back().push_back(static_cast<std::uint8_t>(adler >> shift));
+    }
+    return pieces;
+}
+
+}  // namespace palcut::png
