@@ -142,7 +142,7 @@ def compare(title, runs, repeats, target=None, memory=False):
         print(f"  palcut-cli / {best} = {ratio:.2f}x{verdict}")
     for label, _, _, counts in runs:
         if label.startswith("Pillow"):
-            print(f"  Pillow / palcut-cli = {medians[label] / ours:.2f}x")
+            print(f"  {label} / palcut-cli = {medians[label] / ours:.2f}x")
     return medians
 
 

@@ -47,7 +47,8 @@ struct Deflater {
 // before it as the dictionary. All but the last block end on a byte
 // boundary, without closing the stream, so that the next one follows on.
 void deflateBlock(Block& block, int level, bool last, std::size_t scanline, const RowSource& rowAt,
-                  std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& scratch)
+                  std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& output,
+                  std::vector<std::uint8_t>& scratch)
 {
     const int primeRows = level == 0 ? 0 : std::min(block.first, static_cast<int>((kWindow + scanline - 1) / scanline));
     const int from = block.first - primeRows;
@@ -72,21 +73,23 @@ void deflateBlock(Block& block, int level, bool last, std::size_t scanline, cons
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(block.inBytes);
     // The bound covers a closed stream; the flush that leaves it open adds a few bytes more.
-    block.out.resize(deflateBound(&stream, static_cast<uLong>(block.inBytes)) + 64);
+    // The thread's own output buffer, kept from block to block: a fresh one
+    // the size of the bound would be zeroed each time, for output far smaller.
+    output.resize(std::max<std::size_t>(output.size(), deflateBound(&stream, static_cast<uLong>(block.inBytes)) + 64));
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     int status = Z_OK;
     do {
-        if (stream.total_out == block.out.size()) {
-            block.out.resize(block.out.size() * 2);
+        if (stream.total_out == output.size()) {
+            output.resize(output.size() * 2);
         }
-        stream.next_out = block.out.data() + stream.total_out;
-        stream.avail_out = static_cast<uInt>(block.out.size() - stream.total_out);
+        stream.next_out = output.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(output.size() - stream.total_out);
         status = deflate(&stream, flush);
     } while (stream.avail_out == 0 && status != Z_STREAM_END);
     if (status != (last ? Z_STREAM_END : Z_OK)) {
         throw std::bad_alloc();
     }
-    block.out.resize(stream.total_out);
+    block.out.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(stream.total_out));
 }
 
 // zlib's stream header for a 32 KiB window, with the level class it writes.
@@ -116,10 +119,11 @@ std::vector<std::vector<std::uint8_t>> deflateImageData(int height, std::size_t 
     std::exception_ptr failure;
     const auto work = [&] {
         std::vector<std::uint8_t> input;
+        std::vector<std::uint8_t> output;
         std::vector<std::uint8_t> scratch;
         for (std::size_t k = next++; k < blocks.size(); k = next++) {
             try {
-                deflateBlock(blocks[k], level, k + 1 == blocks.size(), scanline, rowAt, input, scratch);
+                deflateBlock(blocks[k], level, k + 1 == blocks.size(), scanline, rowAt, input, output, scratch);
             } catch (...) {
                 const std::lock_guard lock(failureLock);
                 failure = std::current_exception();

@@ -5,6 +5,7 @@
 #include "image/Bitmap.h"
 #include "image/ReadOptions.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ namespace palcut::png {
 
 // The 8 bytes every PNG file starts with.
 inline constexpr std::size_t kSignatureSize = 8;
+inline constexpr std::array<std::uint8_t, kSignatureSize> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Whether the first bytes of a file are the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> firstBytes);

@@ -29,8 +29,6 @@ using image::PixelFormat;
 
 namespace {
 
-constexpr std::array<std::uint8_t, kSignatureSize> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // Metadata chunks (text, colour profiles, Exif) are kept by libspng while it
 // reads, though they play no part here: one may inflate to at most
 // kMaxChunkSize bytes, and all of them together take at most kMaxChunkCache.
@@ -89,12 +87,15 @@ std::uint64_t decoderRowBytes(const spng_ihdr& header)
     return 2 * (row + 1) + (header.interlace_method != SPNG_INTERLACE_NONE ? row : 0);
 }
 
-// Pixels of a row whose index lies past the palette's `entries`.
+// Pixels of a row whose index lies past the palette's `entries` (1 to 255).
+// Counted in 32 bits, which a row never exceeds and the compiler keeps in
+// vector lanes.
 std::uint64_t pastPalette(const std::uint8_t* row, int width, std::uint32_t entries)
 {
-    std::uint64_t count = 0;
+    const auto first = static_cast<std::uint8_t>(entries);
+    std::uint32_t count = 0;
     for (int x = 0; x < width; ++x) {
-        count += row[x] >= entries;
+        count += row[x] >= first ? 1U : 0U;
     }
     return count;
 }

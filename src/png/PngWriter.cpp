@@ -6,7 +6,6 @@
 #include "image/PackedRow.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -19,8 +18,6 @@ using image::Bitmap;
 namespace {
 
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
-
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
