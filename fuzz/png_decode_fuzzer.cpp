@@ -3,7 +3,7 @@
 // anything else (a crash, a sanitizer report, another exception) is a finding.
 // Small 8-bit pictures are also cut the way the window and palcut-cli cut
 // them, written as PNG and read back: every pixel must keep its colour and
-// its opacity.
+// its opacity; and an area of them is read on its own, as a cut reads it.
 
 #include "core/IndexedCut.h"
 #include "core/OutputPlan.h"
@@ -74,6 +74,24 @@ void checkRoundTrip(const Bitmap& picture)
     }
 }
 
+// An area taken from the picture's own bytes, read on its own by a second
+// reader over the same bytes: it must hold the pixels, palette and alpha the
+// whole picture holds there.
+void checkArea(const std::uint8_t* data, std::size_t size, const Bitmap& picture)
+{
+    const int seed = picture.scanLine(0)[0];
+    const int left = seed % picture.width();
+    const int top = seed / 7 % picture.height();
+    const int width = 1 + seed % (picture.width() - left);
+    const int height = 1 + seed / 3 % (picture.height() - top);
+    const Bitmap area = palcut::png::PngReader::over({data, size}).readArea(left, top, width, height);
+    require(area.width() == width && area.height() == height);
+    require(area.palette() == picture.palette() && area.alpha() == picture.alpha());
+    for (int y = 0; y < height; ++y) {
+        require(std::equal(area.scanLine(y), area.scanLine(y) + width, picture.scanLine(top + y) + left));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -105,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink = sum;
         if (std::size_t(bitmap.width()) * std::size_t(bitmap.height()) <= 1 << 16) {
             checkRoundTrip(bitmap);
+            checkArea(data, size, bitmap);
         }
     } catch (const palcut::image::Exception&) {
     }
