@@ -131,17 +131,20 @@ Changes Sheet::addRegion()
 
 Changes Sheet::selectRegion(std::optional<std::size_t> index)
 {
-    return regionStep([&]() -> Changes {
-        if (index == current_)
-            return {};
-        current_ = index;
-        Changes changed = Change::CurrentRegion;
-        if (index && frame_ != (*regions_)[*index].rect) {
-            frame_ = (*regions_)[*index].rect;
-            changed |= Change::Frame;
-        }
-        return changed;
-    });
+    return regionStep([&] { return chooseRegion(index); });
+}
+
+Changes Sheet::chooseRegion(std::optional<std::size_t> index)
+{
+    if (index == current_)
+        return {};
+    current_ = index;
+    Changes changed = Change::CurrentRegion;
+    if (index && frame_ != (*regions_)[*index].rect) {
+        frame_ = (*regions_)[*index].rect;
+        changed |= Change::Frame;
+    }
+    return changed;
 }
 
 Changes Sheet::renameRegion(std::size_t index, const std::string& name)

@@ -104,6 +104,10 @@ public:
     // Makes the region the frame; with none, no region is current and the
     // frame stays where it is.
     Changes selectRegion(std::optional<std::size_t> index);
+    // The same within the step in progress, which the caller ends: the press
+    // of a click on the picture lets go of the current region and its
+    // release may choose one, and the click undoes as one step.
+    Changes chooseRegion(std::optional<std::size_t> index);
     // Nothing changes when the name is empty or another region's.
     Changes renameRegion(std::size_t index, const std::string& name);
     Changes removeRegion(std::size_t index);

@@ -497,7 +497,7 @@ void TMainForm::KeepColorFirstClick(int index)
 void TMainForm::SourceImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
     // The band frames anew: the region that was the frame stays as it was.
-    refresh(sheet_.selectRegion(std::nullopt));
+    refresh(sheet_.chooseRegion(std::nullopt));
     clickPixel_ = core::Point{X, Y};
     gesture_.pressPicture({X, Y}, Button);
     SetSelection(X, Y);
@@ -517,16 +517,18 @@ void TMainForm::SourceImageMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
         return;
     SetSelection(X, Y);
     endGesture();
-    sheet_.endStep();
-    // A left click on a region makes it the frame.
+    // A left click on a region makes it the frame, in the press's step.
     const std::optional<std::size_t> clicked =
         Button == Qt::LeftButton && clickPixel_ == core::Point{X, Y} ? sheet_.regions().regionAt({X, Y}) : std::nullopt;
     clickPixel_.reset();
     if (clicked) {
         const core::Rect before = sheet_.frame();
-        showRegionChange(before, sheet_.selectRegion(clicked));
+        const doc::Changes changed = sheet_.chooseRegion(clicked);
+        sheet_.endStep();
+        showRegionChange(before, changed);
         return;
     }
+    sheet_.endStep();
     MaskImageClick();
 }
 

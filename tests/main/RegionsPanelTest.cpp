@@ -350,6 +350,18 @@ void RegionsPanelTest::clickOnTheRegionOfThePictureFramesIt()
         QCOMPARE(f.form.sheet().currentRegion(), std::nullopt);
         QCOMPARE(rectsOf(f.form.sheet()), (std::vector<Rect>{{10, 10, 40, 40}, {30, 30, 40, 40}}));
     }
+    // Each click is one step: undone, the frame goes back to where the click
+    // found it, and the region that was current is current again.
+    f.press(Qt::LeftButton, {35, 35});
+    f.release(Qt::LeftButton, {35, 35});
+    f.press(Qt::LeftButton, {12, 12});
+    f.release(Qt::LeftButton, {12, 12});
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.frame(), (Rect{30, 30, 40, 40}));
+    QCOMPARE(f.form.sheet().currentRegion(), std::optional<std::size_t>(1));
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.frame(), (Rect{75, 12, 1, 1}));
+    QCOMPARE(f.form.sheet().currentRegion(), std::nullopt);
 }
 
 void RegionsPanelTest::aNewBandFramesNoRegion()
