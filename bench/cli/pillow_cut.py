@@ -10,7 +10,7 @@ more than 16 colours). Its PNG files, like palcut-cli's, take the smallest
 depth that holds the palette, and compress at zlib's default level or at LEVEL.
 
     pillow_cut.py cut IN X Y W H OUT [LEVEL]
-    pillow_cut.py slice IN TILE_W TILE_H OUTDIR
+    pillow_cut.py slice IN TILE_W TILE_H OUTDIR [png]
 """
 import os
 import sys
@@ -62,7 +62,8 @@ def main(argv):
         x, y, w, h = map(int, argv[2:6])
         level = int(argv[7]) if len(argv) == 8 else None
         print("colours:", cut_out(picture, first, palette, (x, y, x + w, y + h), argv[6], level))
-    elif len(argv) == 5 and argv[0] == "slice":
+    elif len(argv) in (5, 6) and argv[0] == "slice":
+        extension = ".png" if argv[5:] == ["png"] else ".bmp"
         picture, palette, first = load(argv[1])
         tile_w, tile_h = int(argv[2]), int(argv[3])
         out_dir = argv[4]
@@ -73,7 +74,7 @@ def main(argv):
         for row in range(rows):
             for column in range(columns):
                 box = (column * tile_w, row * tile_h, (column + 1) * tile_w, (row + 1) * tile_h)
-                path = os.path.join(out_dir, f"{name}_{row:0{digits}}_{column:0{digits}}.bmp")
+                path = os.path.join(out_dir, f"{name}_{row:0{digits}}_{column:0{digits}}{extension}")
                 cut_out(picture, first, palette, box, path)
         print("written:", rows * columns)
     else:

@@ -24,6 +24,8 @@ Jobs (--only picks some):
              and BMP, written as PNG, against Pillow at its default zlib
              level (palcut-cli's too) and at level 2 (which shows what a
              faster setting alone would give).
+  png-slice  slice a 2048 x 2048 sheet into 16 x 16 tiles written as PNG,
+             against Pillow writing the same tiles.
 
 Each job runs on sheets of random indices over 256 colours and on sprite sheets
 of 16 and 64 colours spread over the palette (--sheets picks some). Runs of the
@@ -33,7 +35,7 @@ disk unless --out names another (tmpfs leaves the disk out).
 
     /usr/bin/python3 run_bench.py --cli build/src/cli/palcut-cli \\
         --plain-cut build/bench/cli/palcut_plain_cut --plain-tiles build/bench/cli/palcut_plain_tiles \\
-        [--repeats 5] [--only small-cut large-cut slice force png-cut] [--sheets random 16 64] [--out DIR]
+        [--repeats 5] [--only small-cut large-cut slice force png-cut png-slice] [--sheets random 16 64] [--out DIR]
 
 Pillow is Debian's python3-pil, which belongs to the system's python3.
 """
@@ -53,7 +55,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 PILLOW = [sys.executable, os.path.join(HERE, "pillow_cut.py")]
 TARGETS = {"small-cut": 1.5, "large-cut": 1.3, "slice": 1.5, "force": 1.5, "export": 1.3}
-JOBS = list(TARGETS) + ["png-cut"]
+JOBS = list(TARGETS) + ["png-cut", "png-slice"]
 # How many times faster one export run is than a run of `cut` for each region, at least.
 EXPORT_GOAL = 5.0
 EXPORT_REGIONS = 1000
@@ -157,6 +159,10 @@ def same_pixels(a, b):
         return first.size == second.size and first.convert("RGB").tobytes() == second.convert("RGB").tobytes()
 
 
+def folder_bytes(folder):
+    return sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
+
+
 def tile_list(folder, path):
     with open(path, "w") as out:
         for name in sorted(os.listdir(folder)):
@@ -253,6 +259,24 @@ def main():
                         ], args.repeats, TARGETS["force"])
                     remove(tiles)
                     remove(plain_dir)
+
+                if "png-slice" in args.only:
+                    small = sheet_file(2048)
+                    tiles, pillow_dir = os.path.join(out_dir, "tiles"), os.path.join(out_dir, "pillow")
+                    medians = compare(f"slice 2048x2048 into 16x16 tiles written as PNG, {name}", [
+                        ("palcut-cli", [cli, "slice", small, "--tile", "16x16", "--format", "png", "-o", tiles],
+                         lambda: remove(tiles), False),
+                        ("Pillow", PILLOW + ["slice", small, "16", "16", pillow_dir, "png"], lambda: remove(pillow_dir), False),
+                    ], args.repeats)
+                    ratio = medians["Pillow"] / medians["palcut-cli"]
+                    print(f"  goal at least {PNG_GOAL:.0f}x faster than Pillow: {'met' if ratio >= PNG_GOAL else 'NOT met'}")
+                    stem = os.path.splitext(os.path.basename(small))[0]
+                    probe = [f"{stem}_000_000.png", f"{stem}_037_101.png", f"{stem}_127_127.png"]
+                    print("  same pixels as Pillow: " + str(all(
+                        same_pixels(os.path.join(tiles, p), os.path.join(pillow_dir, p)) for p in probe)) +
+                          f"; bytes of all tiles: palcut-cli {folder_bytes(tiles):,}, Pillow {folder_bytes(pillow_dir):,}")
+                    remove(tiles)
+                    remove(pillow_dir)
 
                 if "export" in args.only:
                     small = sheet_file(512)
