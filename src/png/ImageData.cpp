@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <zlib.h>
 
@@ -136,7 +137,12 @@ std::vector<std::vector<std::uint8_t>> deflateImageData(int height, std::size_t 
     {
         std::vector<std::jthread> helpers;
         for (unsigned t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // No thread to be had: those there are, this one among them, do all the blocks.
+                break;
+            }
         }
         work();
     }
