@@ -30,12 +30,16 @@ struct Block {
     std::size_t inBytes = 0;
 };
 
+// Input bytes of scanlines deflated whole are given to zlib this many at a time.
+constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
+
 struct Deflater {
     z_stream stream{};
-    explicit Deflater(int level)
+    // windowBits as deflateInit2 takes them: 15 for a zlib stream, -15 for
+    // raw deflate, whose header and checksum are written around the blocks.
+    Deflater(int level, int windowBits)
     {
-        // Raw deflate: the stream's header and checksum are written once, around all blocks.
-        if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();
         }
     }
@@ -64,7 +68,7 @@ void deflateBlock(Block& block, int level, bool last, std::size_t scanline, cons
     block.inBytes = input.size() - primeBytes;
     block.adler = adler32_z(1, data, block.inBytes);
 
-    Deflater deflater(level);
+    Deflater deflater(level, -15);
     z_stream& stream = deflater.stream;
     if (primeBytes > 0) {
         const std::size_t dictionary = std::min(primeBytes, kWindow);
@@ -103,13 +107,62 @@ std::vector<std::uint8_t> streamHeader(int level)
     return {static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags)};
 }
 
+// The whole stream on this thread, its rows given to zlib a batch at a time
+// and its output handed on a piece at a time, so that neither all the
+// scanlines nor all the output are held at once.
+void deflateWhole(int height, std::size_t scanline, int level, const RowSource& rowAt, const PieceSink& emit)
+{
+    Deflater deflater(level, 15);
+    z_stream& stream = deflater.stream;
+    const int batchRows = static_cast<int>(std::max<std::size_t>(1, kBatchBytes / scanline));
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> output(kPieceBytes);
+    stream.next_out = output.data();
+    stream.avail_out = static_cast<uInt>(output.size());
+    for (int first = 0; first < height; first += batchRows) {
+        const int last = std::min(height, first + batchRows);
+        input.resize(static_cast<std::size_t>(last - first) * scanline);
+        for (int y = first; y < last; ++y) {
+            std::uint8_t* at = input.data() + static_cast<std::size_t>(y - first) * scanline;
+            at[0] = 0;
+            rowAt(y, at + 1, scratch);
+        }
+        // A batch is at most kBatchBytes and one row, far below 4 GiB.
+        stream.next_in = input.data();
+        stream.avail_in = static_cast<uInt>(input.size());
+        const bool end = last == height;
+        for (bool done = false; !done;) {
+            const int status = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR) {
+                throw std::bad_alloc();
+            }
+            const bool full = stream.avail_out == 0;
+            // Room left means the batch was all taken in; the last one is done when the stream is.
+            done = end ? status == Z_STREAM_END : !full;
+            if (full) {
+                emit(output);
+                stream.next_out = output.data();
+                stream.avail_out = static_cast<uInt>(output.size());
+            }
+        }
+    }
+    if (stream.avail_out < output.size()) {
+        emit({output.data(), output.size() - stream.avail_out});
+    }
+}
+
 }  // namespace
 
-std::vector<std::vector<std::uint8_t>> deflateImageData(int height, std::size_t rowBytes, int level, bool inBlocks,
-                                                        const RowSource& rowAt)
+void deflateImageData(int height, std::size_t rowBytes, int level, bool inBlocks, const RowSource& rowAt,
+                      const PieceSink& emit)
 {
     const std::size_t scanline = rowBytes + 1;
-    const int rowsPerBlock = inBlocks ? static_cast<int>(std::max<std::size_t>(1, kBlockBytes / scanline)) : height;
+    if (!inBlocks) {
+        deflateWhole(height, scanline, level, rowAt, emit);
+        return;
+    }
+    const int rowsPerBlock = static_cast<int>(std::max<std::size_t>(1, kBlockBytes / scanline));
     std::vector<Block> blocks;
     for (int first = 0; first < height; first += std::min(rowsPerBlock, height - first)) {
         blocks.push_back({first, first + std::min(rowsPerBlock, height - first), {}, 1, 0});
@@ -150,19 +203,18 @@ std::vector<std::vector<std::uint8_t>> deflateImageData(int height, std::size_t 
         std::rethrow_exception(failure);
     }
 
-    std::vector<std::vector<std::uint8_t>> pieces;
-    pieces.reserve(blocks.size());
     uLong adler = 1;
-    for (Block& block : blocks) {
+    for (const Block& block : blocks) {
         adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(block.inBytes));
-        pieces.push_back(std::move(block.out));
     }
     const std::vector<std::uint8_t> header = streamHeader(level);
-    pieces.front().insert(pieces.front().begin(), header.begin(), header.end());
+    blocks.front().out.insert(blocks.front().out.begin(), header.begin(), header.end());
     for (int shift = 24; shift >= 0; shift -= 8) {
-        pieces.back().push_back(static_cast<std::uint8_t>(adler >> shift));
+        blocks.back().out.push_back(static_cast<std::uint8_t>(adler >> shift));
     }
-    return pieces;
+    for (const Block& block : blocks) {
+        emit(block.out);
+    }
 }
 
 }  // namespace palcut::png

@@ -210,16 +210,14 @@ int writePng(const Bitmap& bitmap, const Sink& sink)
     const int highest = highestIndex(bitmap);
     const int depth = bitDepthFor(highest);
     const Deflation deflation = deflationFor(bitmap, depth);
-    const auto pieces =
-        deflateImageData(bitmap.height(), rowBytesOf(bitmap, depth), deflation.level, deflation.inBlocks,
-                         [&bitmap, depth](int y, std::uint8_t* out, std::vector<std::uint8_t>& spread) {
-                             copyRow(bitmap, depth, y, out, spread);
-                         });
     sink(kSignature);
     describe(sink, bitmap, highest, depth);
-    for (const std::vector<std::uint8_t>& piece : pieces) {
-        writeChunk(sink, "IDAT", piece);
-    }
+    deflateImageData(
+        bitmap.height(), rowBytesOf(bitmap, depth), deflation.level, deflation.inBlocks,
+        [&bitmap, depth](int y, std::uint8_t* out, std::vector<std::uint8_t>& spread) {
+            copyRow(bitmap, depth, y, out, spread);
+        },
+        [&sink](std::span<const std::uint8_t> piece) { writeChunk(sink, "IDAT", piece); });
     writeChunk(sink, "IEND", {});
     return depth;
 }

@@ -3,6 +3,7 @@
 #include "image/FileErrors.h"
 #include "image/PackedRow.h"
 #include "image/PixelAccess.h"
+#include "png/ImageData.h"
 #include "png/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -215,8 +216,9 @@ TEST(PngWriter, NoiseIsStoredAndPicturesThatShrinkAreDeflated)
 }
 
 // Large image data is deflated in blocks, on several threads, unless it
-// deflates so well that the blocks' own bytes would count: either way the
-// file holds every pixel and is within 1 % of the one stream Pillow deflates.
+// deflates so well that the blocks' own bytes would count, or not at all:
+// either way the file holds every pixel and is within 1 % of the one stream
+// Pillow deflates. Image data deflated whole comes in chunks of its own.
 TEST(PngWriter, LargePicturesAreDeflatedInBlocksAsSmallAsOneStream)
 {
     std::uint32_t seed = 11;
@@ -263,13 +265,20 @@ TEST(PngWriter, LargePicturesAreDeflatedInBlocksAsSmallAsOneStream)
         }
         const std::vector<std::uint8_t> file = encode(bitmap);
         std::vector<Chunk> chunks = chunksOf(file);
-        const auto imageChunks =
-            std::count_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "IDAT"; });
-        EXPECT_EQ(imageChunks > 1, c.inBlocks);
+        // A block but the last ends on a flush: an empty stored block, whose
+        // length 0 and its complement close the chunk it goes in.
+        const std::vector<std::uint8_t>& first = chunkOf(chunks, "IDAT").data;
+        const std::vector<std::uint8_t> flush{0x00, 0x00, 0xFF, 0xFF};
+        EXPECT_EQ(first.size() > 4 && std::equal(flush.begin(), flush.end(), first.end() - 4), c.inBlocks);
         EXPECT_EQ(zlibLevelClass(file), c.level);
         if (c.level != 0) {
             const int depth = file[24];  // IHDR's bit depth
             EXPECT_LE(imageDataBytes(file), deflatedAsPillowDoes(bitmap, depth).size() * 101 / 100);
+        }
+        if (!c.inBlocks) {
+            for (const Chunk& chunk : chunks) {
+                EXPECT_LE(chunk.data.size(), kPieceBytes) << chunk.type;
+            }
         }
         const Bitmap read = decode(file);
         for (int y = 0; y < c.height; ++y) {
