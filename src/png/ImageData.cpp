@@ -117,7 +117,10 @@ void deflateWhole(int height, std::size_t scanline, int level, const RowSource& 
     const int batchRows = static_cast<int>(std::max<std::size_t>(1, kBatchBytes / scanline));
     std::vector<std::uint8_t> input;
     std::vector<std::uint8_t> scratch;
-    std::vector<std::uint8_t> output(kPieceBytes);
+    // No larger than the whole output can be: a tile's is a few hundred bytes.
+    const std::size_t allBytes = scanline * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> output(
+        std::min<std::size_t>(kPieceBytes, deflateBound(&stream, static_cast<uLong>(allBytes))));
     stream.next_out = output.data();
     stream.avail_out = static_cast<uInt>(output.size());
     for (int first = 0; first < height; first += batchRows) {
