@@ -30,8 +30,8 @@
 
 #include <cstring>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -136,7 +136,6 @@ void BM_OpenAndShow(benchmark::State& state)
     state.SetLabel(bench::nameOf(Sheet(state.range(0))));
 }
 
-// The whole picture area painted at a zoom, over the middle of the picture.
 // Repaints the picture area, zoomed and scrolled to the middle of the sheet.
 void paintMiddle(benchmark::State& state, Window& window, int zoom, const QString& what)
 {
@@ -153,6 +152,7 @@ void paintMiddle(benchmark::State& state, Window& window, int zoom, const QStrin
         QString("%1 at %2x, %3 x %4").arg(what).arg(zoom).arg(view->width()).arg(view->height()).toStdString());
 }
 
+// The whole picture area painted at a zoom, over the middle of the picture.
 void BM_PaintArea(benchmark::State& state)
 {
     const auto kind = Sheet(state.range(0));

@@ -114,13 +114,16 @@ void BM_PalcutLoad(benchmark::State& state)
 
 // The baseline: libspng's own whole-image decode of the file, in the file's
 // own format (one index a byte), into fresh memory, checking what palcut
-// checks (the chunks' checksums, not the zlib stream's own). `sameMemory` takes that
-// memory the way a picture's pixel store is taken; otherwise it is plain new[].
+// checks (the chunks' checksums, not the zlib stream's own), and reading the
+// file in blocks of 64 KiB as palcut does (stdio's own are 4 KiB).
+// `sameMemory` takes that memory the way a picture's pixel store is taken;
+// otherwise it is plain new[].
 void spngDecode(benchmark::State& state, bool sameMemory)
 {
     const std::string path = files().path(state.range(0));
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::setvbuf(file, nullptr, _IOFBF, std::size_t{64} << 10);
         spng_ctx* context = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
         spng_set_png_file(context, file);
         std::size_t size = 0;

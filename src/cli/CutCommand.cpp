@@ -13,7 +13,6 @@
 #include "core/OutputPlan.h"
 #include "core/PictureFile.h"
 #include "fs/AtomicFile.h"
-#include "fs/InputFile.h"
 #include "image/FileErrors.h"
 #include "image/Limits.h"
 
@@ -74,25 +73,14 @@ void cut(const CutArgs& args)
     }
 }
 
-// The data file's text; the file is read whole (regions are small).
-std::string readText(const std::string& fileName)
-{
-    const fs::InputFile file = fs::InputFile::open(fileName);
-    std::string text(std::size_t(file.size()), '\0');
-    const std::size_t read = file.readAt(0, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
-    text.resize(read);
-    return text;
-}
-
 int cutRegions(const CutArgs& args)
 {
     const core::LoadedPicture loaded = loadEightBitPicture(args.input);
     const ExportArgs exportArgs{args.output, args.dataFile, args.choice, args.format, args.force, args.maxTiles};
-    const std::string text = readText(args.regions);
     std::vector<core::NamedRegion> regions;
     try {
         regions =
-            core::readDataFile(text,
+            core::readDataFile(core::readDataFileText(args.regions),
                                {loaded.picture.width(), loaded.picture.height(),
                                 core::extensionOf(args.format.value_or(loaded.format)), args.output, args.maxTiles});
     } catch (const core::RegionError& failure) {

@@ -3,6 +3,7 @@
 #include "RegionError.h"
 #include "RegionNames.h"
 #include "fs/AtomicFile.h"
+#include "fs/InputFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -210,6 +211,18 @@ std::string boundsText(const Bounds& b)
 }
 
 }  // namespace
+
+std::string readDataFileText(const std::string& path)
+{
+    const fs::InputFile file = fs::InputFile::open(path);
+    if (file.size() > MaxDataFileBytes)
+        throw RegionError("the file holds " + std::to_string(file.size()) +
+                          " bytes, more than a data file of regions may (" + std::to_string(MaxDataFileBytes >> 20) +
+                          " MiB)");
+    std::string text(std::size_t(file.size()), '\0');
+    text.resize(file.readAt(0, reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    return text;
+}
 
 void writeDataFile(const std::string& path, std::string_view text, bool replace)
 {

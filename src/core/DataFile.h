@@ -5,6 +5,7 @@
 #include "RegionList.h"
 #include "SliceJob.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,15 @@ struct DataFrame {
 // sheet), "meta" describes the sheet. What palcut alone knows goes in a
 // "palcut" object of each frame, which engines pass over. One frame a line.
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet);
+
+// The largest data file readDataFileText reads: far more than the most
+// regions a sheet may hold need, and little enough to be read whole.
+inline constexpr std::uint64_t MaxDataFileBytes = std::uint64_t(256) << 20;
+
+// The text of the data file at `path` (a regular file, fs::InputFile::open),
+// read whole. Throws RegionError for a file of more than MaxDataFileBytes,
+// before any of it is read, and the file errors of fs::InputFile.
+std::string readDataFileText(const std::string& path);
 
 // Writes a data file's text to `path` as one whole file, synced, replacing
 // what is there only when `replace` is set (fs::AtomicFile).

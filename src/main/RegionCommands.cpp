@@ -1,9 +1,9 @@
 #include "main/RegionCommands.h"
 
+#include "core/DataFile.h"
 #include "core/FrameOverlap.h"
 #include "core/RegionError.h"
 #include "core/RegionExport.h"
-#include "fs/InputFile.h"
 #include "main/ErrorText.h"
 #include "main/FileTexts.h"
 #include "main/Messages.h"
@@ -35,19 +35,6 @@ QString foundText(const doc::Sheet::Found& found, bool replace)
     return text;
 }
 
-// The data file's text, read whole.
-std::string readDataText(const std::string& fileName)
-{
-    const fs::InputFile file = fs::InputFile::open(fileName);
-    if (file.size() > MaxDataFileBytes)
-        throw core::RegionError("the file holds " + std::to_string(file.size()) +
-                                " bytes, more than a data file of regions may (" +
-                                std::to_string(MaxDataFileBytes >> 20) + " MiB)");
-    std::string text(std::size_t(file.size()), '\0');
-    text.resize(file.readAt(0, reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
-    return text;
-}
-
 }  // namespace
 
 RegionOutcome findSprites(Dialogs& dialogs, doc::Sheet& sheet)
@@ -74,7 +61,7 @@ RegionOutcome loadRegions(Dialogs& dialogs, doc::Sheet& sheet, const QString& st
     if (name.isEmpty())
         return {};
     try {
-        const doc::Changes changed = sheet.loadRegions(readDataText(localFileName(name)));
+        const doc::Changes changed = sheet.loadRegions(core::readDataFileText(localFileName(name)));
         return {changed,
                 QStringLiteral("Loaded %1 from %2")
                     .arg(counted(static_cast<long long>(sheet.regions().size()), QStringLiteral("region")),

@@ -6,13 +6,7 @@
 
 #include <QString>
 
-#include <cstdint>
-
 namespace palcut::main {
-
-// The largest data file "Load Regions" reads: far more than the most regions
-// a sheet may hold need, and little enough to be read whole.
-inline constexpr std::uint64_t MaxDataFileBytes = std::uint64_t(256) << 20;
 
 // What a region command did.
 struct RegionOutcome {

@@ -281,6 +281,14 @@ TEST(Sprites, BadInputIsRefusedWithAMessageAndNothingWritten)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.path("out"))) << c.data;
     }
+    // Too large to be a data file of regions: refused before it is read.
+    std::filesystem::resize_file(dir.path("r.json"), (std::uintmax_t{256} << 20) + 1);  // sparse
+    const CliResult large = runCli({"cut", in, "--regions", dir.path("r.json"), "-o", dir.path("out")});
+    EXPECT_EQ(large.status, 1);
+    EXPECT_EQ(large.err,
+              "palcut-cli: " + dir.path("r.json") +
+                  ": the file holds 268435457 bytes, more than a data file of regions may (256 MiB)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
 
     const CliResult background = runCli({"sprites", in, "--background", "256", "-o", dir.path("out")});
     EXPECT_EQ(background.status, 1);

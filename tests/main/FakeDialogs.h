@@ -34,44 +34,27 @@ public:
     QList<long long> progressTotals;
     long long cancelAt = -1;
 
-    QString openFileName(const QString& startFolder) override
-    {
-        openStarts << startFolder;
-        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
-    }
+    QString openFileName(const QString& startFolder) override { return answer(openStarts, openAnswers, startFolder); }
     QString saveFileName(const QString& suggestedName) override
     {
-        saveStarts << suggestedName;
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+        return answer(saveStarts, saveAnswers, suggestedName);
     }
-    QString tileFolder(const QString& startFolder) override
-    {
-        folderStarts << startFolder;
-        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
-    }
+    QString tileFolder(const QString& startFolder) override { return answer(folderStarts, folderAnswers, startFolder); }
     QString dataFileName(const QString& startFolder) override
     {
-        dataFileStarts << startFolder;
-        return dataFileAnswers.isEmpty() ? QString() : dataFileAnswers.takeFirst();
+        return answer(dataFileStarts, dataFileAnswers, startFolder);
     }
     QString regionFolder(const QString& startFolder) override
     {
-        regionFolderStarts << startFolder;
-        return regionFolderAnswers.isEmpty() ? QString() : regionFolderAnswers.takeFirst();
+        return answer(regionFolderStarts, regionFolderAnswers, startFolder);
     }
     std::optional<palcut::main::SpriteSearchChoice> findSprites(const palcut::main::SpriteSearchShown& shown) override
     {
-        spriteStarts << shown;
-        if (spriteAnswers.isEmpty())
-            return std::nullopt;
-        return spriteAnswers.takeFirst();
+        return answer(spriteStarts, spriteAnswers, shown);
     }
     std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings& current) override
     {
-        tileStarts << current;
-        if (tileAnswers.isEmpty())
-            return std::nullopt;
-        return tileAnswers.takeFirst();
+        return answer(tileStarts, tileAnswers, current);
     }
     bool confirm(const QString& text) override
     {
@@ -112,5 +95,22 @@ public:
         confirmAnswers.clear();
         progressTotals.clear();
         cancelAt = -1;
+    }
+
+private:
+    // Notes how a file dialog started and gives its next answer; none left: cancel.
+    static QString answer(QStringList& starts, QStringList& answers, const QString& start)
+    {
+        starts << start;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    // The same for a dialog that answers with a value, or nothing when cancelled.
+    template <typename Start, typename Answer>
+    static std::optional<Answer> answer(QList<Start>& starts, QList<Answer>& answers, const Start& start)
+    {
+        starts << start;
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
     }
 };

@@ -1,6 +1,7 @@
 #include "FakeDialogs.h"
 
 #include "bmp/BmpFile.h"
+#include "core/DataFile.h"
 #include "doc/Sheet.h"
 #include "main/Messages.h"
 #include "main/RegionCommands.h"
@@ -232,7 +233,7 @@ void RegionCommandsTest::loadRefusesWhatDoesNotFitAndChangesNothing()
     writeFile(f.path("broken.json"), "{\"frames\": {\n  \"a.bmp\": [");
     QFile large(f.path("large.json"));
     QVERIFY(large.open(QIODevice::WriteOnly));
-    QVERIFY(large.resize(qint64(palcut::main::MaxDataFileBytes) + 1));  // sparse: no time or disk spent
+    QVERIFY(large.resize(qint64(palcut::core::MaxDataFileBytes) + 1));  // sparse: no time or disk spent
     large.close();
 
     struct Refusal {
