@@ -4,7 +4,6 @@
 #include "image/FileErrors.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -59,13 +58,17 @@ InputFile::~InputFile()
 
 std::size_t InputFile::readAt(std::uint64_t offset, std::span<const iovec> pieces) const
 {
-    std::array<iovec, IOV_MAX> left;
-    std::size_t count = std::min<std::size_t>(pieces.size(), left.size());
-    std::copy_n(pieces.begin(), count, left.begin());
-    iovec* next = left.data();
+    // The caller's pieces are read where they are, IOV_MAX at a time, and a
+    // piece a short read left unfinished is finished on its own: a copy of
+    // them took 16 KiB of stack, pages that every short run faulted in.
     std::size_t done = 0;
-    while (count > 0) {
-        const ssize_t got = ::preadv(fd_, next, static_cast<int>(count), static_cast<off_t>(offset + done));
+    iovec unfinished{nullptr, 0};
+    while (!pieces.empty() || unfinished.iov_len > 0) {
+        const bool finishing = unfinished.iov_len > 0;
+        const ssize_t got =
+            ::preadv(fd_, finishing ? &unfinished : pieces.data(),
+                     finishing ? 1 : static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX)),
+                     static_cast<off_t>(offset + done));
         if (got == 0)
             break;
         if (got < 0) {
@@ -75,14 +78,18 @@ std::size_t InputFile::readAt(std::uint64_t offset, std::span<const iovec> piece
         }
         done += static_cast<std::size_t>(got);
         auto rest = static_cast<std::size_t>(got);
-        while (count > 0 && rest >= next->iov_len) {
-            rest -= next->iov_len;
-            ++next;
-            --count;
+        if (finishing) {
+            unfinished.iov_base = static_cast<std::uint8_t*>(unfinished.iov_base) + rest;
+            unfinished.iov_len -= rest;
+            continue;
         }
-        if (count > 0) {
-            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + rest;
-            next->iov_len -= rest;
+        while (!pieces.empty() && rest >= pieces.front().iov_len) {
+            rest -= pieces.front().iov_len;
+            pieces = pieces.subspan(1);
+        }
+        if (rest > 0) {
+            unfinished = {static_cast<std::uint8_t*>(pieces.front().iov_base) + rest, pieces.front().iov_len - rest};
+            pieces = pieces.subspan(1);
         }
     }
     return done;

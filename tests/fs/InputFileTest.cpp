@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace palcut::fs {
 namespace {
@@ -34,6 +38,35 @@ TEST(InputFile, ReadsByOffsetAndAsAStreamFromTheFirstByte)
     char all[16] = {};
     EXPECT_EQ(std::fread(all, 1, sizeof all, moved.stream()), 10u);
     EXPECT_EQ(std::string(all, 10), "0123456789");
+}
+
+// More pieces than one system call takes, some empty, and the file ending
+// inside one of them: every byte up to the end lands in its piece.
+TEST(InputFile, ReadsAnyNumberOfPiecesUpToTheEnd)
+{
+    std::vector<std::uint8_t> out(4000, 0xEE);
+    std::vector<iovec> pieces;
+    std::size_t end = 0;
+    for (std::size_t at = 0, i = 0; at < out.size(); ++i) {
+        const std::size_t length = std::min<std::size_t>(i % 3, out.size() - at);
+        if (end == 0 && length == 2 && at >= 3000)
+            end = at + 1;
+        pieces.push_back({out.data() + at, length});
+        at += length;
+    }
+    ASSERT_GT(pieces.size(), std::size_t{3 * IOV_MAX});
+    std::string content(end, '\0');
+    for (std::size_t k = 0; k < end; ++k)
+        content[k] = static_cast<char>(k * 7 % 251);
+    const std::string name = ::testing::TempDir() + "palcut-pieces-" + std::to_string(::getpid());
+    std::ofstream(name, std::ios::binary) << content;
+    const InputFile file = InputFile::open(name);
+    std::filesystem::remove(name);
+
+    EXPECT_EQ(file.readAt(0, pieces), end);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), out.begin(),
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    EXPECT_EQ(out[end], 0xEE);
 }
 
 }  // namespace
