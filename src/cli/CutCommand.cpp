@@ -59,9 +59,10 @@ void cut(const CutArgs& args)
         !note.empty())
         std::cerr << "palcut-cli: note: " << note << "\n";
 
-    std::cout << "colours: " << colours.colorCount << "\n"
-              << "bit depth: " << colours.bitDepth << "\n"
-              << "written: " << printable(args.output) << ", " << core::bitsPerPixelText(writtenBits) << "\n";
+    // Numbers by to_string: a short run sets up no stream number formatting
+    // just for these lines.
+    std::cout << "colours: " + std::to_string(colours.colorCount) + "\nbit depth: " + std::to_string(colours.bitDepth) +
+            "\nwritten: " + printable(args.output) + ", " + core::bitsPerPixelText(writtenBits) + "\n";
     if (args.map) {
         std::cout << "map (source index -> written index):\n";
         for (std::size_t k = 0; k < plan.sourceIndex.size(); ++k) {

@@ -80,6 +80,21 @@ core::Rect parseRect(const std::string& option, const std::string& text)
     return {int(values[0]), int(values[1]), int(values[2]), int(values[3])};
 }
 
+// CLI11's Range check and message, without the description Range writes
+// through a string stream as it is made: a short run then formats no number
+// through a stream before its work.
+CLI::Validator inRange(int low, int high)
+{
+    return CLI::Validator(
+        [low, high](std::string& input) {
+            int value = 0;
+            if (!CLI::detail::lexical_cast(input, value) || value < low || value > high)
+                return "Value " + input + " not in range " + std::to_string(low) + " to " + std::to_string(high);
+            return std::string();
+        },
+        "");
+}
+
 void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
 {
     auto* first =
@@ -90,7 +105,7 @@ void addOutputChoice(CLI::App& command, core::OutputChoice& choice)
                            "written twice. When the region does not use that colour it is written all the same: the "
                            "palette grows by one and, without --depth, the depth follows the count (1, 4 or 8 bits "
                            "per pixel).");
-    first->type_name("INDEX")->check(CLI::Range(0, 255).description(""));
+    first->type_name("INDEX")->check(inRange(0, 255));
     auto* depth =
         command.add_option("--depth", choice.depth,
                            "Write at 1, 4 or 8 bits per pixel instead of the depth chosen from the colour count; "
@@ -167,13 +182,13 @@ void addCut(CLI::App& app, CutArgs& args)
         ->required()
         ->type_name("FILE");
     cut->add_option("X", args.frame.left, "Left edge of the frame in picture pixels.")
-        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
+        ->check(inRange(-CoordinateLimit, CoordinateLimit));
     cut->add_option("Y", args.frame.top, "Top edge of the frame in picture pixels.")
-        ->check(CLI::Range(-CoordinateLimit, CoordinateLimit).description(""));
+        ->check(inRange(-CoordinateLimit, CoordinateLimit));
     cut->add_option("W", args.frame.width, "Width of the frame, at least 1.")
-        ->check(CLI::Range(1, CoordinateLimit).description(""));
+        ->check(inRange(1, CoordinateLimit));
     cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")
-        ->check(CLI::Range(1, CoordinateLimit).description(""));
+        ->check(inRange(1, CoordinateLimit));
     cut->add_option("-o,--output", args.output,
                     "The file to write: a palette PNG file when its name ends in .png (in any case), "
                     "a BMP file otherwise. With --regions, the folder to write into; it is created when missing.")
@@ -311,7 +326,7 @@ void addSprites(CLI::App& app, SpritesArgs& args)
                      "Merge sprites whose boxes come within N pixels of each other (default 0: boxes that share "
                      "a pixel).")
         ->type_name("N")
-        ->check(CLI::Range(0, CoordinateLimit).description(""));
+        ->check(inRange(0, CoordinateLimit));
     sprites
         ->add_option_function<std::string>(
             "--in", [&args](const std::string& text) { args.area = parseRect("--in", text); },
