@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QListView>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -327,6 +329,34 @@ void BM_PaintOutlines(benchmark::State& state)
     paintMiddle(state, window, zoom, regions ? "10000 regions" : "no regions");
 }
 
+// An arrow key moving the frame among 10,000 regions, with the region in the
+// middle current (it moves with the frame: the list, the outlines and the
+// undo step follow) or with no region current.
+void BM_NudgeAmongRegions(benchmark::State& state)
+{
+    const bool onRegion = state.range(0) != 0;
+    Window& window = outlinedWindow(true);
+    auto& form = window.form;
+    auto* list = window.control<QListView>("RegionsList");
+    constexpr int Middle = 5050;
+    if (onRegion)
+        emit list->clicked(list->model()->index(Middle, 0));
+    else
+        form.placeFrame({2010, 2010, 40, 40});
+    if (form.sheet().currentRegion() != (onRegion ? std::optional<std::size_t>(Middle) : std::nullopt))
+        state.SkipWithError("the frame was not set up");
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    bool toTheRight = true;
+    for (auto _ : state) {
+        QCoreApplication::sendEvent(&form, toTheRight ? &right : &left);
+        form.repaint();
+        toTheRight = !toTheRight;
+    }
+    form.placeFrame({0, 0, 0, 0});
+    state.SetLabel(onRegion ? "the current region's frame" : "a frame that is no region");
+}
+
 constexpr int Sprites = int(Sheet::Sprites);
 constexpr int Random = int(Sheet::Random);
 
@@ -339,6 +369,7 @@ BENCHMARK(BM_ArrowKeyHandlerAndRepaint)->ArgsProduct({{Sprites, Random}, {1, 16}
 BENCHMARK(BM_SliceJob)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceCli)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintOutlines)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NudgeAmongRegions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTiles)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
