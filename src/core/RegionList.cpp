@@ -15,9 +15,18 @@ void checkIndex(std::size_t index, std::size_t size)
 
 }  // namespace
 
+RegionList::NameIndex& RegionList::ownIndex()
+{
+    if (!indexOf_)
+        indexOf_ = std::make_shared<NameIndex>();
+    else if (indexOf_.use_count() > 1)
+        indexOf_ = std::make_shared<NameIndex>(*indexOf_);
+    return *indexOf_;
+}
+
 bool RegionList::add(NamedRegion region)
 {
-    if (!indexOf_.try_emplace(region.name, regions_.size()).second)
+    if (!ownIndex().try_emplace(region.name, regions_.size()).second)
         return false;
     regions_.push_back(std::move(region));
     return true;
@@ -26,10 +35,11 @@ bool RegionList::add(NamedRegion region)
 void RegionList::remove(std::size_t index)
 {
     checkIndex(index, regions_.size());
-    indexOf_.erase(regions_[index].name);
+    NameIndex& indexOf = ownIndex();
+    indexOf.erase(regions_[index].name);
     regions_.erase(regions_.begin() + std::ptrdiff_t(index));
     for (std::size_t i = index; i < regions_.size(); ++i)
-        indexOf_[regions_[i].name] = i;
+        indexOf[regions_[i].name] = i;
     if (current_ == index)
         current_.reset();
     else if (current_ && *current_ > index)
@@ -41,9 +51,10 @@ bool RegionList::rename(std::size_t index, std::string name)
     checkIndex(index, regions_.size());
     if (regions_[index].name == name)
         return true;
-    if (!indexOf_.try_emplace(name, index).second)
+    NameIndex& indexOf = ownIndex();
+    if (!indexOf.try_emplace(name, index).second)
         return false;
-    indexOf_.erase(regions_[index].name);
+    indexOf.erase(regions_[index].name);
     regions_[index].name = std::move(name);
     return true;
 }
@@ -63,8 +74,10 @@ void RegionList::select(std::optional<std::size_t> index)
 
 std::optional<std::size_t> RegionList::find(std::string_view name) const
 {
-    const auto it = indexOf_.find(std::string(name));
-    if (it == indexOf_.end())
+    if (!indexOf_)
+        return std::nullopt;
+    const auto it = indexOf_->find(std::string(name));
+    if (it == indexOf_->end())
         return std::nullopt;
     return it->second;
 }

@@ -3,6 +3,7 @@
 #include "Geometry.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,14 @@ public:
     std::optional<std::size_t> regionAt(Point point) const;
 
 private:
+    using NameIndex = std::unordered_map<std::string, std::size_t>;
+    // The index to change, copied first when another list shares it.
+    NameIndex& ownIndex();
+
     std::vector<NamedRegion> regions_;
-    std::unordered_map<std::string, std::size_t> indexOf_;
+    // Shared by copies until one of them changes its names: a copy made to
+    // move or resize a region, as each step of a drag does, copies no index.
+    std::shared_ptr<NameIndex> indexOf_;
     std::optional<std::size_t> current_;
 };
 

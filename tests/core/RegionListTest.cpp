@@ -74,5 +74,41 @@ TEST(RegionList, APointFindsTheLastRegionMadeThatHoldsIt)
     EXPECT_EQ(list.regionAt({3, 3}), 0u);
 }
 
+// Copies share what they have in common until one changes: each keeps its
+// own names, whichever changes first.
+TEST(RegionList, CopiesKeepTheirOwnNames)
+{
+    RegionList original;
+    for (const char* name : {"a", "b", "c"})
+        original.add({name, {}});
+    RegionList moved = original;
+    moved.setRect(0, {1, 1, 1, 1});
+    RegionList renamed = original;
+    EXPECT_TRUE(renamed.rename(1, "x"));
+    RegionList grown = moved;
+    EXPECT_TRUE(grown.add({"b2", {}}));
+    EXPECT_FALSE(grown.add({"b", {}}));
+    RegionList shrunk = original;
+    shrunk.remove(0);
+    EXPECT_TRUE(original.rename(2, "z"));
+
+    EXPECT_EQ(namesOf(original), (std::vector<std::string>{"a", "b", "z"}));
+    EXPECT_EQ(original.find("c"), std::nullopt);
+    EXPECT_EQ(original.find("b"), 1u);
+    EXPECT_EQ(moved.find("c"), 2u);
+    EXPECT_EQ(moved[0].rect, (Rect{1, 1, 1, 1}));
+    EXPECT_EQ(original[0].rect, Rect{});
+    EXPECT_EQ(renamed.find("x"), 1u);
+    EXPECT_EQ(renamed.find("b"), std::nullopt);
+    EXPECT_EQ(grown.find("b2"), 3u);
+    EXPECT_EQ(moved.find("b2"), std::nullopt);
+    EXPECT_EQ(shrunk.find("b"), 0u);
+    EXPECT_EQ(shrunk.find("a"), std::nullopt);
+    EXPECT_EQ(original.find("a"), 0u);
+
+    const RegionList none;
+    EXPECT_EQ(none.find("a"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace palcut::core
