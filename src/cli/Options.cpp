@@ -185,10 +185,8 @@ void addCut(CLI::App& app, CutArgs& args)
         ->check(inRange(-CoordinateLimit, CoordinateLimit));
     cut->add_option("Y", args.frame.top, "Top edge of the frame in picture pixels.")
         ->check(inRange(-CoordinateLimit, CoordinateLimit));
-    cut->add_option("W", args.frame.width, "Width of the frame, at least 1.")
-        ->check(inRange(1, CoordinateLimit));
-    cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")
-        ->check(inRange(1, CoordinateLimit));
+    cut->add_option("W", args.frame.width, "Width of the frame, at least 1.")->check(inRange(1, CoordinateLimit));
+    cut->add_option("H", args.frame.height, "Height of the frame, at least 1.")->check(inRange(1, CoordinateLimit));
     cut->add_option("-o,--output", args.output,
                     "The file to write: a palette PNG file when its name ends in .png (in any case), "
                     "a BMP file otherwise. With --regions, the folder to write into; it is created when missing.")

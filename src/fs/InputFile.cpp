@@ -65,10 +65,9 @@ std::size_t InputFile::readAt(std::uint64_t offset, std::span<const iovec> piece
     iovec unfinished{nullptr, 0};
     while (!pieces.empty() || unfinished.iov_len > 0) {
         const bool finishing = unfinished.iov_len > 0;
-        const ssize_t got =
-            ::preadv(fd_, finishing ? &unfinished : pieces.data(),
-                     finishing ? 1 : static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX)),
-                     static_cast<off_t>(offset + done));
+        const ssize_t got = ::preadv(fd_, finishing ? &unfinished : pieces.data(),
+                                     finishing ? 1 : static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX)),
+                                     static_cast<off_t>(offset + done));
         if (got == 0)
             break;
         if (got < 0) {

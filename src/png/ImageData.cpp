@@ -33,6 +33,18 @@ struct Block {
 // Input bytes of scanlines deflated whole are given to zlib this many at a time.
 constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 
+// The scanlines of rows first to last - 1, each its filter byte 0 and its row.
+void fillScanlines(std::vector<std::uint8_t>& input, int first, int last, std::size_t scanline, const RowSource& rowAt,
+                   std::vector<std::uint8_t>& scratch)
+{
+    input.resize(static_cast<std::size_t>(last - first) * scanline);
+    for (int y = first; y < last; ++y) {
+        std::uint8_t* at = input.data() + static_cast<std::size_t>(y - first) * scanline;
+        at[0] = 0;
+        rowAt(y, at + 1, scratch);
+    }
+}
+
 struct Deflater {
     z_stream stream{};
     // windowBits as deflateInit2 takes them: 15 for a zlib stream, -15 for
@@ -56,13 +68,7 @@ void deflateBlock(Block& block, int level, bool last, std::size_t scanline, cons
                   std::vector<std::uint8_t>& scratch)
 {
     const int primeRows = level == 0 ? 0 : std::min(block.first, static_cast<int>((kWindow + scanline - 1) / scanline));
-    const int from = block.first - primeRows;
-    input.resize(static_cast<std::size_t>(block.last - from) * scanline);
-    for (int y = from; y < block.last; ++y) {
-        std::uint8_t* at = input.data() + static_cast<std::size_t>(y - from) * scanline;
-        at[0] = 0;
-        rowAt(y, at + 1, scratch);
-    }
+    fillScanlines(input, block.first - primeRows, block.last, scanline, rowAt, scratch);
     const std::size_t primeBytes = static_cast<std::size_t>(primeRows) * scanline;
     const std::uint8_t* data = input.data() + primeBytes;
     block.inBytes = input.size() - primeBytes;
@@ -77,9 +83,10 @@ void deflateBlock(Block& block, int level, bool last, std::size_t scanline, cons
     // A block is at most kBlockBytes and one row, far below 4 GiB.
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(block.inBytes);
-    // The bound covers a closed stream; the flush that leaves it open adds a few bytes more.
     // The thread's own output buffer, kept from block to block: a fresh one
-    // the size of the bound would be zeroed each time, for output far smaller.
+    // the size of the bound would be zeroed each time, for output far
+    // smaller. The bound covers a closed stream; the flush that leaves it
+    // open adds a few bytes more.
     output.resize(std::max<std::size_t>(output.size(), deflateBound(&stream, static_cast<uLong>(block.inBytes)) + 64));
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     int status = Z_OK;
@@ -125,12 +132,7 @@ void deflateWhole(int height, std::size_t scanline, int level, const RowSource& 
     stream.avail_out = static_cast<uInt>(output.size());
     for (int first = 0; first < height; first += batchRows) {
         const int last = std::min(height, first + batchRows);
-        input.resize(static_cast<std::size_t>(last - first) * scanline);
-        for (int y = first; y < last; ++y) {
-            std::uint8_t* at = input.data() + static_cast<std::size_t>(y - first) * scanline;
-            at[0] = 0;
-            rowAt(y, at + 1, scratch);
-        }
+        fillScanlines(input, first, last, scanline, rowAt, scratch);
         // A batch is at most kBatchBytes and one row, far below 4 GiB.
         stream.next_in = input.data();
         stream.avail_in = static_cast<uInt>(input.size());

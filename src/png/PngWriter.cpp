@@ -137,12 +137,13 @@ void copyRow(const Bitmap& bitmap, int depth, int y, std::uint8_t* out, std::vec
 
 // zlib's level for the image data (rows unfiltered, as palette rows are best
 // kept, and as Pillow keeps them): its default level 6 with the default
-// strategy, which make the image data Pillow makes, byte for byte, or within a fraction of a percent where it is deflated in
-// blocks on several threads. Z_FILTERED, for filtered rows of photos,
-// over palette indices gives up the short repeats sprites are made of, and
-// level 2 keeps fewer of the long ones; either makes sprite sheets a fifth to
-// a half larger. Image data deflate cannot shrink, such as noise, is stored
-// (level 0): compressing it would take longer than all the rest for nothing.
+// strategy, which make the image data Pillow makes, byte for byte, or within
+// a fraction of a percent where it is deflated in blocks on several threads.
+// Z_FILTERED, for filtered rows of photos, over palette indices gives up the
+// short repeats sprites are made of, and level 2 keeps fewer of the long
+// ones; either makes sprite sheets a fifth to a half larger. Image data
+// deflate cannot shrink, such as noise, is stored (level 0): compressing it
+// would take longer than all the rest for nothing.
 // Runs of rows spread over the picture tell which: unless deflate takes at
 // least 1/16 off them, the picture counts as noise. A small picture costs
 // little either way and is not sampled.
