@@ -1,5 +1,6 @@
 #include "PackedRow.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -60,6 +61,30 @@ void packWith(const std::uint8_t* indices, int width, std::uint8_t* out, Pack pa
             std::uint8_t(out[x / perByte] | (indices[x] & ((1 << Bits) - 1)) << (8 - Bits * (x % perByte + 1)));
 }
 
+// The pixels of every packed byte, leftmost first: a whole byte is spread
+// by one copy from its entry.
+template <int Bits>
+constexpr auto kSpread = [] {
+    constexpr int perByte = 8 / Bits;
+    std::array<std::array<std::uint8_t, perByte>, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (int i = 0; i < perByte; ++i)
+            table[byte][i] = std::uint8_t(byte >> (8 - Bits * (i + 1)) & ((1U << Bits) - 1));
+    return table;
+}();
+
+template <int Bits>
+void unpackWith(const std::uint8_t* packed, int width, std::uint8_t* out)
+{
+    constexpr int perByte = 8 / Bits;
+    const int whole = width / perByte;
+    for (int i = 0; i < whole; ++i)
+        std::memcpy(out + i * perByte, kSpread<Bits>[packed[i]].data(), perByte);
+    // The last byte's pixels without its fill bits.
+    if (const int rest = width % perByte; rest != 0)
+        std::memcpy(out + whole * perByte, kSpread<Bits>[packed[whole]].data(), static_cast<std::size_t>(rest));
+}
+
 }  // namespace
 
 void packRow(const std::uint8_t* indices, int width, int bitsPerPixel, std::uint8_t* out)
@@ -74,12 +99,12 @@ void packRow(const std::uint8_t* indices, int width, int bitsPerPixel, std::uint
 
 void unpackRow(const std::uint8_t* packed, int width, int bitsPerPixel, std::uint8_t* out)
 {
-    const int perByte = 8 / bitsPerPixel;
-    const unsigned mask = (1U << bitsPerPixel) - 1;
-    for (int x = 0; x < width; ++x) {
-        const int shift = 8 - bitsPerPixel * (x % perByte + 1);
-        out[x] = std::uint8_t(packed[x / perByte] >> shift & mask);
-    }
+    if (bitsPerPixel == 4)
+        unpackWith<4>(packed, width, out);
+    else if (bitsPerPixel == 2)
+        unpackWith<2>(packed, width, out);
+    else
+        unpackWith<1>(packed, width, out);
 }
 
 }  // namespace palcut::image
