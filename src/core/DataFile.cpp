@@ -204,10 +204,12 @@ std::vector<Entry> sliceEntries(const Json& slices)
     return entries;
 }
 
-std::string boundsText(const Bounds& b)
+// The rectangle's numbers as the file writes them: a number far beyond any
+// picture is held clamped, which is not the number the user would look for.
+std::string boundsText(const Json& bounds)
 {
-    return "(x " + std::to_string(b.x) + ", y " + std::to_string(b.y) + ", w " + std::to_string(b.w) + ", h " +
-        std::to_string(b.h) + ")";
+    return "(x " + bounds.at("x").dump() + ", y " + bounds.at("y").dump() + ", w " + bounds.at("w").dump() + ", h " +
+        bounds.at("h").dump() + ")";
 }
 
 }  // namespace
@@ -292,7 +294,7 @@ std::vector<NamedRegion> readDataFile(std::string_view text, const DataFileLimit
         const Bounds b = boundsOf(entry);
         if (b.x + b.w > limits.width || b.y + b.h > limits.height) {
             if (++outsideCount <= 10)
-                outside.push_back(quotedName(entry.name) + " " + boundsText(b));
+                outside.push_back(quotedName(entry.name) + " " + boundsText(*entry.bounds));
             continue;
         }
         regions.push_back({entry.name, {int(b.x), int(b.y), int(b.w), int(b.h)}});

@@ -138,7 +138,7 @@ TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
                 frame("b", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
                 frame("c", "{\"x\": 0, \"y\": 30, \"w\": 1, \"h\": 99999999999999999999}")),
          "regions outside the picture (64 × 32): \"a\" (x 60, y 0, w 5, h 4), "
-         "\"c\" (x 0, y 30, w 1, h 1099511627776)"},
+         "\"c\" (x 0, y 30, w 1, h 1e+20)"},
         {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
                 frame("a", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}")),
          "the name \"a\" appears twice"},
