@@ -90,4 +90,21 @@ std::optional<std::size_t> RegionList::regionAt(Point point) const
     return std::nullopt;
 }
 
+std::size_t RegionList::heldBytes() const
+{
+    // A name's characters are held apart from it only beyond the string's
+    // own buffer; the index keys a copy of every name.
+    std::size_t names = 0;
+    for (const NamedRegion& region : regions_)
+        if (region.name.capacity() > std::string().capacity())
+            names += region.name.capacity() + 1;
+    std::size_t bytes = regions_.capacity() * sizeof(NamedRegion) + names;
+    if (indexOf_) {
+        // Each entry a node of its key, value, link and hash, each bucket a pointer.
+        bytes += indexOf_->size() * (sizeof(NameIndex::value_type) + 2 * sizeof(void*)) + names +
+            indexOf_->bucket_count() * sizeof(void*);
+    }
+    return bytes;
+}
+
 }  // namespace palcut::core

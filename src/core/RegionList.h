@@ -46,6 +46,10 @@ public:
     // drawn over the others.
     std::optional<std::size_t> regionAt(Point point) const;
 
+    // About how many bytes the list holds: its regions, their names and its
+    // name index, the index counted in full also while copies share it.
+    std::size_t heldBytes() const;
+
 private:
     using NameIndex = std::unordered_map<std::string, std::size_t>;
     // The index to change, copied first when another list shares it.

@@ -2,17 +2,39 @@
 
 namespace palcut::doc {
 
+std::size_t History::bytesOf(const Step& step)
+{
+    const bool bringsRegions = step.after.regions && step.after.regions != step.before.regions;
+    return bringsRegions ? step.after.regions->heldBytes() : 0;
+}
+
+void History::keepWithinBudget(std::size_t oldBytes)
+{
+    Step& newest = undo_.back();
+    newest.bytes = bytesOf(newest);
+    held_ = held_ - oldBytes + newest.bytes;
+    while (held_ > budget_ && undo_.size() > 1) {
+        held_ -= undo_.front().bytes;
+        undo_.pop_front();
+    }
+}
+
 void History::add(const Edits& before, const Edits& after, int run)
 {
     const bool continues = run != 0 && run == run_ && !undo_.empty();
     run_ = run;
     if (before == after)
         return;
+    for (const Step& step : redo_)
+        held_ -= step.bytes;
     redo_.clear();
-    if (continues)
+    if (continues) {
         undo_.back().after = after;
-    else
+        keepWithinBudget(undo_.back().bytes);
+    } else {
         undo_.push_back({before, after});
+        keepWithinBudget(0);
+    }
 }
 
 std::optional<Edits> History::undo()
@@ -39,6 +61,7 @@ void History::clear()
 {
     undo_.clear();
     redo_.clear();
+    held_ = 0;
     run_ = 0;
 }
 

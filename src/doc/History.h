@@ -4,6 +4,7 @@
 #include "core/RegionList.h"
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,9 +36,16 @@ struct Edits {
 };
 
 // The undo and redo history: each step holds the state before and after it.
-// A new step drops whatever could be redone.
+// A new step drops whatever could be redone. The region lists that steps
+// bring in count against a budget; past it the oldest steps are forgotten,
+// never the newest, so that the last action can always be undone.
 class History {
 public:
+    // Enough for hundreds of steps even of 10,000 regions.
+    static constexpr std::size_t DefaultBudget = std::size_t{256} << 20;
+
+    explicit History(std::size_t budget = DefaultBudget) : budget_(budget) {}
+
     // One step of one run of the same action, such as a held or repeated
     // arrow key: a step whose run is that of the step just added (and not 0)
     // joins it, so that the whole run undoes at once. A step that changes
@@ -59,9 +67,16 @@ private:
     struct Step {
         Edits before;
         Edits after;
+        std::size_t bytes = 0;  // of the region list it brings in, if any
     };
-    std::vector<Step> undo_;
+    static std::size_t bytesOf(const Step& step);
+    // Counts the newest step's bytes and forgets the oldest steps past the budget.
+    void keepWithinBudget(std::size_t oldBytes);
+
+    std::deque<Step> undo_;
     std::vector<Step> redo_;
+    std::size_t budget_;
+    std::size_t held_ = 0;  // bytes of the steps of both lists
     int run_ = 0;
 };
 

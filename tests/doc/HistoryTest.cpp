@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace palcut::doc {
 namespace {
 
@@ -79,6 +83,84 @@ TEST(History, ClearForgetsEverything)
     // No run outlives it.
     history.add(framed(1), framed(2), 3);
     EXPECT_EQ(history.undo(), framed(1));
+}
+
+// A list of `count` regions of its own, as a step that changes the regions brings in.
+RegionsShot regionsOf(int count)
+{
+    auto list = std::make_shared<core::RegionList>();
+    for (int i = 0; i < count; ++i)
+        list->add({"sprite_" + std::to_string(i), Rect{i, 0, 1, 1}});
+    return list;
+}
+
+Edits holding(const RegionsShot& regions)
+{
+    return {Rect{0, 0, 4, 4}, std::nullopt, regions, std::nullopt};
+}
+
+TEST(History, ForgetsTheOldestStepsWhenTheirRegionsPassTheBudget)
+{
+    std::vector<RegionsShot> lists;
+    for (int i = 0; i < 6; ++i)
+        lists.push_back(regionsOf(1000));
+    const std::size_t list = lists[1]->heldBytes();
+    ASSERT_GT(list, 1000 * sizeof(core::NamedRegion));
+
+    // Room for three lists: the three newest steps are kept.
+    History history(3 * list + list / 2);
+    for (int i = 1; i < 6; ++i)
+        history.add(holding(lists[i - 1]), holding(lists[i]));
+    EXPECT_EQ(history.undo(), holding(lists[4]));
+    EXPECT_EQ(history.undo(), holding(lists[3]));
+    EXPECT_EQ(history.undo(), holding(lists[2]));
+    EXPECT_EQ(history.undo(), std::nullopt);
+
+    // Steps of the frame alone bring in no list and cost nothing.
+    for (int i = 0; i < 3; ++i)
+        history.redo();
+    for (int left = 1; left <= 100; ++left)
+        history.add({Rect{left - 1, 0, 4, 4}, std::nullopt, lists[5], std::nullopt},
+                    {Rect{left, 0, 4, 4}, std::nullopt, lists[5], std::nullopt});
+    int undone = 0;
+    while (history.undo())
+        ++undone;
+    EXPECT_EQ(undone, 103);
+
+    // The newest step stays, even past the budget on its own.
+    History small(list / 2);
+    small.add(holding(lists[0]), holding(lists[1]));
+    small.add(holding(lists[1]), holding(lists[2]));
+    EXPECT_EQ(small.undo(), holding(lists[1]));
+    EXPECT_EQ(small.undo(), std::nullopt);
+}
+
+TEST(History, CountsEachStepsRegionsOnce)
+{
+    std::vector<RegionsShot> lists;
+    for (int i = 0; i < 12; ++i)
+        lists.push_back(regionsOf(500));
+    const std::size_t list = lists[1]->heldBytes();
+
+    // What could be redone no longer counts once a new step drops it.
+    History history(3 * list + list / 2);
+    for (int i = 1; i < 4; ++i)
+        history.add(holding(lists[i - 1]), holding(lists[i]));
+    history.undo();
+    history.undo();
+    history.add(holding(lists[1]), holding(lists[4]));
+    history.add(holding(lists[4]), holding(lists[5]));
+    EXPECT_EQ(history.undo(), holding(lists[4]));
+    EXPECT_EQ(history.undo(), holding(lists[1]));
+    EXPECT_EQ(history.undo(), holding(lists[0]));
+
+    // A run holds the list of its last step only, however many it went through.
+    History run(2 * list + list / 2);
+    for (int i = 1; i < 11; ++i)
+        run.add(holding(lists[i - 1]), holding(lists[i]), 5);
+    run.add(holding(lists[10]), holding(lists[11]));
+    EXPECT_EQ(run.undo(), holding(lists[10]));
+    EXPECT_EQ(run.undo(), holding(lists[0]));
 }
 
 TEST(SheetHistory, EachEndedStepUndoesTheFrame)
