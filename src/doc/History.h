@@ -76,7 +76,7 @@ private:
     std::deque<Step> undo_;
     std::vector<Step> redo_;
     std::size_t budget_;
-    std::size_t held_ = 0;  // bytes of the steps of both lists
+    std::size_t held_ = 0;  // bytes of the steps to undo and to redo
     int run_ = 0;
 };
 
