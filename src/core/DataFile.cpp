@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace palcut::core {
 
@@ -53,24 +56,52 @@ RegionError notJson(std::string_view text, const Json::parse_error& error)
     return RegionError("not JSON: line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason);
 }
 
-// Parses the text, telling whether the "frames" object names a frame twice:
-// a parsed object keeps one value of each key, so the repeat would pass unseen.
-Json parse(std::string_view text, std::optional<std::string>& repeated)
+// Keys that appear twice in one object: a parsed object keeps one value of
+// each key, so the repeat would pass unseen.
+struct Repeats {
+    std::optional<std::string> frameName;  // a key of the "frames" object
+    std::optional<std::string> key;  // any other key
+    std::string within;  // the key at the top under which `key` lies
+};
+
+Json parse(std::string_view text, Repeats& repeats)
 {
     std::string rootKey;
     bool inFrames = false;
-    std::unordered_set<std::string> names;
+    // The open objects, by depth, each by a number of its own; the keys of
+    // the open objects, each after its object's number.
+    std::vector<std::uint64_t> objects;
+    std::uint64_t objectCount = 0;
+    std::unordered_set<std::string> keys;
+    const auto keyOf = [&](int depth, const std::string& key) {
+        return std::to_string(objects[std::size_t(depth) - 1]) + ':' + key;
+    };
     const Json::parser_callback_t watch = [&](int depth, nlohmann::json::parse_event_t event, Json& parsed) {
         using Event = nlohmann::json::parse_event_t;
-        if (depth == 1 && event == Event::key)
-            rootKey = parsed.get<std::string>();
-        else if (depth == 1 && event == Event::object_start)
-            inFrames = rootKey == "frames";
-        else if (depth == 1 && event == Event::object_end)
-            inFrames = false;
-        else if (depth == 2 && event == Event::key && inFrames && !repeated &&
-                 !names.insert(parsed.get<std::string>()).second)
-            repeated = parsed.get<std::string>();
+        if (event == Event::object_start) {
+            objects.resize(std::size_t(depth) + 1);
+            objects[std::size_t(depth)] = ++objectCount;
+            if (depth == 1)
+                inFrames = rootKey == "frames";
+        } else if (event == Event::object_end) {
+            for (const auto& item : parsed.items())
+                keys.erase(keyOf(depth + 1, item.key()));
+            if (depth == 1)
+                inFrames = false;
+        } else if (event == Event::key) {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (depth == 1)
+                rootKey = key;
+            if (keys.insert(keyOf(depth, key)).second)
+                return true;
+            if (depth == 2 && inFrames) {
+                if (!repeats.frameName)
+                    repeats.frameName = key;
+            } else if (!repeats.key) {
+                repeats.key = key;
+                repeats.within = depth == 1 ? "" : rootKey;
+            }
+        }
         return true;
     };
     try {
@@ -266,8 +297,11 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
 
 std::vector<NamedRegion> readDataFile(std::string_view text, const DataFileLimits& limits)
 {
-    std::optional<std::string> repeated;
-    const Json root = parse(text, repeated);
+    Repeats repeats;
+    const Json root = parse(text, repeats);
+    if (repeats.key)
+        throw RegionError("the key " + quotedName(*repeats.key) + " appears twice in one object" +
+                          (repeats.within.empty() ? "" : " within " + quotedName(repeats.within)));
 
     const Json* meta = objectAt(root, "meta");
     const Json* slices = meta != nullptr ? memberAt(*meta, "slices") : nullptr;
@@ -281,8 +315,8 @@ std::vector<NamedRegion> readDataFile(std::string_view text, const DataFileLimit
     if (static_cast<long long>(list.size()) > limits.maxRegions)
         throw RegionError("the data file holds " + std::to_string(list.size()) + " regions, more than the limit of " +
                           std::to_string(limits.maxRegions));
-    if (!hasSlices && repeated)
-        throw RegionError("the name " + quotedName(*repeated) + " appears twice");
+    if (!hasSlices && repeats.frameName)
+        throw RegionError("the name " + quotedName(*repeats.frameName) + " appears twice");
 
     const std::vector<Entry> entries =
         hasSlices ? sliceEntries(list) : (list.is_object() ? hashEntries(list) : arrayEntries(list));

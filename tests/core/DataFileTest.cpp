@@ -142,6 +142,14 @@ TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
         {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
                 frame("a", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}")),
          "the name \"a\" appears twice"},
+        {"{\"frames\": {" + frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "},\n \"frames\": {" +
+             frame("b", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}") + "}}",
+         "the key \"frames\" appears twice in one object"},
+        {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4, \"x\": 8}")),
+         "the key \"x\" appears twice in one object within \"frames\""},
+        {"{\"frames\": [{\"filename\": \"a\", \"filename\": \"b\", \"frame\": {\"x\": 0, \"y\": 0, \"w\": 4, \"h\": "
+         "4}}]}",
+         "the key \"filename\" appears twice in one object within \"frames\""},
         {hashOf(frame("a", "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}") + "," +
                 frame("a.png", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}")),
          "the names \"a\" and \"a.png\" both make the file \"a.png\""},
