@@ -32,7 +32,7 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
     checkChoice(request_.choice);
 
     repeat_.assign(std::size_t(count()), false);
-    TileDeduplicator repeats(picture_, cutter_.firstEntries());
+    TileDeduplicator repeats(picture_, cutter_.firstEntries(), request_.choice.keepPalette);
     for (long long tile = 0; tile < count(); ++tile) {
         if (request_.unique && repeats.isRepeat(rect(tile))) {
             repeat_[std::size_t(tile)] = true;

@@ -1,10 +1,14 @@
 #include "TileDeduplicator.h"
 
+#include <numeric>
+
 namespace palcut::core {
 
-TileDeduplicator::TileDeduplicator(const image::Bitmap& picture, const FirstEntryMap& firstEntries)
+TileDeduplicator::TileDeduplicator(const image::Bitmap& picture, const FirstEntryMap& firstEntries, bool keepIndices)
     : picture_(picture), colourOf_(firstEntries)
 {
+    if (keepIndices)
+        std::iota(colourOf_.begin(), colourOf_.end(), 0);
 }
 
 std::optional<Rect> TileDeduplicator::repeatOf(Rect tile)

@@ -16,8 +16,10 @@ namespace palcut::core {
 // lie wholly inside the picture.
 class TileDeduplicator {
 public:
-    // `firstEntries` gives the lowest entry of each index's colour.
-    TileDeduplicator(const image::Bitmap& picture, const FirstEntryMap& firstEntries);
+    // `firstEntries` gives the lowest entry of each index's colour. With
+    // `keepIndices` (files that keep the picture's palette and indices) tiles
+    // of the same colours at other indices are other files, so indices count.
+    TileDeduplicator(const image::Bitmap& picture, const FirstEntryMap& firstEntries, bool keepIndices = false);
 
     // True when an earlier tile had the same size and colours; otherwise the
     // tile is remembered and false returned.
@@ -31,7 +33,8 @@ private:
     bool sameColours(Rect a, Rect b) const;
 
     const image::Bitmap& picture_;
-    // Each index as the first entry of its colour: equal colours, equal numbers.
+    // Each index as the first entry of its colour (equal colours, equal
+    // numbers), or as itself when indices count.
     FirstEntryMap colourOf_{};
     std::unordered_map<std::uint64_t, std::vector<Rect>> seen_;
 };

@@ -21,7 +21,7 @@ std::vector<DataFrame> tileFrames(const image::Bitmap& picture, const SliceReque
 {
     const TileGrid& grid = request.grid;
     const IndexedCut cutter(picture);
-    TileDeduplicator repeats(picture, cutter.firstEntries());
+    TileDeduplicator repeats(picture, cutter.firstEntries(), request.choice.keepPalette);
     const std::string extension = extensionOf(request.format);
     const int stepX = grid.tileWidth() + grid.spacing().x;
     const int stepY = grid.tileHeight() + grid.spacing().y;

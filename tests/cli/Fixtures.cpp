@@ -90,6 +90,12 @@ std::vector<std::uint8_t> readBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string readText(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string writePicture(const std::string& path, const image::Bitmap& picture)
 {
     writeBytes(path, bmp::encode(picture));

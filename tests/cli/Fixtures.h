@@ -57,6 +57,7 @@ image::Bitmap makePicture(int width, int height, const core::PaletteTable& palet
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);
+std::string readText(const std::string& path);
 
 // Writes the picture as a BMP file and returns the path.
 std::string writePicture(const std::string& path, const image::Bitmap& picture);

@@ -57,19 +57,39 @@ TEST(Slice, UniqueSkipsTilesOfTheSameColoursAndCountsThem)
 {
     // Four 2 x 2 tiles in a row: the second repeats the first through index 200,
     // a copy of colour 3; the fourth repeats the first; the third differs in one pixel.
+    // Keeping the palette keeps index 200 in the second tile's file, so that
+    // tile is no repeat then.
     core::PaletteTable palette = distinctPalette();
     palette[200] = palette[3];
     static const std::uint8_t pixels[2][8] = {{3, 7, 200, 7, 3, 7, 3, 7}, {9, 3, 9, 200, 9, 9, 9, 3}};
-    TempDir dir;
-    const std::string in =
-        writePicture(dir.path("row.bmp"), makePicture(8, 2, palette, [](int x, int y) { return pixels[y][x]; }));
-
-    const CliResult r = runCli({"slice", in, "--tile", "2x2", "--unique", "-o", dir.path("t")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "grid: 1 row x 4 columns of 2x2 tiles\nwritten: 2 files to " + dir.path("t") +
-                  "\nskipped as repeats: 2\n");
-    EXPECT_EQ(listFolder(dir.path("t")), (std::vector<std::string>{"row_0_0.bmp", "row_0_2.bmp"}));
+    const struct {
+        std::vector<std::string> options;
+        int repeats;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{}, 2, {"row_0_0.bmp", "row_0_2.bmp"}},
+        {{"--keep-palette"}, 1, {"row_0_0.bmp", "row_0_1.bmp", "row_0_2.bmp"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string in =
+            writePicture(dir.path("row.bmp"), makePicture(8, 2, palette, [](int x, int y) { return pixels[y][x]; }));
+        std::vector<std::string> args{
+            "slice", in, "--tile", "2x2", "--unique", "-o", dir.path("t"), "--data", dir.path("row.json")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult r = runCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out,
+                  "grid: 1 row x 4 columns of 2x2 tiles\nwritten: " + std::to_string(c.files.size()) + " files to " +
+                      dir.path("t") + "\nskipped as repeats: " + std::to_string(c.repeats) +
+                      "\ndata file: " + dir.path("row.json") + "\n");
+        EXPECT_EQ(listFolder(dir.path("t")), c.files);
+        const std::string data = readText(dir.path("row.json"));
+        std::size_t sameAs = 0;
+        for (std::size_t at = data.find("\"sameAs\""); at != std::string::npos; at = data.find("\"sameAs\"", at + 1))
+            ++sameAs;
+        EXPECT_EQ(sameAs, std::size_t(c.repeats)) << data;
+    }
 }
 
 TEST(Slice, RefusesExistingTileFilesWithoutForceAndWritesNone)

@@ -52,12 +52,6 @@ std::vector<core::NamedRegion> regionsOf(const std::string& text, int width = 10
     return core::readDataFile(text, limits);
 }
 
-std::string readText(const std::string& path)
-{
-    const std::vector<std::uint8_t> bytes = readBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // Every regular file under a folder, by its path inside it, sorted.
 std::vector<std::string> filesUnder(const std::string& folder)
 {
