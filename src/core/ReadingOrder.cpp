@@ -1,5 +1,7 @@
 #include "ReadingOrder.h"
 
+#include "RegionNames.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -78,12 +80,16 @@ std::vector<NamedRegion> numberedRegions(std::span<const Rect> boxes, std::strin
 
 std::vector<std::string> newRegionNames(const RegionList& list, std::string_view base, std::size_t count)
 {
-    // A number the list holds in any padding is taken: "sheet_007" takes 7.
+    // A number the list holds in any padding is taken: "sheet_007" takes 7,
+    // and so does "sheet_7.png", a name read from a data file, whose file
+    // the new name could otherwise give.
     const std::string prefix = std::string(base) + "_";
     std::size_t width = 1;
     std::unordered_set<std::size_t> taken;
     for (const NamedRegion& region : list.regions()) {
-        const std::string_view name = region.name;
+        std::string_view name = region.name;
+        if (endsWithPictureExtension(name))
+            name.remove_suffix(4);
         if (name.size() <= prefix.size() || !name.starts_with(prefix) ||
             name.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos)
             continue;

@@ -13,15 +13,6 @@ namespace palcut::core {
 
 namespace {
 
-bool endsWithPictureExtension(std::string_view name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string tail(name.substr(name.size() - 4));
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == ".bmp" || tail == ".png";
-}
-
 bool isUtf8(std::string_view text)
 {
     try {
@@ -72,6 +63,15 @@ void checkLength(std::string_view name, std::string_view fileName, std::string_v
 }
 
 }  // namespace
+
+bool endsWithPictureExtension(std::string_view name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail(name.substr(name.size() - 4));
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return tail == ".bmp" || tail == ".png";
+}
 
 std::string fileNameOf(std::string_view name, std::string_view extension)
 {

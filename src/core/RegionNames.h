@@ -9,6 +9,10 @@
 
 namespace palcut::core {
 
+// Whether the name ends in the extension of a picture file (".bmp" or
+// ".png", in any case).
+bool endsWithPictureExtension(std::string_view name);
+
 // The file a region is written to: its name, with `extension` (".bmp",
 // ".png") added unless the name ends in the extension of a picture file
 // already (".bmp" or ".png", in any case).

@@ -30,10 +30,11 @@ TEST(NewRegionNames, TakeTheFreeNumbersPaddedAsTheListIs)
 {
     RegionList list;
     EXPECT_EQ(newRegionNames(list, "sheet", 2), (std::vector<std::string>{"sheet_0", "sheet_1"}));
-    for (const char* name : {"sheet_00", "sheet_01", "sheet_03", "sheet_x", "other_7"})
+    // A name read from a data file is its file's: "sheet_04.PNG" takes 4.
+    for (const char* name : {"sheet_00", "sheet_01", "sheet_03", "sheet_04.PNG", "sheet_x", "other_7", "sheet_5.gif"})
         list.add({name, {0, 0, 1, 1}});
-    EXPECT_EQ(newRegionNames(list, "sheet", 3), (std::vector<std::string>{"sheet_02", "sheet_04", "sheet_05"}));
-    EXPECT_EQ(newRegionNames(list, "sheet", 98).back(), "sheet_100") << "the largest number pads them all";
+    EXPECT_EQ(newRegionNames(list, "sheet", 3), (std::vector<std::string>{"sheet_02", "sheet_05", "sheet_06"}));
+    EXPECT_EQ(newRegionNames(list, "sheet", 97).back(), "sheet_100") << "the largest number pads them all";
     EXPECT_EQ(newRegionNames(list, "sheet", 98).front(), "sheet_002") << "a number is taken in any padding";
     EXPECT_TRUE(newRegionNames(list, "sheet", 0).empty());
 }

@@ -235,6 +235,13 @@ TEST_F(SheetRegionsTest, LoadedRegionsReplaceTheListAndBadFilesChangeNothing)
     EXPECT_EQ(sheet.regions()[1].rect, (Rect{5, 6, 7, 8}));
     sheet.undo();
     EXPECT_EQ(names(), std::vector<std::string>{"sheet_0"});
+
+    // The sheet's own export, read back, names its regions by their files:
+    // a region added then takes a number whose file is free.
+    sheet.loadRegions(R"({"frames": {"sheet_0.bmp": {"frame": {"x": 2, "y": 2, "w": 4, "h": 3}}}})");
+    sheet.setFrame({20, 1, 5, 5});
+    sheet.addRegion();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sheet_0.bmp", "sheet_1"}));
 }
 
 TEST_F(SheetRegionsTest, ReadingTheSheetAgainKeepsTheRegionsThatStillFit)
