@@ -209,9 +209,13 @@ Changes Sheet::frameSpriteAt(core::Point point)
     const std::optional<core::Rect> box = core::spriteAt(picture_, search, point);
     if (!box)
         return {};
+    // The sprite of a region makes that region current, as a click on it
+    // does; any other box is a frame of its own, which leaves the regions be.
+    const std::optional<std::size_t> under = regions_->regionAt(point);
+    const std::optional<std::size_t> region = under && (*regions_)[*under].rect == *box ? under : std::nullopt;
     Changes changed;
-    if (current_) {
-        current_.reset();
+    if (current_ != region) {
+        current_ = region;
         changed |= Change::CurrentRegion;
     }
     return changed | setFrame(*box);

@@ -124,7 +124,8 @@ public:
     Found findSprites(const core::SpriteSearch& search, bool replace);
     // Frames the box "Find Sprites" would give the sprite under the point,
     // with the last search's settings but over the whole picture; nothing
-    // when the point is background or outside the picture.
+    // when the point is background or outside the picture. A region of
+    // exactly that box becomes the current one; otherwise there is none.
     Changes frameSpriteAt(core::Point point);
     // Shrinks the frame to what it holds that is not the last search's
     // background (core::trim); a frame that holds none becomes empty.

@@ -212,6 +212,18 @@ TEST_F(SheetRegionsTest, FramingTheSpriteUnderThePointAndTrimming)
     EXPECT_EQ(sheet.frame(), (Rect{20, 1, 5, 5})) << "the current region's frame went with it";
     sheet.undo();
     EXPECT_EQ(sheet.regions()[0].rect, (Rect{0, 0, 10, 10}));
+
+    // A sprite inside a larger region is framed on its own, leaving the region be.
+    sheet.selectRegion(0);
+    EXPECT_EQ(sheet.frameSpriteAt({3, 3}), Change::Frame | Change::CurrentRegion);
+    EXPECT_EQ(sheet.currentRegion(), std::nullopt);
+    EXPECT_EQ(sheet.regions()[0].rect, (Rect{0, 0, 10, 10}));
+    // A sprite that is a region makes it current, as a click on it does.
+    sheet.setFrame({20, 1, 5, 5});
+    sheet.addRegion();
+    sheet.selectRegion(0);
+    EXPECT_EQ(sheet.frameSpriteAt({21, 2}), Change::Frame | Change::CurrentRegion);
+    EXPECT_EQ(sheet.currentRegion(), 3u);
 }
 
 TEST_F(SheetRegionsTest, LoadedRegionsReplaceTheListAndBadFilesChangeNothing)

@@ -384,23 +384,30 @@ void RegionsPanelTest::doubleClickFramesTheSprite_data()
 {
     QTest::addColumn<int>("zoom");
     QTest::addColumn<bool>("inFrame");
-    QTest::newRow("1x") << 1 << false;
-    QTest::newRow("4x") << 4 << false;
-    QTest::newRow("4x, inside a frame over both") << 4 << true;
+    QTest::addColumn<bool>("aRegion");  // the sprite's box is a region: it becomes the current one
+    QTest::newRow("1x") << 1 << false << false;
+    QTest::newRow("4x") << 4 << false << false;
+    QTest::newRow("4x, inside a frame over both") << 4 << true << false;
+    QTest::newRow("4x, a region") << 4 << false << true;
 }
 
 void RegionsPanelTest::doubleClickFramesTheSprite()
 {
     QFETCH(int, zoom);
     QFETCH(bool, inFrame);
+    QFETCH(bool, aRegion);
     WindowFixture f(QSize{});
     QVERIFY(f.ready());
+    RegionControls r(f.form);
     loadSprites(f);
     f.form.SetZoom(zoom, QPoint(0, 0));
+    if (aRegion)
+        addRegion(f, SpriteB);
     f.form.placeFrame(inFrame ? Rect{0, 0, 64, 48} : Rect{0, 0, 0, 0});
     f.analyses.clear();
     QTest::mouseDClick(f.window(), Qt::LeftButton, {}, f.at({32, 24}));
     QCOMPARE(f.frame(), SpriteB);
+    QCOMPARE(r.selectedRow(), aRegion ? std::optional<int>(0) : std::nullopt);
     QVERIFY(f.overlayMatchesFrame());
     QVERIFY(!f.form.Selecting() && !f.form.DraggingFrame());
     QCOMPARE(f.ui.SelectImage->image().size(), QSize(5, 9));
