@@ -8,7 +8,6 @@ WrittenPalette writtenPalette(const UsedColors& colours, const FirstEntryMap& fi
     WrittenPalette written;
     written.plan = planOutput(colours, firstEntries, {keptFirst, std::nullopt, false});
     written.keptFirst = keptFirst;
-    written.entryOf.fill(NoEntry);
     for (int entry = 0; entry < written.colorCount(); ++entry) {
         const int source = written.plan.sourceIndex[std::size_t(entry)];
         if (colours.used[std::size_t(source)] != 0)

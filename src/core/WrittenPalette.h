@@ -17,8 +17,15 @@ struct WrittenPalette {
     OutputPlan plan;  // the written table's source indices, in order, and the bits per pixel
     std::optional<int> keptFirst;
     // The written entry of each index the frame uses and of the kept-first
-    // one; NoEntry for every other.
-    std::array<int, PaletteSize> entryOf{};
+    // one; NoEntry for every other, all of them before any analysis.
+    std::array<int, PaletteSize> entryOf = noEntries();
+
+    static constexpr std::array<int, PaletteSize> noEntries()
+    {
+        std::array<int, PaletteSize> entries{};
+        entries.fill(NoEntry);
+        return entries;
+    }
 
     int colorCount() const { return int(plan.sourceIndex.size()); }
     int bitDepth() const { return plan.bitDepth; }

@@ -62,8 +62,7 @@ TEST(WrittenCellTip, SaysWhenTheEntryIsTransparent)
 {
     PaletteTable table{};
     table[9] = {0xFF, 0x00, 0xFF, 0};
-    core::WrittenPalette written;
-    written.entryOf.fill(NoEntry);
+    core::WrittenPalette written;  // as before any analysis: no entry is written
     EXPECT_EQ(writtenCellTip(9, table, written, 0), "Index 9  #FF00FF  transparent (alpha 0)");
     EXPECT_EQ(writtenCellTip(9, table, written, 128), "Index 9  #FF00FF  transparent (alpha 128)");
     EXPECT_EQ(writtenCellTip(9, table, written, 255), "Index 9  #FF00FF");
