@@ -13,18 +13,25 @@ Background::Background(const image::Bitmap& picture, int entry)
         throw std::invalid_argument("a background is told apart in 8-bit pictures only");
     if (entry < 0 || entry >= PaletteSize)
         throw RegionError("there is no palette index " + std::to_string(entry) + " for the background");
-    const PaletteTable table = paletteTableOf(picture);
-    const auto& alpha = picture.alpha();
-    const auto chosen = std::size_t(entry);
     chosen_ = std::uint8_t(entry);
+    const ColorFlags background = backgroundEntries(paletteTableOf(picture), picture.alpha(), entry);
+    for (std::size_t i = 0; i < background.size(); ++i) {
+        foreground_[i] = background[i] != 0 ? 0 : 1;
+        count_ += background[i];
+    }
+}
+
+ColorFlags backgroundEntries(const PaletteTable& table, std::span<const std::uint8_t> alpha, int entry)
+{
+    const auto chosen = std::size_t(entry);
     const std::uint8_t chosenOpacity = opacityOf(alpha, chosen);
     const std::uint32_t chosenPixel = pixelOf(table[chosen], chosenOpacity);
+    ColorFlags background{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::uint8_t opacity = opacityOf(alpha, i);
-        const bool background = pixelOf(table[i], opacity) == chosenPixel || (chosenOpacity == 0 && opacity == 0);
-        foreground_[i] = background ? 0 : 1;
-        count_ += background ? 1 : 0;
+        background[i] = pixelOf(table[i], opacity) == chosenPixel || (chosenOpacity == 0 && opacity == 0) ? 1 : 0;
     }
+    return background;
 }
 
 int defaultBackgroundEntry(const image::Bitmap& picture, std::optional<int> keptFirst)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,6 +73,10 @@ private:
     int count_ = 0;
     std::uint8_t chosen_ = 0;  // the entry chosen, which is background, and when there is one only, the one
 };
+
+// The entries a Background of `entry` holds (flag 1), for a palette table
+// and its opacities as image::Bitmap::alpha() holds them.
+ColorFlags backgroundEntries(const PaletteTable& table, std::span<const std::uint8_t> alpha, int entry);
 
 // The entry the background is chosen by unless one is picked: the kept-first
 // colour's when there is one, otherwise the top-left pixel's (0 for a picture

@@ -1,5 +1,6 @@
 #include "main/FindSpritesDialog.h"
 
+#include "core/Background.h"
 #include "main/TPaletteView.h"
 #include "view/PaletteGrid.h"
 
@@ -60,8 +61,6 @@ FindSpritesDialog::FindSpritesDialog(const SpriteSearchShown& shown, QWidget* pa
     add_->setObjectName(QStringLiteral("add"));
 
     palette_->setFixedSize(view::GridSide, view::GridSide);
-    palette_->showPalette(shown.palette, core::ColorFlags{}, core::WrittenPalette{}, shown.alpha);
-    palette_->setToolTip(QStringLiteral("Click a colour to make it the background"));
     connect(palette_, &TPaletteView::cellClicked, background_, &QSpinBox::setValue);
     connect(background_, &QSpinBox::valueChanged, this, &FindSpritesDialog::showBackground);
     showBackground(background_->value());
@@ -79,6 +78,8 @@ FindSpritesDialog::FindSpritesDialog(const SpriteSearchShown& shown, QWidget* pa
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Background entry"), row({background_, colour_}));
     form->addRow(palette_);
+    form->addRow(new QLabel(QStringLiteral("Click a colour to make it the background.\n"
+                                           "Circles mark every entry that counts as background.")));
     form->addRow(QStringLiteral("Minimum size (W × H)"), row({minWidth_, new QLabel(QStringLiteral("×")), minHeight_}));
     form->addRow(QStringLiteral("Merge distance"), row({merge_, new QLabel(QStringLiteral("pixels"))}));
     form->addRow(insideFrame_);
@@ -94,6 +95,8 @@ void FindSpritesDialog::showBackground(int entry)
     swatch.fill(colour);
     colour_->setPixmap(swatch);
     colour_->setToolTip(colour.name(QColor::HexArgb));
+    palette_->showPalette(shown_.palette, core::backgroundEntries(shown_.palette, shown_.alpha, entry),
+                          core::WrittenPalette{}, shown_.alpha);
 }
 
 SpriteSearchChoice FindSpritesDialog::choice() const

@@ -64,6 +64,7 @@ class FindSpritesDialogTest : public QObject {
 private slots:
     void showsTheSearchItStartsFrom();
     void aClickOnThePaletteChoosesTheBackground();
+    void circlesMarkEveryEntryCountedAsBackground();
     void withoutAFrameOnlyTheWholePictureIsSearched();
     void okGivesTheChoiceAndCancelNothing();
 };
@@ -129,6 +130,26 @@ void FindSpritesDialogTest::aClickOnThePaletteChoosesTheBackground()
     // Typed, the entry shows its colour too.
     child<QSpinBox>(dialog, "background")->setValue(200);
     QCOMPARE(swatchColour(dialog), QColor(200, 55, 145));
+}
+
+void FindSpritesDialogTest::circlesMarkEveryEntryCountedAsBackground()
+{
+    SpriteSearchShown shown = shownWith(SpriteSearch{}, Rect{});
+    shown.palette[200] = shown.palette[37];
+    FindSpritesDialog dialog(shown);
+    const auto* palette = child<palcut::main::TPaletteView>(dialog, "palette");
+    const auto cellOf = [](const QImage& grid, int index) {
+        const palcut::view::CellRect cell = palcut::view::cellRect(index);
+        return grid.copy(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+    };
+    child<QSpinBox>(dialog, "background")->setValue(255);
+    const QImage before = palette->image();
+    child<QSpinBox>(dialog, "background")->setValue(37);
+    const QImage after = palette->image();
+    QVERIFY(cellOf(after, 37) != cellOf(before, 37));
+    QVERIFY2(cellOf(after, 200) != cellOf(before, 200), "the same colour counts as background too");
+    QVERIFY(cellOf(after, 255) != cellOf(before, 255));
+    QCOMPARE(cellOf(after, 36), cellOf(before, 36));
 }
 
 void FindSpritesDialogTest::withoutAFrameOnlyTheWholePictureIsSearched()
