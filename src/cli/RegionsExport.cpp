@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "Interruption.h"
 #include "OutputFiles.h"
+#include "Printable.h"
 #include "Progress.h"
 #include "core/RegionError.h"
 
@@ -58,10 +59,11 @@ int writeRegionsExport(core::RegionExport& planned, const ExportArgs& args, cons
             return interruption() == 0;
         });
     }
-    if (!finished || interruption() != 0)
+    // A signal after the last file finds the run done, every file in place.
+    if (!finished)
         return 128 + interruption();
-    std::cout << found << "written: " << counted(files, "file") << " to " << args.directory << " and the data file "
-              << planned.dataFile() << "\n";
+    std::cout << found << "written: " << counted(files, "file") << " to " << printable(args.directory)
+              << " and the data file " << printable(planned.dataFile()) << "\n";
     return 0;
 }
 

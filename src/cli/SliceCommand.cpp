@@ -69,7 +69,8 @@ int runSlice(const SliceArgs& args)
             return interruption() == 0;
         });
     }
-    if (!finished || interruption() != 0)
+    // A signal after the last file finds the run done, every file in place.
+    if (!finished)
         return 128 + interruption();
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "
@@ -78,7 +79,7 @@ int runSlice(const SliceArgs& args)
     if (args.unique)
         std::cout << "skipped as repeats: " << job.repeatsLeftOut() << "\n";
     if (!args.dataFile.empty())
-        std::cout << "data file: " << args.dataFile << "\n";
+        std::cout << "data file: " << printable(args.dataFile) << "\n";
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -257,11 +258,31 @@ std::string readDataFileText(const std::string& path)
     return text;
 }
 
-void writeDataFile(const std::string& path, std::string_view text, bool replace)
+std::unique_ptr<fs::AtomicFile> writtenDataFile(const std::string& path, std::string_view text, bool replace)
 {
-    fs::AtomicFile data(path, {replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
-    data.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    data.commit();
+    auto data = std::make_unique<fs::AtomicFile>(
+        path,
+        fs::AtomicFile::Options{replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+    data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return data;
+}
+
+void checkDataFileApart(const std::string& dataPath, const std::string& folder,
+                        const std::function<bool(const std::string&)>& isOutput)
+{
+    namespace stdfs = std::filesystem;
+    std::error_code error;
+    const stdfs::path data = stdfs::weakly_canonical(dataPath, error);
+    if (error)
+        return;  // writing it fails with its own reason
+    const stdfs::path root = stdfs::weakly_canonical(folder.empty() ? "." : folder, error);
+    if (error)
+        return;
+    const stdfs::path inside = data.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+        return;
+    if (isOutput(inside.generic_string()))
+        throw RegionError("the data file " + quotedName(dataPath) + " is one of the files written");
 }
 
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet)

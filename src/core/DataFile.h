@@ -6,11 +6,17 @@
 #include "SliceJob.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace palcut::fs {
+class AtomicFile;
+}
 
 namespace palcut::core {
 
@@ -41,9 +47,16 @@ inline constexpr std::uint64_t MaxDataFileBytes = std::uint64_t(256) << 20;
 // before any of it is read, and the file errors of fs::InputFile.
 std::string readDataFileText(const std::string& path);
 
-// Writes a data file's text to `path` as one whole file, synced, replacing
-// what is there only when `replace` is set (fs::AtomicFile).
-void writeDataFile(const std::string& path, std::string_view text, bool replace);
+// A data file's text written whole to a temporary beside `path`: its
+// commit() puts it there, synced, replacing what is there only when
+// `replace` is set; dropped uncommitted, it leaves nothing (fs::AtomicFile).
+std::unique_ptr<fs::AtomicFile> writtenDataFile(const std::string& path, std::string_view text, bool replace);
+
+// Throws RegionError when the data file at `dataPath` is one of the files a
+// run writes into `folder` (the paths, however spelt, name the same file),
+// which `isOutput` tells by its path inside the folder.
+void checkDataFileApart(const std::string& dataPath, const std::string& folder,
+                        const std::function<bool(const std::string&)>& isOutput);
 
 // What the regions of a data file must fit.
 struct DataFileLimits {

@@ -10,6 +10,7 @@
 #include "image/FileErrors.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <deque>
 #include <fcntl.h>
 #include <memory>
@@ -69,6 +70,10 @@ RegionExport::RegionExport(const image::Bitmap& picture, RegionExportRequest req
         }
         frames_.push_back({fileNames[i], regions[i].rect, plans_.back().sourceIndex});
     }
+    if (!request_.dataFile.empty())
+        checkDataFileApart(request_.dataFile, request_.folder, [&](const std::string& inside) {
+            return std::find(fileNames.begin(), fileNames.end(), inside) != fileNames.end();
+        });
     placeFiles(fileNames);
     lookAtFiles();
 }
@@ -153,6 +158,10 @@ bool RegionExport::write(bool replace, const Progress& progress)
             folders.push_back(fs::Folder::create(sub.path));
             batches.emplace_back(folders.back());
         }
+        // The data file waits, written but not in place, until every region
+        // is: a run cancelled, stopped or failed before the end leaves none.
+        const std::unique_ptr<fs::AtomicFile> data =
+            request_.dataFile.empty() ? nullptr : writtenDataFile(request_.dataFile, dataText(), replace);
         const long long total = static_cast<long long>(frames_.size());
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const Place& place = places_[i];
@@ -170,8 +179,8 @@ bool RegionExport::write(bool replace, const Progress& progress)
                 return false;
             }
         }
-        if (!request_.dataFile.empty())
-            writeDataFile(request_.dataFile, dataText(), replace);
+        if (data)
+            data->commit();
     } catch (...) {
         takeBack();
         throw;

@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "TileDeduplicator.h"
 #include "TileFrames.h"
+#include "fs/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +52,15 @@ SliceJob::SliceJob(const image::Bitmap& picture, SliceRequest request)
     checkExisting();
     if (!request_.dataFile.empty()) {
         dataPath_ = request_.dataInFolder ? path(request_.dataFile) : request_.dataFile;
+        const std::string tilePrefix = request_.name + "_";
+        checkDataFileApart(dataPath_, request_.folder, [&](const std::string& fileName) {
+            if (!fileName.starts_with(tilePrefix))
+                return false;
+            for (long long tile = 0; tile < count(); ++tile)
+                if (!repeat_[std::size_t(tile)] && name(tile) == fileName)
+                    return true;
+            return false;
+        });
         struct stat info {};
         dataExists_ = ::lstat(dataPath_.c_str(), &info) == 0;
     }
@@ -105,6 +115,11 @@ bool SliceJob::write(bool replace, const Progress& progress)
     };
     long long written = 0;
     try {
+        // The data file waits, written but not in place, until every tile
+        // is: a run cancelled, stopped or failed before the end leaves none.
+        const std::unique_ptr<fs::AtomicFile> data = dataPath_.empty()
+            ? nullptr
+            : writtenDataFile(dataPath_, dataFileText(tileFrames(picture_, request_), request_.sheet), replace);
         for (long long tile = 0; tile < count(); ++tile) {
             if (repeat_[std::size_t(tile)])
                 continue;
@@ -123,9 +138,8 @@ bool SliceJob::write(bool replace, const Progress& progress)
                 return false;
             }
         }
-        // Last, as the tiles' list: a failure to write a tile names the tile.
-        if (!dataPath_.empty())
-            writeDataFile(dataPath_, dataFileText(tileFrames(picture_, request_), request_.sheet), replace);
+        if (data)
+            data->commit();
     } catch (...) {
         takeBack();
         throw;

@@ -95,9 +95,10 @@ TEST(Interrupt, ARegionsExportRemovesTheFilesAndFoldersItMade)
     fs::create_directory(dir.path("out"));
     writeBytes(dir.path("out/keep.bmp"), OldBytes);
 
-    PausedCli cut({"cut", in, "--regions", dir.path("r.json"), "-o", dir.path("out")}, "region 2");
+    // Stopped after the last region: the data file is not put in place either.
+    PausedCli cut({"cut", in, "--regions", dir.path("r.json"), "-o", dir.path("out")}, "region 3");
     ASSERT_TRUE(cut.paused());
-    EXPECT_TRUE(fs::exists(dir.path("out/walk/b.bmp")));
+    EXPECT_TRUE(fs::exists(dir.path("out/walk/c.bmp")));
     const CliResult r = cut.resume(SIGTERM);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_EQ(listFolder(dir.path("out")), std::vector<std::string>{"keep.bmp"});

@@ -293,6 +293,38 @@ TEST(Sprites, BadInputIsRefusedWithAMessageAndNothingWritten)
     EXPECT_FALSE(std::filesystem::exists(dir.path("out")));
 }
 
+TEST(Sprites, ADataFileNamedAsOneOfTheFilesWrittenIsRefused)
+{
+    // However its name is spelt, it would be written over that file.
+    TempDir dir;
+    const std::string in = writePicture(dir.path("sheet.bmp"), sheetOf({"1.2.", "....", "3..4"}));
+    const std::string regions = R"({"frames": {"a": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2}}}})";
+    writeBytes(dir.path("r.json"), std::vector<std::uint8_t>(regions.begin(), regions.end()));
+    const struct {
+        std::vector<std::string> args;  // the last two: --data and its name
+        std::string overwritten;
+    } cases[] = {
+        {{"cut", in, "--regions", dir.path("r.json"), "-o", dir.path("out"), "--data", dir.path("out/./a.bmp")},
+         "out/a.bmp"},
+        {{"sprites", in, "-o", dir.path("out"), "--data", dir.path("out/../out/sheet_0.bmp")}, "out/sheet_0.bmp"},
+        {{"slice", in, "--tile", "2x1", "-o", dir.path("out"), "--data", dir.path("out/sheet_1_1.bmp")},
+         "out/sheet_1_1.bmp"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> first(c.args.begin(), c.args.end() - 2);
+        ASSERT_EQ(runCli(first).status, 0) << c.args.front();
+        const std::vector<std::uint8_t> before = readBytes(dir.path(c.overwritten));
+        std::vector<std::string> again = c.args;
+        again.push_back("--force");
+        const CliResult r = runCli(again);
+        EXPECT_EQ(r.status, 1) << c.args.front();
+        EXPECT_NE(r.err.find("the data file \"" + c.args.back() + "\" is one of the files written"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(readBytes(dir.path(c.overwritten)), before) << c.args.front();
+        std::filesystem::remove_all(dir.path("out"));
+    }
+}
+
 TEST(Sprites, SliceDataListsEveryTileARepeatNamingTheFileOfItsFirst)
 {
     // Three 2 x 2 tiles; the second repeats the first.
