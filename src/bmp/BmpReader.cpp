@@ -328,7 +328,10 @@ void readPieces(const BmpReader::Source& source, std::span<const Piece> pieces, 
     std::uint64_t end = 0;
     const auto flush = [&](std::size_t next) {
         if (!gathered.empty()) {
-            source.readAt(start, gathered);
+            // Every piece lies within the file as it was when opened.
+            if (source.readAt(start, gathered) < end - start) {
+                throw EReadError(source.reason("the file became shorter while it was read"));
+            }
             gathered.clear();
             if (done) {
                 done(next);

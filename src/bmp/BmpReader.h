@@ -17,8 +17,8 @@ namespace palcut::bmp {
 // read when asked for, straight from the file into the picture's own memory:
 // a caller that needs a few rows of a large picture pays for those rows only.
 // The file stays open while the reader lives. Nothing is mapped, so a file
-// rewritten meanwhile can change only the bytes a later read returns: rows
-// the file no longer reaches read as 0, as a file cut short always does.
+// rewritten meanwhile can change only the bytes a later read returns; one cut
+// shorter than it was when opened fails the read (EReadError).
 class BmpReader {
 public:
     // Reads everything of an open file before its pixels, and fills in

@@ -232,15 +232,15 @@ TEST_F(ReadArea, RefusesAreasItCannotGive)
     EXPECT_EQ(rle.readAll().pixelFormat(), PixelFormat::pfDevice);
 }
 
-// Nothing of the file is mapped: a reader whose file is cut short or rewritten
-// meanwhile reads what the file then holds, and rows it no longer reaches as 0.
+// Nothing of the file is mapped: a reader whose file is rewritten meanwhile
+// reads what the file then holds. Cut short, it still gives the rows the file
+// reaches, and refuses the others rather than make them up.
 TEST_F(ReadArea, AFileChangedAfterOpeningGivesWhatItNowHolds)
 {
     const BmpSpec spec{.width = 8, .height = -4, .table = table(256), .pixels = pixelBytes(8, 4)};
     const std::vector<std::uint8_t> bytes = bmpBytes(spec);
     const std::string path = write(bytes);
     const BmpReader reader = BmpReader::open(path);
-    const Bitmap before = reader.readAll();
 
     std::vector<std::uint8_t> rewritten = bytes;
     std::fill(rewritten.end() - 32, rewritten.end(), 0x5A);
@@ -249,12 +249,14 @@ TEST_F(ReadArea, AFileChangedAfterOpeningGivesWhatItNowHolds)
     EXPECT_EQ(now.scanLine(0)[0], 0x5A);
 
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 20)), 0);
-    const Bitmap cut = reader.readArea(0, 0, 8, 4);
-    EXPECT_EQ(cut.scanLine(0)[7], 0x5A);
-    EXPECT_EQ(cut.scanLine(1)[3], 0x5A);
-    EXPECT_EQ(cut.scanLine(1)[4], 0);
-    EXPECT_EQ(cut.scanLine(3)[7], 0);
-    EXPECT_NE(before.scanLine(3)[7], 0);
+    EXPECT_EQ(reader.readArea(0, 0, 8, 1).scanLine(0)[7], 0x5A);
+    EXPECT_EQ(reader.readArea(0, 1, 4, 1).scanLine(0)[3], 0x5A);
+    try {
+        (void)reader.readArea(0, 0, 8, 4);
+        ADD_FAILURE() << "rows the file no longer reaches were read";
+    } catch (const EReadError& error) {
+        EXPECT_EQ(error.reason(), path + ": the file became shorter while it was read");
+    }
 }
 
 }  // namespace
