@@ -154,8 +154,10 @@ bool RegionExport::write(bool replace, const Progress& progress)
             folder->removeCreated();
     };
     try {
+        // Each subfolder in its parent as opened, so that none can lead elsewhere.
         for (const Subfolder& sub : subfolders_) {
-            folders.push_back(fs::Folder::create(sub.path));
+            folders.push_back(folders.empty() ? fs::Folder::create(sub.path)
+                                              : fs::Folder::createIn(folders[sub.parent], sub.name));
             batches.emplace_back(folders.back());
         }
         // The data file waits, written but not in place, until every region

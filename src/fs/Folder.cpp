@@ -3,11 +3,14 @@
 #include "image/FileErrors.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace palcut::fs {
 
+using image::EFCreateError;
 using image::EWriteError;
 using image::systemReason;
 
@@ -31,6 +34,35 @@ Folder Folder::create(const std::string& path)
     MadeFolders made;
     try {
         const int fd = openFolderAt(path, &made);
+        return Folder(fd, path, std::move(made));
+    } catch (...) {
+        made.removeAll();
+        throw;
+    }
+}
+
+Folder Folder::createIn(const Folder& parent, const std::string& name)
+{
+    const std::string path = parent.pathOf(name);
+    MadeFolders made;
+    try {
+        if (::mkdirat(parent.fd(), name.c_str(), 0777) == 0) {
+            // The record of what was made keeps a descriptor of its own.
+            const int at = ::fcntl(parent.fd(), F_DUPFD_CLOEXEC, 0);
+            if (at < 0)
+                throw EFCreateError(path, systemReason(errno), errno);
+            made.add(at, name);
+        } else if (errno != EEXIST) {
+            throw EFCreateError(path, systemReason(errno), errno);
+        }
+        const int fd = ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat info {};
+            const bool link =
+                ::fstatat(parent.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+            throw EFCreateError(path, link ? "it is a symbolic link" : systemReason(error), link ? ELOOP : error);
+        }
         return Folder(fd, path, std::move(made));
     } catch (...) {
         made.removeAll();

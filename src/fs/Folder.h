@@ -15,6 +15,10 @@ public:
     // Links on the path are followed as PathWalk.h says. Throws EFCreateError
     // naming the folder.
     static Folder create(const std::string& path);
+    // Opens the folder `name` (a plain name) in `parent`, first creating it
+    // when missing. A symbolic link under the name is refused, never
+    // followed. Throws EFCreateError naming the folder.
+    static Folder createIn(const Folder& parent, const std::string& name);
     // Opens an existing folder; throws EFCreateError naming it.
     static Folder open(const std::string& path);
 

@@ -195,6 +195,30 @@ TEST_F(AtomicFileTest, ATargetFoundByTheCallerIsTakenOnTrust)
     EXPECT_EQ(names(root_ / "tiles"), (std::vector<std::string>{"new.bmp", "old.bmp"}));
 }
 
+TEST_F(AtomicFileTest, AFolderInAnOpenFolderIsMadeThereAndNeverThroughALink)
+{
+    const Folder top = Folder::create((root_ / "out").string());
+    {
+        const Folder walk = Folder::createIn(top, "walk");
+        EXPECT_TRUE(std::filesystem::is_directory(root_ / "out" / "walk"));
+        const Folder again = Folder::createIn(top, "walk");
+        again.removeCreated();
+        EXPECT_TRUE(std::filesystem::is_directory(root_ / "out" / "walk")) << "not made by the second";
+        walk.removeCreated();
+    }
+    EXPECT_EQ(names(root_ / "out"), std::vector<std::string>{});
+
+    std::filesystem::create_directory(root_ / "elsewhere");
+    std::filesystem::create_directory_symlink("../elsewhere", root_ / "out" / "walk");
+    try {
+        Folder::createIn(top, "walk");
+        FAIL() << "a link was followed";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.reason(), "it is a symbolic link");
+        EXPECT_NE(std::string(e.what()).find((root_ / "out" / "walk").string()), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(AtomicFileTest, AFolderRemovesOnlyTheFoldersItMadeAndOnlyWhenEmpty)
 {
     std::filesystem::create_directory(root_ / "a");
