@@ -99,10 +99,10 @@ void ErrorReasonTest::saveTilesSaysWhy()
     PermissionsHold hold;
     QVERIFY(hold.holds());
 
-    // Into the read-only folder: its first tile cannot be made.
+    // Into the read-only folder: the data file, written before any tile, cannot be made.
     fakeDialogs().folderAnswers << readOnly;
     f.click(f.ui.SaveTilesButton);
-    QCOMPARE(lastError(), (QStringList{"Cannot create file " + readOnly + "/sheet_00_00.bmp.", "Permission denied"}));
+    QCOMPARE(lastError(), (QStringList{"Cannot create file " + readOnly + "/sheet.json.", "Permission denied"}));
     // Into a new folder inside it: the folder cannot be made.
     fakeDialogs().folderAnswers << readOnly + "/new";
     f.click(f.ui.SaveTilesButton);
@@ -129,15 +129,15 @@ void ErrorReasonTest::aFullDiskSaysSo()
     QCOMPARE(lastError(), (QStringList{"Stream write error.", cut + ": No space left on device"}));
     QVERIFY(entriesOf(disk).isEmpty());
 
-    // More tiles than fit, into a new folder: it goes again.
+    // More tiles than fit, into a new folder: it goes again. Their data file,
+    // written first, is already larger than the disk.
     f.form.placeFrame(Rect{});
     fakeDialogs().folderAnswers << disk + "/tiles";
     f.click(f.ui.SaveTilesButton);
     QCOMPARE(fakeDialogs().errors.size(), 2);
     QCOMPARE(fakeDialogs().errors.last(), QStringLiteral("Stream write error."));
     const QString reason = fakeDialogs().errorReasons.last();
-    QVERIFY2(reason.startsWith(disk + "/tiles/sheet_") && reason.endsWith(".bmp: No space left on device"),
-             qPrintable(reason));
+    QCOMPARE(reason, disk + "/tiles/sheet.json: No space left on device");
     QVERIFY(entriesOf(disk).isEmpty());
     QVERIFY(fakeDialogs().messages.isEmpty());
 }
