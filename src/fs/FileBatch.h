@@ -62,10 +62,16 @@ private:
     // has the name `temporary` (empty when there was none).
     void placed(const std::string& name, const struct stat& file, std::string_view temporary,
                 const struct stat& old) noexcept;
-    // Syncs the data of the members from `next` on, as far as each name
-    // still holds the member's file; 0 or the errno value of a failure, with
-    // `failed` the member.
-    int syncMembers(std::atomic<std::size_t>& next, std::size_t& failed) const;
+    // What syncMembers does with each member's data: start writing it to
+    // disk, or wait until it is there.
+    enum class Step { StartWriting, Wait };
+    // Takes that step for the members from `next` on, as far as each name
+    // still holds the member's file; 0 or the errno value of a failure to
+    // wait, with `failed` the member.
+    int syncMembers(Step step, std::atomic<std::size_t>& next, std::size_t& failed) const;
+    // Runs syncMembers over every member on many threads at once; throws
+    // EWriteError naming a member that failed.
+    void syncAll(Step step) const;
     struct Identity {
         dev_t device;
         ino_t inode;
