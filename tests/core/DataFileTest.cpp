@@ -22,15 +22,28 @@ const DataSheet Sheet{"sheet.png", 64, 32, "1.2.3"};
 
 TEST(DataFile, IsWrittenInTheHashLayoutOneFrameALine)
 {
-    const std::vector<DataFrame> frames{{"a.png", {1, 2, 3, 4}, std::vector<int>{0, 5, 7}},
-                                        {"walk/b.png", {10, 0, 6, 8}, std::nullopt}};
+    const std::vector<DataFrame> frames{
+        {"a.png", {1, 2, 3, 4}, std::vector<int>{0, 5, 7}},
+        {"walk/b.png", {10, 0, 6, 8}, std::nullopt},
+        {"c.png", {1, 2, 3, 4}, std::vector<int>{255}, "a \"first\".png"},
+        {"d.png", {1024, 2048, 65536, 1}, std::nullopt, "a.png"},
+        {"e.png", {7, 7, 1, 1}, std::vector<int>{}}};
     EXPECT_EQ(dataFileText(frames, Sheet),
               "{\"frames\": {\n"
               "\t\"a.png\": {\"frame\":{\"x\":1,\"y\":2,\"w\":3,\"h\":4},\"rotated\":false,\"trimmed\":false,"
               "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":3,\"h\":4},\"sourceSize\":{\"w\":3,\"h\":4},"
               "\"palcut\":{\"palette\":[0,5,7]}},\n"
               "\t\"walk/b.png\": {\"frame\":{\"x\":10,\"y\":0,\"w\":6,\"h\":8},\"rotated\":false,\"trimmed\":false,"
-              "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":6,\"h\":8},\"sourceSize\":{\"w\":6,\"h\":8}}\n"
+              "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":6,\"h\":8},\"sourceSize\":{\"w\":6,\"h\":8}},\n"
+              "\t\"c.png\": {\"frame\":{\"x\":1,\"y\":2,\"w\":3,\"h\":4},\"rotated\":false,\"trimmed\":false,"
+              "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":3,\"h\":4},\"sourceSize\":{\"w\":3,\"h\":4},"
+              "\"palcut\":{\"palette\":[255],\"sameAs\":\"a \\\"first\\\".png\"}},\n"
+              "\t\"d.png\": {\"frame\":{\"x\":1024,\"y\":2048,\"w\":65536,\"h\":1},\"rotated\":false,"
+              "\"trimmed\":false,\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":65536,\"h\":1},"
+              "\"sourceSize\":{\"w\":65536,\"h\":1},\"palcut\":{\"sameAs\":\"a.png\"}},\n"
+              "\t\"e.png\": {\"frame\":{\"x\":7,\"y\":7,\"w\":1,\"h\":1},\"rotated\":false,\"trimmed\":false,"
+              "\"spriteSourceSize\":{\"x\":0,\"y\":0,\"w\":1,\"h\":1},\"sourceSize\":{\"w\":1,\"h\":1},"
+              "\"palcut\":{\"palette\":[]}}\n"
               "},\n"
               "\"meta\": {\"app\":\"palcut\",\"version\":\"1.2.3\",\"image\":\"sheet.png\",\"format\":\"I8\","
               "\"size\":{\"w\":64,\"h\":32},\"scale\":\"1\"}\n"
@@ -196,6 +209,8 @@ TEST(DataFile, RefusesMoreRegionsThanTheLimit)
 TEST(DataFile, RefusesToWriteNamesThatAreNotText)
 {
     EXPECT_THROW(dataFileText(std::vector<DataFrame>{{"a\xff.png", {0, 0, 1, 1}, std::nullopt}}, Sheet), RegionError);
+    EXPECT_THROW(dataFileText(std::vector<DataFrame>{{"a.png", {0, 0, 1, 1}, std::nullopt, "b\xff.png"}}, Sheet),
+                 RegionError);
     try {
         dataFileText({}, {"sheet\xfe.png", 1, 1, "1"});
         ADD_FAILURE();
