@@ -23,8 +23,13 @@ namespace palcut::core {
 
 namespace {
 
-// Objects keep their keys in the order written, so frames follow the regions.
+// Objects written keep their keys in the order given, so frames follow the regions.
 using Json = nlohmann::ordered_json;
+// Objects read look their keys up in a tree: an object that keeps the order
+// read looks each new key up one by one, which for a "frames" object of
+// 65,536 tiles took most of 10 s. The order of the frames is noted as they
+// are read (parse).
+using Parsed = nlohmann::json;
 
 // The value as JSON text; RegionError naming `what` when the text `name`
 // in it is not UTF-8, which JSON cannot hold.
@@ -95,7 +100,7 @@ void appendFrame(std::string& text, const DataFrame& frame)
 
 // "not JSON: line 3, column 7: <what the parser says>", the line and column
 // counted as the parser counts them, in bytes from 1.
-RegionError notJson(std::string_view text, const Json::parse_error& error)
+RegionError notJson(std::string_view text, const Parsed::parse_error& error)
 {
     const std::string_view read = text.substr(0, std::min<std::size_t>(error.byte, text.size()));
     const std::size_t line = 1 + std::size_t(std::count(read.begin(), read.end(), '\n'));
@@ -118,67 +123,102 @@ struct Repeats {
     std::string within;  // the key at the top under which `key` lies
 };
 
-Json parse(std::string_view text, Repeats& repeats)
-{
-    std::string rootKey;
-    bool inFrames = false;
-    // The open objects, by depth, each by a number of its own; the keys of
-    // the open objects, each after its object's number.
-    std::vector<std::uint64_t> objects;
-    std::uint64_t objectCount = 0;
-    std::unordered_set<std::string> keys;
-    const auto keyOf = [&](int depth, const std::string& key) {
-        return std::to_string(objects[std::size_t(depth) - 1]) + ':' + key;
-    };
-    const Json::parser_callback_t watch = [&](int depth, nlohmann::json::parse_event_t event, Json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if (event == Event::object_start) {
-            objects.resize(std::size_t(depth) + 1);
-            objects[std::size_t(depth)] = ++objectCount;
-            if (depth == 1)
-                inFrames = rootKey == "frames";
-        } else if (event == Event::object_end) {
-            for (const auto& item : parsed.items())
-                keys.erase(keyOf(depth + 1, item.key()));
-            if (depth == 1)
-                inFrames = false;
-        } else if (event == Event::key) {
-            const std::string& key = parsed.get_ref<const std::string&>();
-            if (depth == 1)
-                rootKey = key;
-            if (keys.insert(keyOf(depth, key)).second)
-                return true;
-            if (depth == 2 && inFrames) {
-                if (!repeats.frameName)
-                    repeats.frameName = key;
-            } else if (!repeats.key) {
-                repeats.key = key;
-                repeats.within = depth == 1 ? "" : rootKey;
-            }
+// Reads a text that parses for what the parsed document no longer shows: a
+// key repeated in one object, and the order of the "frames" object's keys.
+// A parser's events, as nlohmann::json::sax_parse gives them: the parser
+// that reports to a callback instead looks through the whole parent of
+// every object as it ends: for 65,536 frames in a tree, a minute.
+class KeyWatch {
+public:
+    KeyWatch(Repeats& repeats, std::vector<std::string>& frameNames) : repeats_(repeats), frameNames_(frameNames) {}
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Parsed::number_integer_t) { return true; }
+    bool number_unsigned(Parsed::number_unsigned_t) { return true; }
+    bool number_float(Parsed::number_float_t, const Parsed::string_t&) { return true; }
+    bool string(Parsed::string_t&) { return true; }
+    bool binary(Parsed::binary_t&) { return true; }
+    bool start_object(std::size_t)
+    {
+        open_.push_back({open_.size() == 1 && rootKey_ == "frames", {}});
+        return true;
+    }
+    bool end_object()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        open_.push_back({});
+        return true;
+    }
+    bool end_array()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool key(Parsed::string_t& key)
+    {
+        Open& object = open_.back();
+        if (open_.size() == 1)
+            rootKey_ = key;
+        if (object.keys.insert(key).second) {
+            if (object.frames)
+                frameNames_.push_back(key);
+        } else if (object.frames) {
+            if (!repeats_.frameName)
+                repeats_.frameName = key;
+        } else if (!repeats_.key) {
+            repeats_.key = key;
+            repeats_.within = open_.size() == 1 ? "" : rootKey_;
         }
         return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // An open object or array (whose keys stay empty).
+    struct Open {
+        bool frames = false;  // the "frames" object at the top
+        std::unordered_set<std::string> keys;
     };
+    Repeats& repeats_;
+    std::vector<std::string>& frameNames_;
+    std::vector<Open> open_;
+    std::string rootKey_;  // the key at the top last read
+};
+
+// Parses the text, noting the repeats and the keys of the "frames" object
+// in the order they come.
+Parsed parse(std::string_view text, Repeats& repeats, std::vector<std::string>& frameNames)
+{
+    Parsed parsed;
     try {
-        return Json::parse(text, watch);
-    } catch (const Json::parse_error& error) {
+        parsed = Parsed::parse(text);
+    } catch (const Parsed::parse_error& error) {
         throw notJson(text, error);
-    } catch (const Json::out_of_range& error) {
+    } catch (const Parsed::out_of_range& error) {
         // A number past what a double holds (1e400): the parser tells no
         // position, only the number, after its error number.
         const std::string reason = error.what();
         const std::size_t bracket = reason.find("] ");
         throw RegionError("not JSON: " + (bracket == std::string::npos ? reason : reason.substr(bracket + 2)));
     }
+    KeyWatch watch(repeats, frameNames);
+    Parsed::sax_parse(text, &watch);
+    return parsed;
 }
 
 // A region as found in the file, before its rectangle is checked.
 struct Entry {
     std::string name;
     std::string label;  // how messages name it
-    const Json* bounds;  // the object with "x", "y", "w" and "h"
+    const Parsed* bounds;  // the object with "x", "y", "w" and "h"
 };
 
-const Json* memberAt(const Json& object, const char* key)
+const Parsed* memberAt(const Parsed& object, const char* key)
 {
     if (!object.is_object())
         return nullptr;
@@ -186,15 +226,15 @@ const Json* memberAt(const Json& object, const char* key)
     return it != object.end() ? &*it : nullptr;
 }
 
-const Json* objectAt(const Json& object, const char* key)
+const Parsed* objectAt(const Parsed& object, const char* key)
 {
-    const Json* member = memberAt(object, key);
+    const Parsed* member = memberAt(object, key);
     return member != nullptr && member->is_object() ? member : nullptr;
 }
 
-const std::string* textAt(const Json& object, const char* key)
+const std::string* textAt(const Parsed& object, const char* key)
 {
-    const Json* member = memberAt(object, key);
+    const Parsed* member = memberAt(object, key);
     return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
 }
 
@@ -202,7 +242,7 @@ const std::string* textAt(const Json& object, const char* key)
 constexpr std::int64_t Beyond = std::int64_t(1) << 40;
 
 // A whole number, kept within ±Beyond (any such value is outside every picture).
-std::optional<std::int64_t> wholeNumber(const Json& object, const char* key)
+std::optional<std::int64_t> wholeNumber(const Parsed& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end())
@@ -240,12 +280,14 @@ Bounds boundsOf(const Entry& entry)
     return b;
 }
 
-std::vector<Entry> hashEntries(const Json& frames)
+// The frames of the "frames" object, named in the order read.
+std::vector<Entry> hashEntries(const Parsed& frames, const std::vector<std::string>& names)
 {
     std::vector<Entry> entries;
-    for (const auto& [name, frame] : frames.items()) {
+    entries.reserve(names.size());
+    for (const std::string& name : names) {
         const std::string label = "frame " + quotedName(name);
-        const Json* bounds = objectAt(frame, "frame");
+        const Parsed* bounds = objectAt(*frames.find(name), "frame");
         if (bounds == nullptr)
             throw RegionError(label + " has no \"frame\" object");
         entries.push_back({name, label, bounds});
@@ -253,16 +295,16 @@ std::vector<Entry> hashEntries(const Json& frames)
     return entries;
 }
 
-std::vector<Entry> arrayEntries(const Json& frames)
+std::vector<Entry> arrayEntries(const Parsed& frames)
 {
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const Json& frame = frames[i];
+        const Parsed& frame = frames[i];
         const std::string* name = textAt(frame, "filename");
         if (name == nullptr)
             throw RegionError("frames[" + std::to_string(i) + "] has no \"filename\" text");
         const std::string label = "frame " + quotedName(*name);
-        const Json* bounds = objectAt(frame, "frame");
+        const Parsed* bounds = objectAt(frame, "frame");
         if (bounds == nullptr)
             throw RegionError(label + " has no \"frame\" object");
         entries.push_back({*name, label, bounds});
@@ -270,17 +312,17 @@ std::vector<Entry> arrayEntries(const Json& frames)
     return entries;
 }
 
-std::vector<Entry> sliceEntries(const Json& slices)
+std::vector<Entry> sliceEntries(const Parsed& slices)
 {
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        const Json& slice = slices[i];
+        const Parsed& slice = slices[i];
         const std::string* name = textAt(slice, "name");
         if (name == nullptr)
             throw RegionError("meta.slices[" + std::to_string(i) + "] has no \"name\" text");
         const std::string label = "slice " + quotedName(*name);
-        const Json* keys = memberAt(slice, "keys");
-        const Json* bounds =
+        const Parsed* keys = memberAt(slice, "keys");
+        const Parsed* bounds =
             keys != nullptr && keys->is_array() && !keys->empty() ? objectAt(keys->front(), "bounds") : nullptr;
         if (bounds == nullptr)
             throw RegionError(label + " has no \"bounds\" object in its first key");
@@ -291,7 +333,7 @@ std::vector<Entry> sliceEntries(const Json& slices)
 
 // The rectangle's numbers as the file writes them: a number far beyond any
 // picture is held clamped, which is not the number the user would look for.
-std::string boundsText(const Json& bounds)
+std::string boundsText(const Parsed& bounds)
 {
     return "(x " + bounds.at("x").dump() + ", y " + bounds.at("y").dump() + ", w " + bounds.at("w").dump() + ", h " +
         bounds.at("h").dump() + ")";
@@ -361,20 +403,21 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
 std::vector<NamedRegion> readDataFile(std::string_view text, const DataFileLimits& limits)
 {
     Repeats repeats;
-    const Json root = parse(text, repeats);
+    std::vector<std::string> frameNames;
+    const Parsed root = parse(text, repeats, frameNames);
     if (repeats.key)
         throw RegionError("the key " + quotedName(*repeats.key) + " appears twice in one object" +
                           (repeats.within.empty() ? "" : " within " + quotedName(repeats.within)));
 
-    const Json* meta = objectAt(root, "meta");
-    const Json* slices = meta != nullptr ? memberAt(*meta, "slices") : nullptr;
+    const Parsed* meta = objectAt(root, "meta");
+    const Parsed* slices = meta != nullptr ? memberAt(*meta, "slices") : nullptr;
     const bool hasSlices = slices != nullptr && slices->is_array() && !slices->empty();
-    const Json* frames = memberAt(root, "frames");
+    const Parsed* frames = memberAt(root, "frames");
     const bool hasFrames = frames != nullptr && (frames->is_object() || frames->is_array());
     if (!hasSlices && !hasFrames)
         throw RegionError("not a data file of regions: it has neither \"frames\" (an object or an array) "
                           "nor \"meta\".\"slices\"");
-    const Json& list = hasSlices ? *slices : *frames;
+    const Parsed& list = hasSlices ? *slices : *frames;
     if (static_cast<long long>(list.size()) > limits.maxRegions)
         throw RegionError("the data file holds " + std::to_string(list.size()) + " regions, more than the limit of " +
                           std::to_string(limits.maxRegions));
@@ -382,7 +425,7 @@ std::vector<NamedRegion> readDataFile(std::string_view text, const DataFileLimit
         throw RegionError("the name " + quotedName(*repeats.frameName) + " appears twice");
 
     const std::vector<Entry> entries =
-        hasSlices ? sliceEntries(list) : (list.is_object() ? hashEntries(list) : arrayEntries(list));
+        hasSlices ? sliceEntries(list) : (list.is_object() ? hashEntries(list, frameNames) : arrayEntries(list));
     std::vector<NamedRegion> regions;
     regions.reserve(entries.size());
     std::vector<std::string> outside;
