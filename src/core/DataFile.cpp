@@ -125,9 +125,9 @@ struct Repeats {
 
 // Reads a text that parses for what the parsed document no longer shows: a
 // key repeated in one object, and the order of the "frames" object's keys.
-// A parser's events, as nlohmann::json::sax_parse gives them: the parser
-// that reports to a callback instead looks through the whole parent of
-// every object as it ends: for 65,536 frames in a tree, a minute.
+// It takes the parser's events (nlohmann::json::sax_parse), as the parser
+// that reports to a callback looks through the whole parent of every
+// object as it ends: for 65,536 frames in a tree, a minute.
 class KeyWatch {
 public:
     KeyWatch(Repeats& repeats, std::vector<std::string>& frameNames) : repeats_(repeats), frameNames_(frameNames) {}
