@@ -11,12 +11,14 @@ set -euo pipefail
 purpose=${1:-test}
 
 # Building and running: compiler, CMake, Ninja, Qt and the libraries the
-# programs use, and fonts for the window (one of its messages is Korean).
+# programs use (Clp solves the linear relaxation of palette packing), and
+# fonts for the window (one of its messages is Korean).
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins
   libcli11-dev libspng-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev
+  coinor-libclp-dev
   fonts-dejavu-core fonts-nanum
 )
 

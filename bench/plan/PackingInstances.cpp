@@ -6,9 +6,11 @@
 // counts compare and the time an instance takes (folding and packing, one
 // instance a thread at a time).
 //
-//   palcut_packing_instances [--budget SECONDS] [--threads N] [--every N] [FILE.jsonl.gz]
+//   palcut_packing_instances [--budget SECONDS] [--threads N] [--every N] [--each FILE.tsv] [FILE.jsonl.gz]
 //
-// --every N takes every Nth instance only, for a quick look.
+// --every N takes every Nth instance only, for a quick look; --each writes a
+// line an instance (id, best published count, palcut's count, its bound,
+// milliseconds) for comparing runs.
 
 #include "core/plan/PackProblem.h"
 #include "core/plan/Packer.h"
@@ -115,6 +117,20 @@ Outcome plan(const Instance& instance, double budget)
             took.count()};
 }
 
+void writeEach(const char* path, const std::vector<Instance>& instances, const std::vector<Outcome>& outcomes)
+{
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        std::perror(path);
+        return;
+    }
+    std::fprintf(file, "id\tpublished\tbins\tbound\tms\n");
+    for (std::size_t i = 0; i < instances.size(); ++i)
+        std::fprintf(file, "%s\t%d\t%d\t%d\t%.3f\n", instances[i].id.c_str(), instances[i].bestPublished,
+                     outcomes[i].bins, outcomes[i].lowerBound, 1000 * outcomes[i].seconds);
+    std::fclose(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -123,6 +139,7 @@ int main(int argc, char** argv)
     unsigned threads = 1;
     std::size_t every = 1;
     const char* path = PALCUT_PACKING_INSTANCES;
+    const char* each = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc)
             budget = std::stod(argv[++i]);
@@ -130,6 +147,8 @@ int main(int argc, char** argv)
             threads = unsigned(std::max(1, std::stoi(argv[++i])));
         else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc)
             every = std::size_t(std::max(1, std::stoi(argv[++i])));
+        else if (std::strcmp(argv[i], "--each") == 0 && i + 1 < argc)
+            each = argv[++i];
         else
             path = argv[i];
     }
@@ -153,6 +172,9 @@ int main(int argc, char** argv)
         });
     for (std::thread& worker : workers)
         worker.join();
+
+    if (each != nullptr)
+        writeEach(each, instances, outcomes);
 
     int worse = 0, better = 0, proven = 0, optima = 0, optimaReached = 0, invalid = 0, pastBudget = 0;
     double total = 0, longest = 0, provenTotal = 0;

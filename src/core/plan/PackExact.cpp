@@ -12,11 +12,11 @@ constexpr long long NodesPerClockRead = 16;
 
 class BranchAndBound {
 public:
-    BranchAndBound(std::span<const ColorSet> sets, int capacity, int bins, PlanClock::time_point deadline)
+    BranchAndBound(std::span<const ColorSet> sets, int capacity, int bins, const WorkLimits& limits)
         : sets_(sets),
           capacity_(capacity),
           bins_(bins),
-          deadline_(deadline),
+          limits_(limits),
           colours_(std::size_t(bins)),
           binOf_(sets.size(), -1)
     {
@@ -39,21 +39,21 @@ public:
             }
             result.packing.bins = used;
         } else {
-            result.outcome = outOfTime_ ? ExactSearch::Outcome::OutOfTime : ExactSearch::Outcome::NoneExists;
+            result.outcome = stopped_ ? ExactSearch::Outcome::Stopped : ExactSearch::Outcome::NoneExists;
         }
         return result;
     }
 
 private:
     // Places the `left` sets not yet placed; false when they cannot be, or
-    // when time ran out.
+    // when the search stopped at its limits.
     PALCUT_COUNTS_BITS bool place(int left)
     {
         if (left == 0)
             return true;
-        if (++nodes_ % NodesPerClockRead == 0 && PlanClock::now() >= deadline_)
-            outOfTime_ = true;
-        if (outOfTime_)
+        if (limits_.reached(nodes_++, NodesPerClockRead))
+            stopped_ = true;
+        if (stopped_)
             return false;
 
         // Sets already held by a bin cost nothing there.
@@ -101,7 +101,7 @@ private:
             binOf_[std::size_t(set)] = -1;
             colours_[std::size_t(b)] = before;
             opened_ = openedBefore;
-            if (outOfTime_)
+            if (stopped_)
                 break;
         }
         return undoFree(free, false);
@@ -150,19 +150,19 @@ private:
     std::span<const ColorSet> sets_;
     int capacity_;
     int bins_;
-    PlanClock::time_point deadline_;
+    WorkLimits limits_;
     std::vector<ColorSet> colours_;
     std::vector<int> binOf_;
     int opened_ = 0;
     long long nodes_ = 0;
-    bool outOfTime_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace
 
-ExactSearch searchPacking(std::span<const ColorSet> sets, int capacity, int bins, PlanClock::time_point deadline)
+ExactSearch searchPacking(std::span<const ColorSet> sets, int capacity, int bins, const WorkLimits& limits)
 {
-    return BranchAndBound(sets, capacity, bins, deadline).run();
+    return BranchAndBound(sets, capacity, bins, limits).run();
 }
 
 }  // namespace palcut::core

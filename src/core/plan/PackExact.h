@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/plan/PackLocalSearch.h"
+#include "core/plan/PackLimits.h"
 #include "core/plan/PackProblem.h"
 
 #include <span>
@@ -9,8 +9,8 @@ namespace palcut::core {
 
 // What a complete search for a packing in a given number of bins found.
 struct ExactSearch {
-    enum class Outcome { Found, NoneExists, OutOfTime };
-    Outcome outcome = Outcome::OutOfTime;
+    enum class Outcome { Found, NoneExists, Stopped };
+    Outcome outcome = Outcome::Stopped;
     Packing packing;  // when found
 };
 
@@ -20,7 +20,7 @@ struct ExactSearch {
 // bins are alike), those bins adding the fewest colours first; a set whose
 // colours some bin holds already goes there without a choice. A branch ends
 // when a set fits nowhere or when the colours still to place cannot all find
-// a slot. Stops at the deadline.
-ExactSearch searchPacking(std::span<const ColorSet> sets, int capacity, int bins, PlanClock::time_point deadline);
+// a slot. A step a node.
+ExactSearch searchPacking(std::span<const ColorSet> sets, int capacity, int bins, const WorkLimits& limits);
 
 }  // namespace palcut::core

@@ -7,35 +7,37 @@
 #include <vector>
 
 namespace palcut::core {
-
 namespace {
 
-// Tries at removing one bin, each from another bin emptied (the next fewest sets).
-constexpr int AttemptsPerBin = 2;
+// The clock is read once every this many moves.
+constexpr long long MovesPerClockRead = 8;
 
-int overOf(int size, int capacity)
-{
-    return size > capacity ? size - capacity : 0;
-}
-
-// The tabu search's state: the bins' loads and the colours past capacity.
+// The tabu search's state: the bins' loads, the colours past capacity, and
+// the colours each set would add to each bin, kept as moves change two bins
+// (a move is chosen from these hundreds of times more often than made).
 class Repair {
 public:
     Repair(std::span<const ColorSet> sets, int capacity, int bins, std::vector<int> start)
         : sets_(sets),
           capacity_(capacity),
-          bins_(bins),
+          bins_(std::size_t(bins)),
           binOf_(std::move(start)),
           loads_(bins),
-          tabuUntil_(sets.size() * std::size_t(bins), 0)
+          tabuUntil_(sets.size() * bins_, 0),
+          gain_(sets.size() * bins_, 0),
+          room_(bins_),
+          over_(bins_),
+          change_(bins_)
     {
         for (std::size_t i = 0; i < sets.size(); ++i)
             loads_.add(binOf_[i], sets[i]);
-        for (int b = 0; b < bins; ++b)
-            over_ += overOf(loads_.size(b), capacity);
+        for (std::size_t b = 0; b < bins_; ++b) {
+            refresh(int(b));
+            totalOver_ += over_[b];
+        }
     }
 
-    int over() const { return over_; }
+    int over() const { return totalOver_; }
     const std::vector<int>& binOf() const { return binOf_; }
 
     // One move: the best change of the overload by moving a set out of an
@@ -43,59 +45,82 @@ public:
     // the best overload seen.
     PALCUT_COUNTS_BITS void step(long long move, int best, SplitMix& rng)
     {
-        int chosenSet = -1;
-        int chosenBin = -1;
         int chosenDelta = INT_MAX;
-        int ties = 0;
         int inOverloaded = 0;
+        ties_.clear();
+        const int* room = room_.data();
+        const int* over = over_.data();
+        int* change = change_.data();
         for (std::size_t i = 0; i < sets_.size(); ++i) {
-            const int from = binOf_[i];
-            const int sizeFrom = loads_.size(from);
-            if (sizeFrom <= capacity_)
+            const std::size_t from = std::size_t(binOf_[i]);
+            if (over[from] == 0)
                 continue;
             ++inOverloaded;
-            const int leave = overOf(sizeFrom - loads_.lossOf(from, sets_[i]), capacity_) - overOf(sizeFrom, capacity_);
-            for (int to = 0; to < bins_; ++to) {
-                if (to == from)
+            const int leave = std::max(0, over[from] - loads_.lossOf(int(from), sets_[i])) - over[from];
+            const int* gain = gain_.data() + i * bins_;
+            // The change of the overload in each bin, the least of them first:
+            // most sets have no move as good as the best so far.
+            int least = INT_MAX;
+            for (std::size_t to = 0; to < bins_; ++to) {
+                change[to] = std::max(0, gain[to] - room[to]) - over[to];
+                least = std::min(least, to == from ? INT_MAX : change[to]);
+            }
+            if (leave + least > chosenDelta)
+                continue;
+            const long long* tabu = tabuUntil_.data() + i * bins_;
+            for (std::size_t to = 0; to < bins_; ++to) {
+                const int delta = leave + change[to];
+                if (delta > chosenDelta || to == from)
                     continue;
-                const int sizeTo = loads_.size(to);
-                const int delta =
-                    leave + overOf(sizeTo + loads_.gainOf(to, sets_[i]), capacity_) - overOf(sizeTo, capacity_);
-                if (delta > chosenDelta)
-                    continue;
-                if (tabuUntil_[i * std::size_t(bins_) + std::size_t(to)] > move && over_ + delta >= best)
+                if (tabu[to] > move && totalOver_ + delta >= best)
                     continue;
                 if (delta < chosenDelta) {
                     chosenDelta = delta;
-                    ties = 0;
+                    ties_.clear();
                 }
-                if (rng.below(++ties) == 0) {
-                    chosenSet = int(i);
-                    chosenBin = to;
-                }
+                ties_.emplace_back(int(i), int(to));
             }
         }
-        if (chosenSet < 0)
+        if (ties_.empty())
             return;
+        const auto [chosenSet, chosenBin] = ties_[std::size_t(rng.below(int(ties_.size())))];
         const std::size_t i = std::size_t(chosenSet);
         const int from = binOf_[i];
         loads_.remove(from, sets_[i]);
         loads_.add(chosenBin, sets_[i]);
         binOf_[i] = chosenBin;
-        over_ += chosenDelta;
+        totalOver_ += chosenDelta;
+        refresh(from);
+        refresh(chosenBin);
         // As in tabu colouring: a few moves and a share of the sets in conflict
         // (a fifth did better here than the usual larger share).
-        tabuUntil_[i * std::size_t(bins_) + std::size_t(from)] = move + 1 + rng.below(10) + inOverloaded / 5;
+        tabuUntil_[i * bins_ + std::size_t(from)] = move + 1 + rng.below(10) + inOverloaded / 5;
     }
 
 private:
+    // The bin's room, overload, and the colours each set would add to it.
+    PALCUT_COUNTS_BITS void refresh(int bin)
+    {
+        const std::size_t b = std::size_t(bin);
+        room_[b] = capacity_ - loads_.size(bin);
+        over_[b] = std::max(0, -room_[b]);
+        const ColorSet& present = loads_.colors(bin);
+        for (std::size_t i = 0; i < sets_.size(); ++i)
+            gain_[i * bins_ + b] = sets_[i].countWithout(present);
+    }
+
     std::span<const ColorSet> sets_;
     int capacity_;
-    int bins_;
+    std::size_t bins_;
     std::vector<int> binOf_;
     BinLoads loads_;
     std::vector<long long> tabuUntil_;
-    int over_ = 0;
+    std::vector<int> gain_;  // set by set, bin by bin
+    std::vector<int> room_;  // capacity less size, below 0 when overloaded
+    std::vector<int> over_;  // colours past capacity
+    std::vector<int> change_;  // of the overload, for the set weighed
+    std::vector<std::pair<int, int>> ties_;  // the best moves of a step: set, bin
+    int totalOver_ = 0;
 };
 
 // The start for one bin fewer: the bin `rank` places from the one of fewest
@@ -154,12 +179,12 @@ Packing compacted(std::vector<int> binOf, int bins)
 }  // namespace
 
 std::optional<Packing> packIntoBins(std::span<const ColorSet> sets, int capacity, int bins, std::vector<int> start,
-                                    SplitMix& rng, const SearchLimits& limits)
+                                    SplitMix& rng, const WorkLimits& limits)
 {
     Repair repair(sets, capacity, bins, std::move(start));
     int best = repair.over();
     for (long long move = 0; repair.over() > 0; ++move) {
-        if (move >= limits.moves || ((move & 7) == 0 && PlanClock::now() >= limits.deadline))
+        if (limits.reached(move, MovesPerClockRead))
             return std::nullopt;
         repair.step(move, best, rng);
         best = std::min(best, repair.over());
@@ -168,11 +193,11 @@ std::optional<Packing> packIntoBins(std::span<const ColorSet> sets, int capacity
 }
 
 Packing reduceBins(std::span<const ColorSet> sets, int capacity, Packing packing, int floor, SplitMix& rng,
-                   const SearchLimits& eachStep)
+                   const WorkLimits& eachStep, int attempts)
 {
     while (packing.bins > floor && packing.bins > 1) {
         std::optional<Packing> fewer;
-        for (int attempt = 0; attempt < AttemptsPerBin && !fewer; ++attempt)
+        for (int attempt = 0; attempt < attempts && !fewer; ++attempt)
             fewer =
                 packIntoBins(sets, capacity, packing.bins - 1, withoutOneBin(sets, packing, attempt), rng, eachStep);
         if (!fewer)

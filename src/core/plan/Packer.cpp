@@ -1,13 +1,15 @@
 #include "core/plan/Packer.h"
 
 #include "core/plan/PackBounds.h"
-#include "core/plan/PackDualBound.h"
+#include "core/plan/PackDive.h"
 #include "core/plan/PackExact.h"
 #include "core/plan/PackHeuristics.h"
 #include "core/plan/PackLocalSearch.h"
 #include "core/plan/PackProblem.h"
+#include "core/plan/PackRelaxation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace palcut::core {
@@ -16,13 +18,23 @@ namespace {
 
 constexpr std::uint64_t Seed = 0x70616C637574ull;
 constexpr int QuickRestarts = 16;
-constexpr int MaxDoublings = 12;
+// Nodes of the complete search for each count it tries to rule out.
+constexpr long long ExactNodes = 5000;
+// The relaxation: its rounds of pricing, and the nodes of each search that
+// proves. Proofs came within 30 rounds; past them the rounds grow dear.
+constexpr RelaxationLimits Relaxing{30, 2000, PlanClock::time_point::max()};
+// With this many sets to a bin or more, the search for the heaviest bin
+// never ended in time and the relaxation proved nothing: it is not tried.
+constexpr std::size_t MostSetsPerBinRelaxed = 5;
+constexpr int DiveRoundsPerBin = 5;
+// The last try of the local search has this many times the moves of the first.
+constexpr long long LastTryShare = 8;
 
 // Moves the local search may make to remove one bin: enough for sets of a
 // few hundred, and little enough that a hopeless try costs a few milliseconds.
 long long movesFor(std::size_t sets)
 {
-    return 2000 + 40 * (long long)sets;
+    return 2000 + 60 * (long long)sets;
 }
 
 // The result with its bins in the order of their colours.
@@ -47,26 +59,70 @@ PackResult ordered(std::span<const ColorSet> sets, const Packing& packing, Lower
     return result;
 }
 
-// Each count the complete search rules out raises the bound by one; the
-// first that it does not has its packing, the fewest there can be. Until the
-// deadline.
-void raiseBound(std::span<const ColorSet> sets, int capacity, Packing& best, LowerBound& bound,
-                PlanClock::time_point deadline)
-{
-    while (bound.bins < best.bins) {
-        const ExactSearch search = searchPacking(sets, capacity, bound.bins, deadline);
-        if (search.outcome == ExactSearch::Outcome::OutOfTime)
+// What packing has so far: the best packing and the best bound.
+struct Progress {
+    std::span<const ColorSet> sets;
+    int capacity;
+    PlanClock::time_point deadline;
+    SplitMix rng;
+    Packing best;
+    LowerBound bound;
+
+    bool proven() const { return best.bins <= bound.bins; }
+
+    // A bound that rests on every set.
+    void raiseTo(int bins)
+    {
+        if (bins <= bound.bins)
             return;
-        if (search.outcome == ExactSearch::Outcome::Found) {
-            best = search.packing;
-            return;
-        }
-        ++bound.bins;
-        // The whole of the sets rules that count out.
+        bound.bins = bins;
         bound.forcing.resize(sets.size());
         std::iota(bound.forcing.begin(), bound.forcing.end(), 0);
     }
-}
+
+    // Each count the complete search rules out raises the bound by one; the
+    // first that it does not has its packing, the fewest there can be.
+    void raiseByExactSearch()
+    {
+        while (!proven()) {
+            const ExactSearch search = searchPacking(sets, capacity, bound.bins, {ExactNodes, deadline});
+            if (search.outcome == ExactSearch::Outcome::Stopped)
+                return;
+            if (search.outcome == ExactSearch::Outcome::Found) {
+                best = search.packing;
+                return;
+            }
+            raiseTo(bound.bins + 1);
+        }
+    }
+
+    void reduce(long long moves, int attempts)
+    {
+        best = reduceBins(sets, capacity, std::move(best), bound.bins, rng, {moves, deadline}, attempts);
+    }
+
+    // The relaxation's bound, and a packing dived from it where the packing
+    // in hand is above its value. The count the relaxation's value allows
+    // when it ran its course (otherwise the packing's own).
+    int relaxAndDive()
+    {
+        CoverMaster master(sets.size());
+        addBins(master, best);
+        RelaxationLimits limits = Relaxing;
+        limits.deadline = deadline;
+        const Relaxation relaxed = relax(master, sets, capacity, bound.bins, best.bins, limits);
+        raiseTo(relaxed.bins);
+        if (!relaxed.settled)
+            return 0;
+        const int allowed = int(std::ceil(relaxed.value - 1e-6));
+        if (!proven() && best.bins > allowed)
+            if (std::optional<Packing> dived = dive(master, sets, capacity, best.bins, {DiveRoundsPerBin, deadline})) {
+                best = std::move(*dived);
+                reduce(movesFor(sets.size()), 1);
+            }
+        return allowed;
+    }
+};
 
 }  // namespace
 
@@ -75,29 +131,21 @@ PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request)
     const PlanClock::time_point start = PlanClock::now();
     const auto budget = std::chrono::duration_cast<PlanClock::duration>(request.budget);
     // The searches stop a hundredth short of the budget, for what follows them.
-    const PlanClock::time_point deadline = start + budget - budget / 100;
-    LowerBound bound = lowerBound(sets, request.capacity);
-    SplitMix rng(Seed);
-    Packing best = bestQuickPacking(sets, request.capacity, rng, QuickRestarts);
-    best = reduceBins(sets, request.capacity, std::move(best), bound.bins, rng, {movesFor(sets.size()), deadline});
-    // Proofs that come at once; the relaxation's bound, dearer, only where
-    // the count is not proven yet.
-    raiseBound(sets, request.capacity, best, bound, start + budget / 50);
-    if (best.bins > bound.bins) {
-        LowerBound relaxed = dualBound(sets, request.capacity, start + budget / 4);
-        if (relaxed.bins > bound.bins)
-            bound = std::move(relaxed);
-    }
-    // Proofs that come quickly first; then the local search again and again,
-    // each time with twice the moves, up to half the budget; then the proof
-    // again for the rest.
-    raiseBound(sets, request.capacity, best, bound, start + budget / 10);
-    const PlanClock::time_point halfway = start + budget / 2;
-    for (int round = 1; best.bins > bound.bins && PlanClock::now() < halfway; ++round)
-        best = reduceBins(sets, request.capacity, std::move(best), bound.bins, rng,
-                          {movesFor(sets.size()) << std::min(round, MaxDoublings), halfway});
-    raiseBound(sets, request.capacity, best, bound, deadline);
-    return ordered(sets, best, std::move(bound));
+    Progress progress{
+        sets, request.capacity, start + budget - budget / 100, SplitMix(Seed), {}, lowerBound(sets, request.capacity)};
+    progress.best = bestQuickPacking(sets, request.capacity, progress.rng, QuickRestarts);
+    const long long moves = movesFor(sets.size());
+    progress.reduce(moves, 1);
+    if (!progress.proven())
+        progress.raiseByExactSearch();
+    // Where the packing meets the count the settled relaxation allows, more
+    // local search never found one better.
+    int allowed = 0;
+    if (!progress.proven() && sets.size() < MostSetsPerBinRelaxed * std::size_t(progress.best.bins))
+        allowed = progress.relaxAndDive();
+    if (!progress.proven() && progress.best.bins > allowed)
+        progress.reduce(moves * LastTryShare, 1);
+    return ordered(sets, progress.best, std::move(progress.bound));
 }
 
 }  // namespace palcut::core

@@ -26,17 +26,19 @@ struct PackResult {
 };
 
 // Packs sets of which none holds another and each fits one bin (see
-// foldSets), in the order of foldSets, which the answer depends on alone (it
-// draws from a fixed seed; only where the budget ends a search can the
-// machine's speed change it): the best of quick packings (largest first with
-// first fit, best fit, overload and remove, restarts), bettered by a local
-// search one bin fewer at a time. Where that leaves the count above the bound
-// of cliques and colour slots: a branch and bound from the bound upwards,
-// each count it rules out raising the bound, for a fiftieth of the budget;
-// the relaxation's bound (up to a quarter); the branch and bound again (up to
-// a tenth); more rounds of the local search with ever more moves (up to half);
-// and the branch and bound for the rest, until the bound meets the packing or
-// the budget ends.
+// foldSets), in the order of foldSets, which the answer depends on alone: it
+// draws from a fixed seed, and every search is limited by a count of its
+// steps (moves, nodes, rounds), so that only where the budget ends one
+// first can the machine's speed change the answer. The best of quick
+// packings (largest first with first fit, best fit, overload and remove,
+// restarts) is bettered by a local search one bin fewer at a time, down to
+// the bound of cliques and colour slots. Where the count is still above it:
+// a branch and bound from the bound upwards, each count it rules out
+// raising the bound; where bins hold few sets, the linear relaxation by
+// column generation, whose bound often proves the count, and a packing
+// dived from it; and, unless the packing meets the count the relaxation's
+// value allows, one longer try of the local search. The budget caps the
+// whole.
 PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request);
 
 }  // namespace palcut::core

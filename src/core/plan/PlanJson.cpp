@@ -1,17 +1,23 @@
 #include "core/plan/PlanJson.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace palcut::core {
 
 namespace {
 
-// Parts of about this size are handed on: a sheet's hundreds of thousands of
-// tiles are not held as one text.
-constexpr std::size_t PartSize = 1 << 16;
+// A sheet's hundreds of thousands of tiles are written on several threads,
+// each a run of this many at least.
+constexpr std::size_t PiecesPerRun = 16384;
+constexpr std::size_t MaxThreads = 8;
+// About the length of a tile's line.
+constexpr std::size_t BytesPerTile = 48;
 
 void appendNumber(std::string& text, int value)
 {
@@ -112,25 +118,40 @@ void appendPalettes(std::string& text, const PalettePlan& plan, const PaletteTab
 void writePlanJson(const PalettePlan& plan, const PlanPieces& pieces, const PaletteTable& table,
                    const std::function<void(std::string_view)>& out)
 {
-    std::string part;
-    part.reserve(PartSize + 256);
-    appendPalettes(part, plan, table);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces.named())
-            appendRegion(part, pieces.names[i], plan.paletteOf[i], i == 0);
-        else
-            appendTile(part, pieces.rects[i], plan.paletteOf[i], i == 0);
-        if (part.size() >= PartSize) {
-            out(part);
-            part.clear();
+    std::string head;
+    appendPalettes(head, plan, table);
+    out(head);
+    // The pieces' lines in runs, each run written on a thread of its own
+    // while the runs before it are handed on.
+    const std::size_t runs = std::max<std::size_t>(1, std::min(MaxThreads, pieces.size() / PiecesPerRun));
+    const std::size_t share = (pieces.size() + runs - 1) / runs;
+    std::vector<std::string> texts(runs);
+    const auto writeRun = [&](std::size_t r) {
+        std::string& text = texts[r];
+        const std::size_t end = std::min(pieces.size(), (r + 1) * share);
+        text.reserve((end - std::min(end, r * share)) * BytesPerTile);
+        for (std::size_t i = r * share; i < end; ++i) {
+            if (pieces.named())
+                appendRegion(text, pieces.names[i], plan.paletteOf[i], i == 0);
+            else
+                appendTile(text, pieces.rects[i], plan.paletteOf[i], i == 0);
         }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t r = 1; r < runs; ++r)
+        helpers.emplace_back(writeRun, r);
+    writeRun(0);
+    out(texts[0]);
+    for (std::size_t r = 1; r < runs; ++r) {
+        helpers[r - 1].join();
+        out(texts[r]);
     }
-    part += "],\n\"optimal\":";
-    part += plan.optimal ? "true" : "false";
-    part += ",\"lowerBound\":";
-    appendNumber(part, plan.lowerBound);
-    part += "}\n";
-    out(part);
+    std::string tail = "],\n\"optimal\":";
+    tail += plan.optimal ? "true" : "false";
+    tail += ",\"lowerBound\":";
+    appendNumber(tail, plan.lowerBound);
+    tail += "}\n";
+    out(tail);
 }
 
 std::string planJson(const PalettePlan& plan, const PlanPieces& pieces, const PaletteTable& table)

@@ -19,8 +19,8 @@ namespace palcut::core {
 // line.
 std::string planJson(const PalettePlan& plan, const PlanPieces& pieces, const PaletteTable& table);
 
-// The same text handed to `out` in parts of some 64 KiB, in order, as it is
-// written: a sheet of tiles has hundreds of thousands.
+// The same text handed to `out` in a few parts, in order: a sheet of tiles
+// has hundreds of thousands, whose lines are made on several threads.
 void writePlanJson(const PalettePlan& plan, const PlanPieces& pieces, const PaletteTable& table,
                    const std::function<void(std::string_view)>& out);
 

@@ -4,14 +4,17 @@
 #include "BruteForcePacking.h"
 
 #include "core/plan/PackBounds.h"
-#include "core/plan/PackDualBound.h"
+#include "core/plan/PackDive.h"
 #include "core/plan/PackHeuristics.h"
+#include "core/plan/PackPricing.h"
 #include "core/plan/PackProblem.h"
+#include "core/plan/PackRelaxation.h"
 #include "core/plan/Packer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <numeric>
 #include <random>
@@ -128,38 +131,138 @@ TEST(LowerBound, ColourSlotsCountTheCliquesColoursOnceASet)
     EXPECT_EQ(BruteForcePacking(sets, 5).fewestBins(), 3);
 }
 
+// Small random cases for the brute force: up to 9 sets of colours out of
+// up to 15, in bins of 3 to 7, folded.
+std::vector<ColorSet> smallCase(std::mt19937& random, int& capacity)
+{
+    const int colours = 5 + int(random() % 10);
+    capacity = 3 + int(random() % 5);
+    std::vector<ColorSet> sets;
+    for (int i = 0; i < 1 + int(random() % 9); ++i) {
+        ColorSet set;
+        const int size = 1 + int(random() % unsigned(std::min(capacity, colours)));
+        while (set.count() < size)
+            set.add(int(random() % unsigned(colours)));
+        sets.push_back(set);
+    }
+    return foldSets(sets).sets;
+}
+
+// A packing of a bin a set, the relaxation's first bins.
+Packing binEach(std::size_t sets)
+{
+    Packing packing{std::vector<int>(sets), int(sets)};
+    std::iota(packing.binOf.begin(), packing.binOf.end(), 0);
+    return packing;
+}
+
+const RelaxationLimits unlimited{1000, 1 << 20, PlanClock::time_point::max()};
+
+// The heaviest bin by trying every subset of the sets.
+double heaviestByBruteForce(std::span<const ColorSet> sets, int capacity, std::span<const double> weight)
+{
+    double heaviest = 0;
+    for (unsigned subset = 0; subset < (1u << sets.size()); ++subset) {
+        ColorSet colours;
+        double total = 0;
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            if ((subset >> i & 1) != 0) {
+                colours |= sets[i];
+                total += weight[i];
+            }
+        if (colours.count() <= capacity)
+            heaviest = std::max(heaviest, total);
+    }
+    return heaviest;
+}
+
+TEST(Pricing, TheHeaviestBinIsFoundAndNoneWeighsMoreThanItSays)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        int capacity = 0;
+        const std::vector<ColorSet> sets = smallCase(random, capacity);
+        std::vector<double> weight;
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            weight.push_back(double(random() % 100) / 37.0);
+        const double heaviest = heaviestByBruteForce(sets, capacity, weight);
+        SCOPED_TRACE("round " + std::to_string(round));
+        const HeaviestBins complete = heaviestBins(sets, capacity, weight, 0, {1 << 20, PlanClock::time_point::max()});
+        ASSERT_TRUE(complete.complete);
+        EXPECT_NEAR(complete.most, heaviest, 1e-9);
+        for (const WeightedBin& bin : complete.found) {
+            ColorSet colours;
+            double total = 0;
+            for (const int i : bin.sets) {
+                colours |= sets[std::size_t(i)];
+                total += weight[std::size_t(i)];
+            }
+            EXPECT_LE(colours.count(), capacity);
+            EXPECT_NEAR(bin.weight, total, 1e-9);
+        }
+        // Cut short after a few nodes, it still bounds the heaviest from above.
+        EXPECT_GE(heaviestBins(sets, capacity, weight, 0, {3, PlanClock::time_point::max()}).most, heaviest - 1e-9);
+        for (const WeightedBin& bin : heavyBins(sets, capacity, weight, 0, 4))
+            EXPECT_LE(bin.weight, heaviest + 1e-9);
+    }
+}
+
 // Seven sets of three colours out of seven, each pair sharing one colour (the
 // lines of the Fano plane), in bins of 5: two sets fit together (5 colours),
 // three never do, so 4 bins are needed. No two conflict, so cliques say 1
-// and the colours 2; weights of 1 each over a heaviest bin of 2 say 3.5: 4.
-TEST(DualBound, TheRelaxationSeesWhatCliquesAndSlotsCannot)
+// and the colours 2; weights of 1/2 each over a heaviest bin of 1 say 3.5: 4.
+TEST(Relaxation, SeesWhatCliquesAndSlotsCannot)
 {
     const std::vector<ColorSet> lines{setOf({0, 1, 2}), setOf({0, 3, 4}), setOf({0, 5, 6}), setOf({1, 3, 5}),
                                       setOf({1, 4, 6}), setOf({2, 3, 6}), setOf({2, 4, 5})};
     EXPECT_EQ(lowerBound(lines, 5).bins, 2);
-    EXPECT_EQ(dualBound(lines, 5, PlanClock::time_point::max()).bins, 4);
+    EXPECT_EQ(relaxationBound(lines, 5, binEach(lines.size()), 2, 7, unlimited).bins, 4);
     EXPECT_EQ(BruteForcePacking(lines, 5).fewestBins(), 4);
 }
 
-TEST(DualBound, NeverExceedsTheFewestBinsOnSmallRandomCases)
+TEST(Relaxation, NeverExceedsTheFewestBinsOnSmallRandomCases)
 {
     std::mt19937 random(77);
     for (int round = 0; round < 300; ++round) {
-        const int colours = 5 + int(random() % 10);
-        const int capacity = 3 + int(random() % 5);
-        std::vector<ColorSet> sets;
-        for (int i = 0; i < 1 + int(random() % 9); ++i) {
-            ColorSet set;
-            const int size = 1 + int(random() % unsigned(std::min(capacity, colours)));
-            while (set.count() < size)
-                set.add(int(random() % unsigned(colours)));
-            sets.push_back(set);
-        }
-        const FoldedSets folded = foldSets(sets);
-        EXPECT_LE(dualBound(folded.sets, capacity, PlanClock::time_point::max()).bins,
-                  BruteForcePacking(folded.sets, capacity).fewestBins())
-            << "round " << round;
+        int capacity = 0;
+        const std::vector<ColorSet> sets = smallCase(random, capacity);
+        const int fewest = BruteForcePacking(sets, capacity).fewestBins();
+        // Asked to prove more than there is, it must stop at the truth at most.
+        const Relaxation relaxed = [&] {
+            CoverMaster master(sets.size());
+            addBins(master, binEach(sets.size()));
+            return relax(master, sets, capacity, 0, fewest + 2, unlimited);
+        }();
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_LE(relaxed.bins, fewest);
+        EXPECT_LE(relaxationBound(sets, capacity, binEach(sets.size()), 0, fewest + 2, unlimited).bins, fewest);
+        // The bound it proves is its value rounded up at the most.
+        EXPECT_LE(relaxed.bins, int(std::ceil(relaxed.value + 1e-6)));
     }
+}
+
+TEST(Dive, GivesValidPackingsUnderTheCountAsked)
+{
+    std::mt19937 random(31);
+    int dived = 0;
+    for (int round = 0; round < 200; ++round) {
+        int capacity = 0;
+        const std::vector<ColorSet> sets = smallCase(random, capacity);
+        CoverMaster master(sets.size());
+        addBins(master, binEach(sets.size()));
+        relax(master, sets, capacity, 0, int(sets.size()), unlimited);
+        const std::optional<Packing> packing =
+            dive(master, sets, capacity, int(sets.size()) + 1, {5, PlanClock::time_point::max()});
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (!packing)
+            continue;
+        ++dived;
+        EXPECT_TRUE(fits(sets, *packing, capacity));
+        EXPECT_LE(packing->bins, int(sets.size()));
+        EXPECT_GE(packing->bins, BruteForcePacking(sets, capacity).fewestBins());
+    }
+    // A bin a set is always within reach: most dives end.
+    EXPECT_GT(dived, 150);
 }
 
 TEST(Packer, NoTimeAtAllStillGivesAValidPackingAndATrueBound)
