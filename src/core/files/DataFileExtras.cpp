@@ -241,6 +241,8 @@ public:
                 meta(value.get_object());
             else if (key == "animations" && type == od::json_type::object)
                 animations(value.get_object());
+            else if (key == "animations")
+                appendMember(extras_.animationsMember, raw, rawValue(value));
             else
                 appendMember(extras_.topMembers, raw, rawValue(value));
         }

@@ -54,6 +54,9 @@ struct DataFileExtras {
     std::vector<FrameExtras> frames;
     std::vector<FrameTag> frameTags;
     std::vector<RawMember> animations;  // the members of the top-level "animations" object
+    // A top-level "animations" that is no object, as the file spelt it;
+    // written again only where palcut writes no "animations" of its own.
+    std::string animationsMember;
     std::string metaMembers;  // comma-separated, as the file has them
     std::string topMembers;
 };

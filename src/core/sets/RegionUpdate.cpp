@@ -121,7 +121,6 @@ private:
     const Signature& spriteSignature(std::size_t sprite);
     std::optional<Signature> regionSignature(std::size_t region) const;
 
-    const image::Bitmap& picture_;
     const Background& background_;
     std::span<const NamedRegion> regions_;
     std::span<const std::vector<int>> palettes_;
@@ -137,7 +136,7 @@ private:
 
 Matcher::Matcher(const image::Bitmap& picture, const Background& background, std::span<const NamedRegion> regions,
                  std::span<const std::vector<int>> palettes, std::span<const Rect> sprites)
-    : picture_(picture), background_(background), regions_(regions), palettes_(palettes), sprites_(sprites),
+    : background_(background), regions_(regions), palettes_(palettes), sprites_(sprites),
       cutter_(picture), grid_(sprites, picture.width(), picture.height()), holds_(regions.size()),
       kept_(regions.size(), false), spriteOf_(regions.size(), -1), taken_(sprites.size(), false),
       signatures_(sprites.size())

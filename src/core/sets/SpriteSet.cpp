@@ -214,6 +214,8 @@ DataFileSets SpriteSet::fileSets(std::span<const DataFrame> frames) const
     }
     sets.metaMembers = file_.metaMembers;
     sets.topMembers = file_.topMembers;
+    if (sets.animations.empty() && sets.otherAnimations.empty() && !file_.animationsMember.empty())
+        sets.topMembers += (sets.topMembers.empty() ? "" : ",") + file_.animationsMember;
     return sets;
 }
 
