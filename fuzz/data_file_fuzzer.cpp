@@ -6,15 +6,22 @@
 // inside the output folder, and come back the same when written as a data
 // file and read again. The text is refused as "not JSON" exactly when
 // nlohmann-json refuses it too (which takes a NUL byte for the text's end),
-// unless it nests too deep before its first fault.
+// unless it nests too deep before its first fault. Its sprite set's extras
+// either read or fail with RegionError, and the set's data file, with what
+// palcut does not own carried over as the text spelt it, is JSON that gives
+// the same regions, pivots and durations again.
 
 #include "core/files/DataFile.h"
+#include "core/files/DataFileExtras.h"
 #include "core/regions/RegionError.h"
 #include "core/regions/RegionNames.h"
+#include "core/sets/SpriteSet.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +45,46 @@ core::DataFileLimits limits()
     limits.folder = "/tmp/regions";
     limits.maxRegions = 64;
     return limits;
+}
+
+// Regions in a set's order, by name, to compare.
+std::vector<core::NamedRegion> byName(std::vector<core::NamedRegion> regions)
+{
+    std::sort(regions.begin(), regions.end(),
+              [](const core::NamedRegion& a, const core::NamedRegion& b) { return a.name < b.name; });
+    return regions;
+}
+
+void checkSet(const std::string& input, std::vector<core::NamedRegion> regions, const core::DataFileLimits& limit)
+{
+    core::DataFileExtras extras;
+    try {
+        extras = core::readDataFileExtras(input, regions);
+    } catch (const core::RegionError&) {
+        return;
+    }
+    static const image::Bitmap picture = image::Bitmap::indexed(8, limit.width, limit.height);
+    std::optional<core::SpriteSet> set;
+    try {
+        set.emplace(picture, regions, std::move(extras), core::SetOptions{.allowEmpty = true});
+    } catch (const core::RegionError&) {
+        return;
+    }
+    std::vector<core::DataFrame> frames;
+    for (const core::NamedRegion& region : set->regions())
+        frames.push_back({region.name, region.rect, std::nullopt});
+    const std::string text = set->dataText(frames, {"sheet.png", limit.width, limit.height, "0"});
+    require(nlohmann::json::accept(text));
+    std::vector<core::NamedRegion> again = core::readDataFile(text, limit);
+    (void)core::readDataFileExtras(text, again);
+    // An animation's frame without a duration is written with the default one.
+    for (core::NamedRegion& region : again)
+        if (region.duration == core::DefaultDuration)
+            region.duration.reset();
+    for (core::NamedRegion& region : regions)
+        if (region.duration == core::DefaultDuration)
+            region.duration.reset();
+    require(byName(again) == byName(regions));
 }
 
 }  // namespace
@@ -77,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = core::dataFileText(frames, {"sheet.png", limit.width, limit.height, "0"});
     require(core::readDataFile(text, limit) == regions);
+    checkSet(input, regions, limit);
     return 0;
 }

@@ -17,7 +17,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins
-  libcli11-dev libspng-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev
+  libcli11-dev libspng-dev zlib1g-dev nlohmann-json3-dev libsimdjson-dev libstb-dev
   coinor-libclp-dev
   fonts-dejavu-core fonts-nanum
 )

@@ -7,6 +7,9 @@
 #include "OutsideNote.h"
 #include "Picture.h"
 #include "RegionsExport.h"
+#include "SpriteSets.h"
+#include "core/files/DataSheet.h"
+#include "core/regions/RegionNames.h"
 #include "core/files/DataFile.h"
 #include "core/regions/RegionError.h"
 #include "Printable.h"
@@ -77,36 +80,28 @@ void cut(const CutArgs& args)
 
 int cutRegions(const CutArgs& args)
 {
+    const core::LoadedPicture loaded = loadEightBitPicture(args.input);
     const ExportArgs exportArgs{.directory = args.output,
                                 .dataFile = args.dataFile,
                                 .choice = args.choice,
                                 .format = args.format,
                                 .force = args.force,
                                 .maxTiles = args.maxTiles};
-    std::vector<core::NamedRegion> regions;
-    core::PictureFormat format = core::PictureFormat::Bmp;
-    // The data file is read once the picture's header gives its size, and
-    // then only the rows its regions cover are read of the picture.
-    const core::PicturePart part =
-        readEightBitFramesPart(args.input, [&](core::PictureFormat pictureFormat, const image::PictureHeader& header) {
-            format = pictureFormat;
-            try {
-                regions = core::readDataFile(core::readDataFileText(args.regions),
-                                             {.width = header.width,
-                                              .height = header.height,
-                                              .extension = core::extensionOf(args.format.value_or(format)),
-                                              .folder = args.output,
-                                              .maxRegions = args.maxTiles});
-            } catch (const core::RegionError& failure) {
-                // Named after the file, and too many regions with the --max-tiles that allows them.
-                throw ShownFailure(printable(args.regions) + ": " + messageOf(failure));
-            }
-            std::vector<core::Rect> frames(regions.size());
-            for (std::size_t i = 0; i < regions.size(); ++i)
-                frames[i] = regions[i].rect;
-            return frames;
-        });
-    core::RegionExport planned = planRegionsExport(part, format, args.input, std::move(regions), exportArgs);
+    const std::string extension = core::extensionOf(args.format.value_or(loaded.format));
+    SetRegions read = readSetRegions(args.regions, {.width = loaded.picture.width(),
+                                                    .height = loaded.picture.height(),
+                                                    .extension = extension,
+                                                    .folder = args.output,
+                                                    .maxRegions = args.maxTiles});
+    const core::SpriteSet set =
+        spriteSetOf(loaded.picture, args.regions, std::move(read),
+                    setOptionsOf(args.set, args.choice, loaded.picture, core::SetPalette::File));
+    // With --force, the files of regions that the data file replaced listed go too.
+    std::vector<std::string> stale;
+    if (args.force)
+        stale = staleFiles(args.dataFile.empty() ? core::defaultDataFile(args.output, args.input) : args.dataFile,
+                           args.output, core::fileNamesOf(set.regions(), extension, args.output));
+    core::RegionExport planned = planRegionsExport(loaded, args.input, {}, exportArgs, &set, std::move(stale));
     return writeRegionsExport(planned, exportArgs);
 }
 

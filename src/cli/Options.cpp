@@ -162,6 +162,49 @@ CLI::Option* addDataFile(CLI::App& command, std::string& dataFile, const std::st
     return command.add_option("--data", dataFile, what)->type_name("FILE");
 }
 
+// A whole number given as text; past long long it is as much out of range as
+// any large number, which the command refuses as bad input.
+std::optional<long long> clampedNumber(const std::string& option, const std::string& text);
+int clampedToInt(long long n);
+
+// The options of a sprite set; `palettes` the --palette choices the command takes.
+void addSetOptions(CLI::App& command, SetArgs& set, const std::vector<std::string>& palettes, const std::string& with)
+{
+    std::string choices;
+    for (const std::string& p : palettes)
+        choices += (choices.empty() ? "" : "|") + p;
+    command
+        .add_option_function<std::string>(
+            "--palette",
+            [&set](const std::string& text) {
+                set.palette = text == "all"         ? core::SetPalette::All
+                    : text == "animation" ? core::SetPalette::Animation
+                                          : core::SetPalette::File;
+            },
+            with + "file: each file its own palette (as cut writes a frame); animation: every frame of an "
+                   "animation (regions named NAME/N or NAME_N) the animation's palette, the union of its colours "
+                   "in sheet order, so that an index is the same colour in every frame; all: one palette for "
+                   "every region.")
+        ->check(CLI::IsMember(palettes).description(""))
+        ->type_name(choices);
+    command
+        .add_option_function<std::string>(
+            "--colors", [&set](const std::string& text) { set.colors = clampedToInt(*clampedNumber("--colors", text)); },
+            with + "plan the palettes' sets into the fewest sub-palettes of K colours (2-256), each frame's "
+                   "\"palcut\" object naming its sub-palette.")
+        ->type_name("K");
+    command.add_option("--pivot", set.pivot,
+                       with + "the pivot of regions without their own \"anchor\", as fractions of the region "
+                              "(0.5,1 is the bottom centre), written as each frame's \"anchor\".")
+        ->type_name("X,Y");
+    command.add_flag("--cells", set.cells,
+                     with + "write each animation's frames in one cell size, aligned on their pivots (the "
+                            "bottom centre when none is given): \"sourceSize\" the cell, \"spriteSourceSize\" "
+                            "the frame's place in it, \"trimmed\": true.");
+    command.add_flag("--allow-empty", set.allowEmpty,
+                     with + "write a region that holds only background too, instead of refusing the data file.");
+}
+
 void addInfo(CLI::App& app, InfoArgs& args)
 {
     auto* info = app.add_subcommand("info",
@@ -215,8 +258,10 @@ void addCut(CLI::App& app, CutArgs& args)
                 "With --regions: write the regions' data file here instead of as DIR/NAME.json (NAME the "
                 "picture's file name without its extension).");
     addMaxTiles(*cut, args.maxTiles, "With --regions: refuse a data file of more than N regions before any work");
+    addSetOptions(*cut, args.set, {"file", "animation", "all"}, "With --regions: ");
     cut->add_flag("--force", args.force,
-                  "Replace OUT (with --regions: files in DIR and the data file) when it exists.");
+                  "Replace OUT (with --regions: files in DIR and the data file, and remove the files that the "
+                  "data file replaced listed and the new one does not) when it exists.");
     // Either a frame or a data file of regions.
     cut->callback([cut, regions] {
         const std::size_t frameParts = cut->get_option("X")->count() + cut->get_option("Y")->count() +
@@ -226,7 +271,8 @@ void addCut(CLI::App& app, CutArgs& args)
         if (regions->count() == 0 && frameParts < 4)
             throw CLI::RequiredError("X Y W H (or --regions)");
         if (regions->count() == 0)
-            for (const char* option : {"--format", "--data", "--max-tiles"})
+            for (const char* option :
+                 {"--format", "--data", "--max-tiles", "--palette", "--colors", "--pivot", "--cells", "--allow-empty"})
                 if (cut->get_option(option)->count() > 0)
                     throw CLI::ValidationError(option, "goes with --regions only");
     });
@@ -366,10 +412,54 @@ void addSprites(CLI::App& app, SpritesArgs& args)
         ->needs("--output");
     sprites->add_flag("--force", out.force, "Replace files in DIR and the data file when they exist.");
     addMaxTiles(*sprites, out.maxTiles, "Refuse to find more than N sprites");
+    sprites
+        ->add_option("--update", args.update,
+                     "Match the sprites found to the regions of this data file, by overlap and content, and write "
+                     "it again in place: regions keep their names, durations, pivots and every other field, a "
+                     "region whose sprite moved follows it, a new sprite gets a new name, and regions left on "
+                     "background are named on stderr and kept as they were.")
+        ->type_name("FILE.json")
+        ->excludes("--output");
 }
 
-// A whole number given as text; past long long it is as much out of range as
-// any large number, which the command refuses as bad input.
+void addPack(CLI::App& app, PackArgs& args)
+{
+    auto* pack = app.add_subcommand(
+        "pack",
+        "Pack the regions of a data file, each trimmed to its pixels that are not background, into one palette "
+        "picture (an atlas) with one palette for them all, identical sprites stored once, and write its data "
+        "file: each frame's rectangle in the atlas, its place in its region (or cell), meta.image naming the "
+        "atlas.");
+    pack->add_option("IN", args.input, "The 8-bit BMP or palette PNG picture, told apart by its content.")
+        ->required()
+        ->type_name("FILE");
+    pack->add_option("--regions", args.regions, "The data file of the regions to pack (as 'cut --regions' reads it).")
+        ->required()
+        ->type_name("FILE.json");
+    pack->add_option("-o,--output", args.output,
+                     "The atlas to write: a palette PNG file when its name ends in .png, a BMP file otherwise.")
+        ->required()
+        ->type_name("ATLAS");
+    addDataFile(*pack, args.dataFile, "Write the atlas's data file here instead of beside the atlas, with its "
+                                      "base name (atlas.png: atlas.json).");
+    pack->add_option("--max-size", args.maxSize,
+                     "The largest width and height of the atlas (default 2048); regions that do not fit in it "
+                     "are refused with the size they need.")
+        ->type_name("N")
+        ->check(inRange(1, 1 << 16));
+    pack->add_option("--padding", args.padding, "Pixels of background between the sprites (default 0).")
+        ->type_name("N")
+        ->check(inRange(0, 1024));
+    pack->add_option("--first", args.choice.first,
+                     "Put the colour of this palette index (0-255) at entry 0 of the atlas's palette (default: the "
+                     "background's, whose colour fills the atlas between the sprites).")
+        ->type_name("INDEX")
+        ->check(inRange(0, 255));
+    addSetOptions(*pack, args.set, {"animation", "all"}, "");
+    addMaxTiles(*pack, args.maxTiles, "Refuse a data file of more than N regions before any work");
+    pack->add_flag("--force", args.force, "Replace the atlas and its data file when they exist.");
+}
+
 std::optional<long long> clampedNumber(const std::string& option, const std::string& text)
 {
     bool outOfRange = false;
@@ -615,7 +705,7 @@ void printUsageError(const CLI::App& app, const std::string& message)
               << "Run '" << where << " --help' for more information.\n";
 }
 
-constexpr const char* CommandNames[] = {"info", "cut", "slice", "sprites", "palettes", "tiles"};
+constexpr const char* CommandNames[] = {"info", "cut", "slice", "sprites", "palettes", "tiles", "pack"};
 
 // CLI11 says only that a subcommand is required, also when the user named one
 // that does not exist.
@@ -626,8 +716,8 @@ std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, int 
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-')
             return "unknown command '" + std::string(argv[i]) +
-                "'; the commands are info, cut, slice, sprites, palettes and tiles";
-    return "a command is required: info, cut, slice, sprites, palettes or tiles";
+                "'; the commands are info, cut, slice, sprites, palettes, tiles and pack";
+    return "a command is required: info, cut, slice, sprites, palettes, tiles or pack";
 }
 
 // The command a run names first, when it is one: only its options need
@@ -669,6 +759,7 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
     SpritesArgs sprites;
     PalettesArgs palettes;
     TilesArgs tiles;
+    PackArgs pack;
     if ((named.empty() && !versionOnly) || named == "info")
         addInfo(app, info);
     if ((named.empty() && !versionOnly) || named == "cut")
@@ -681,6 +772,8 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
         addPalettes(app, palettes);
     if ((named.empty() && !versionOnly) || named == "tiles")
         addTiles(app, tiles);
+    if ((named.empty() && !versionOnly) || named == "pack")
+        addPack(app, pack);
 
     try {
         app.parse(argc, argv);
@@ -714,6 +807,8 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
         return {Command{std::move(palettes)}, 0};
     if (chosen == "tiles")
         return {Command{std::move(tiles)}, 0};
+    if (chosen == "pack")
+        return {Command{std::move(pack)}, 0};
     return {Command{std::move(sprites)}, 0};
 }
 

@@ -7,6 +7,7 @@
 #include "core/plan/PalettePlan.h"
 #include "core/targets/TargetFiles.h"
 #include "core/targets/TilePlanning.h"
+#include "core/sets/SetPalettes.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ struct ExportArgs {
     long long maxTiles = core::DefaultMaxTiles;
 };
 
+// How the regions of a data file are written as a sprite set (cut --regions, pack).
+struct SetArgs {
+    std::optional<core::SetPalette> palette;  // none: each file its own (cut), one for all (pack)
+    std::optional<int> colors;  // K of --colors
+    std::string pivot;  // --pivot X,Y as given: the command checks it, as bad input
+    bool cells = false;
+    bool allowEmpty = false;
+};
+
 struct CutArgs {
     std::string input;
     core::Rect frame;
@@ -40,6 +50,7 @@ struct CutArgs {
     std::optional<core::PictureFormat> format;
     std::string dataFile;
     long long maxTiles = core::DefaultMaxTiles;
+    SetArgs set;  // with --regions
 };
 
 struct SpritesArgs {
@@ -51,6 +62,21 @@ struct SpritesArgs {
     std::optional<core::Rect> area;
     bool trim = false;
     ExportArgs exportArgs;  // its directory empty: the data file goes to stdout
+    std::string update;  // a data file whose regions are matched to the sprites found, and written again
+};
+
+// The regions of a data file packed into one picture, an atlas.
+struct PackArgs {
+    std::string input;
+    std::string regions;
+    std::string output;  // the atlas picture
+    std::string dataFile;  // empty: beside the atlas, with its base name
+    int maxSize = 2048;
+    int padding = 0;
+    core::OutputChoice choice;
+    SetArgs set;
+    bool force = false;
+    long long maxTiles = core::DefaultMaxTiles;
 };
 
 struct SliceArgs {
@@ -98,7 +124,7 @@ struct TilesArgs {
     bool force = false;
 };
 
-using Command = std::variant<InfoArgs, CutArgs, SliceArgs, SpritesArgs, PalettesArgs, TilesArgs>;
+using Command = std::variant<InfoArgs, CutArgs, SliceArgs, SpritesArgs, PalettesArgs, TilesArgs, PackArgs>;
 
 // Either a command to run, or the exit status when parsing has already finished
 // the run: help and version are printed on stdout (status 0), usage errors on

@@ -64,13 +64,4 @@ core::PicturePart readEightBitFramePart(const std::string& fileName, core::Rect 
     return readEightBit(fileName, {}, [frame](core::PictureReader& reader) { return reader.readPart(frame); });
 }
 
-core::PicturePart readEightBitFramesPart(
-    const std::string& fileName,
-    const std::function<std::vector<core::Rect>(core::PictureFormat, const image::PictureHeader&)>& framesOf)
-{
-    return readEightBit(fileName, {}, [&framesOf](core::PictureReader& reader) {
-        return reader.readFramesPart(framesOf(reader.format(), reader.header()));
-    });
-}
-
 }  // namespace palcut::cli

@@ -28,11 +28,4 @@ loadEightBitPicture(const std::string& fileName,
 // and warned about as above.
 core::PicturePart readEightBitFramePart(const std::string& fileName, core::Rect frame);
 
-// The part of an 8-bit picture that the frames `framesOf` gives cover
-// (core::PictureReader::readFramesPart), asked for once the header is read
-// and before any pixel is. Refused and warned about as above.
-core::PicturePart readEightBitFramesPart(
-    const std::string& fileName,
-    const std::function<std::vector<core::Rect>(core::PictureFormat, const image::PictureHeader&)>& framesOf);
-
 }  // namespace palcut::cli

@@ -5,6 +5,7 @@
 #include "core/files/PictureFile.h"
 #include "core/regions/RegionExport.h"
 #include "core/regions/RegionList.h"
+#include "core/sets/SpriteSet.h"
 
 #include <string>
 #include <vector>
@@ -12,15 +13,14 @@
 namespace palcut::cli {
 
 // The export of the regions as the arguments ask, planned: every file
-// decided, nothing written. Refusals (RegionError, among them TooManyRegions,
-// and OutputError) pass through.
+// decided, nothing written; the data file names the picture relative to its
+// own folder. With `set`, which must outlive the export, the regions are
+// the set's (in its order), written with its palettes and its data file's
+// text; `staleFiles` are removed in the same batch. Refusals (RegionError,
+// among them TooManyRegions, and OutputError) pass through.
 core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const std::string& input,
-                                     std::vector<core::NamedRegion> regions, const ExportArgs& args);
-// The same from the part of a picture in `format` that the regions cover,
-// kept by reference.
-core::RegionExport planRegionsExport(const core::PicturePart& part, core::PictureFormat format,
-                                     const std::string& input, std::vector<core::NamedRegion> regions,
-                                     const ExportArgs& args);
+                                     std::vector<core::NamedRegion> regions, const ExportArgs& args,
+                                     const core::SpriteSet* set = nullptr, std::vector<std::string> staleFiles = {});
 
 // Writes the planned export into args.directory (runBatch), and prints
 // `found` and what it wrote; 128 + the signal's number when interrupted,

@@ -3,6 +3,8 @@
 #include "Failure.h"
 #include "Picture.h"
 #include "RegionsExport.h"
+#include "SpriteSets.h"
+#include "SpritesUpdate.h"
 #include "base/Counted.h"
 #include "core/sprites/Background.h"
 #include "core/sprites/ReadingOrder.h"
@@ -52,8 +54,15 @@ int runSprites(const SpritesArgs& args)
             box = core::trim(picture, background, box);
     }
     const std::string base = std::filesystem::path(args.input).stem().string();
-    core::RegionExport planned =
-        planRegionsExport(loaded, args.input, core::numberedRegions(boxes, base), args.exportArgs);
+    if (!args.update.empty())
+        return updateRegionsFile(loaded, args, search.background, boxes);
+    // Written as a sprite set, as cut --regions writes the same regions again.
+    core::SetOptions options;
+    options.allowEmpty = true;
+    options.background = search.background;
+    const core::SpriteSet set =
+        spriteSetOf(picture, args.input, {core::numberedRegions(boxes, base), {}}, options);
+    core::RegionExport planned = planRegionsExport(loaded, args.input, {}, args.exportArgs, &set);
     if (args.exportArgs.directory.empty()) {
         std::cout << planned.dataText();
         return 0;

@@ -4,6 +4,7 @@
 #include "Interruption.h"
 #include "LimitHint.h"
 #include "Options.h"
+#include "PackCommand.h"
 #include "PalettesCommand.h"
 #include "Printable.h"
 #include "SliceCommand.h"
@@ -46,6 +47,7 @@ int run(const palcut::cli::Command& command)
         int operator()(const SpritesArgs& args) const { return runSprites(args); }
         int operator()(const PalettesArgs& args) const { return runPalettes(args); }
         int operator()(const TilesArgs& args) const { return runTiles(args); }
+        int operator()(const PackArgs& args) const { return runPack(args); }
     };
     return std::visit(Dispatch{}, command);
 }

@@ -1,5 +1,6 @@
 #include "FileBatch.h"
 
+#include "TemporaryName.h"
 #include "base/FileErrors.h"
 
 #include <algorithm>
@@ -150,6 +151,33 @@ void FileBatch::keep() noexcept
         if (member.temporary != NoOld && holds(nameAt(member.temporary), member.old))
             ::unlinkat(folder_.fd(), nameAt(member.temporary), 0);
     settle();
+}
+
+bool FileBatch::remove(const std::string& name, const struct stat& expected)
+{
+    const Identity file{expected.st_dev, expected.st_ino};
+    if (!holds(name.c_str(), file))
+        return false;
+    expect(name.size());
+    // A second name first, so that the file is never without one.
+    TemporaryName aside = TemporaryName::linkName(folder_.fd(), name.c_str());
+    if (!aside)
+        throw EWriteError(folder_.pathOf(name) + ": cannot move it aside: " + systemReason(errno), errno);
+    if (!holds(aside.name(), file)) {
+        aside.remove();
+        return false;
+    }
+    if (!holds(name.c_str(), file) || ::unlinkat(folder_.fd(), name.c_str(), 0) != 0) {
+        const int error = errno;
+        aside.remove();
+        if (!holds(name.c_str(), file))
+            return false;
+        throw EWriteError(folder_.pathOf(name) + ": cannot remove it: " + systemReason(error), error);
+    }
+    // No file of the batch's own takes the name: rollback finds it missing and puts the old one back.
+    placed(name, {}, aside.name(), expected);
+    aside.release();
+    return true;
 }
 
 void FileBatch::rollback() noexcept

@@ -50,6 +50,14 @@ public:
     // sync().
     void keep() noexcept;
 
+    // Takes the file `name` out of the folder as part of the batch, when the
+    // name still holds the file `expected` describes (by device and inode):
+    // it waits under a temporary name, as a file the batch replaced does,
+    // until keep() removes it; rollback() puts it back. False, and nothing
+    // changes, when the name holds anything else now. Throws EWriteError
+    // naming the file when it cannot be moved aside.
+    bool remove(const std::string& name, const struct stat& expected);
+
     // Takes back what the batch did, as far as each name still holds what
     // the batch put there.
     void rollback() noexcept;

@@ -51,8 +51,9 @@ TEST_F(Errors, UsageErrorsExitWithTwo)
     };
     const std::string out = dir.path("out.bmp");
     const Case cases[] = {
-        {{}, "a command is required: info, cut, slice, sprites, palettes or tiles"},
-        {{"crop", good}, "unknown command 'crop'; the commands are info, cut, slice, sprites, palettes and tiles"},
+        {{}, "a command is required: info, cut, slice, sprites, palettes, tiles or pack"},
+        {{"crop", good},
+         "unknown command 'crop'; the commands are info, cut, slice, sprites, palettes, tiles and pack"},
         {{"cut", good, "0", "0", "4", "4"}, "--output is required"},
         {{"cut", good, "0", "0", "4", "-o", out}, "X Y W H (or --regions) is required"},
         {{"cut", good, "0", "0", "4", "4", "--regions", "r.json", "-o", out},

@@ -291,7 +291,9 @@ TEST(Limits, CutRegionsOverTheBoundSaysWhichMaxTilesAllowsThem)
               "palcut-cli: " + data +
                   ": the data file holds 3 regions, more than the limit of 2; --max-tiles 3 allows them\n");
     EXPECT_FALSE(fs::exists(dir.path("out")));
-    const CliResult raised = runCli({"cut", in, "--regions", data, "-o", dir.path("out"), "--max-tiles", "3"});
+    // "a" holds the top-left pixel's colour alone.
+    const CliResult raised =
+        runCli({"cut", in, "--regions", data, "-o", dir.path("out"), "--max-tiles", "3", "--allow-empty"});
     EXPECT_EQ(raised.status, 0) << raised.err;
     EXPECT_EQ(listFolder(dir.path("out")), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "small.json"}));
 }

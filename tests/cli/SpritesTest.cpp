@@ -160,7 +160,8 @@ TEST(Sprites, ExportWritesEachRegionAsCutWritesItAndTheDataFile)
     EXPECT_NE(data.find("\"hero_0.bmp\": {\"frame\":{\"x\":1,\"y\":1,\"w\":2,\"h\":2}"), std::string::npos) << data;
     EXPECT_NE(data.find("\"palcut\":{\"palette\":[0,1,2]}"), std::string::npos) << data;
     EXPECT_NE(data.find("\"palcut\":{\"palette\":[0,3,4]}"), std::string::npos) << data;
-    EXPECT_NE(data.find("\"image\":\"hero.bmp\""), std::string::npos) << data;
+    // The sheet named from the data file's folder, out/ inside the sheet's.
+    EXPECT_NE(data.find("\"image\":\"../hero.bmp\""), std::string::npos) << data;
 
     // Again: refused without --force, nothing touched; replaced with it.
     const CliResult again = runCli({"sprites", in, "-o", out});
@@ -215,7 +216,8 @@ TEST(Sprites, ANameWithASlashMakesASubfolderInsideTheFolderOnly)
         "idle": {"frame": {"x": 0, "y": 1, "w": 2, "h": 1}}}})";
     writeBytes(dir.path("r.json"), std::vector<std::uint8_t>(regions.begin(), regions.end()));
     const std::string out = dir.path("out");
-    const CliResult r = runCli({"cut", in, "--regions", dir.path("r.json"), "-o", out});
+    // walk/0 holds the top-left pixel's colour alone.
+    const CliResult r = runCli({"cut", in, "--regions", dir.path("r.json"), "-o", out, "--allow-empty"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(filesUnder(out), (std::vector<std::string>{"idle.bmp", "sheet.json", "walk/0.bmp", "walk/left/1.bmp"}));
 
@@ -224,7 +226,7 @@ TEST(Sprites, ANameWithASlashMakesASubfolderInsideTheFolderOnly)
     std::filesystem::create_directories(linked);
     std::filesystem::create_directories(dir.path("away"));
     std::filesystem::create_directory_symlink(dir.path("away"), linked + "/walk");
-    const CliResult refused = runCli({"cut", in, "--regions", dir.path("r.json"), "-o", linked});
+    const CliResult refused = runCli({"cut", in, "--regions", dir.path("r.json"), "-o", linked, "--allow-empty"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(linked + "/walk"), std::string::npos) << refused.err;
     EXPECT_EQ(filesUnder(linked), std::vector<std::string>{});

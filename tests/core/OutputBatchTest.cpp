@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -177,6 +179,59 @@ TEST_F(OutputBatchTest, ADataFileThatIsOneOfTheFilesIsRefusedBeforeAnyIsWritten)
     }
     EXPECT_FALSE(fs::exists(out));
     EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+// Everything under the folder, by its path inside it, with what each file holds.
+std::vector<std::string> contentsOf(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        found.push_back(entry.is_symlink() || !entry.is_regular_file() ? name : name + ": " + textOf(entry.path()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(OutputBatchTest, FilesToRemoveGoWithTheBatchAndComeBackWithIt)
+{
+    const fs::path out = root_ / "out";
+    fs::create_directories(out / "run");
+    fs::create_directories(out / "gone");
+    std::ofstream(out / "a.bin") << "old a";
+    std::ofstream(out / "run" / "0.bin") << "old run 0";
+    std::ofstream(out / "kept.txt") << "not listed";
+    fs::create_symlink("kept.txt", out / "link.bin");
+    const std::vector<std::string> before = contentsOf(out);
+    // Listed: a regular file, one in a subfolder no file goes to, one the
+    // batch writes again, a link, a folder, and names that hold nothing.
+    const std::vector<std::string> stale{"run/0.bin", "a.bin", "b.bin", "link.bin", "gone", "none/x.bin", "new.bin"};
+    const auto planned = [&](long long failAt) {
+        auto batch = std::make_unique<OutputBatch>(std::make_unique<Named>(std::vector<std::string>{"new.bin"}, failAt),
+                                                   out.string(), (out / "list.json").string());
+        batch->removeAlso(stale);
+        return batch;
+    };
+    EXPECT_EQ(planned(-1)->removals(), 2) << "run/0.bin and a.bin";
+
+    // Cancelled, or failed while writing: every file removed is back, byte for byte.
+    EXPECT_FALSE(planned(-1)->write(false, [](long long, long long) { return false; }));
+    EXPECT_EQ(contentsOf(out), before);
+    EXPECT_THROW(planned(0)->write(false), std::runtime_error);
+    EXPECT_EQ(contentsOf(out), before);
+
+    // Done: they are gone, and nothing else is.
+    const std::unique_ptr<OutputBatch> done = planned(-1);
+    // A file that another program put under a name meanwhile is not the one
+    // looked at: it stays (the old one kept aside, so that its inode is not
+    // the new file's).
+    fs::rename(out / "a.bin", out / "a.old");
+    std::ofstream(out / "a.bin") << "someone else's";
+    EXPECT_TRUE(done->write(false));
+    EXPECT_EQ(contentsOf(out), (std::vector<std::string>{"a.bin: someone else's", "a.old: old a", "gone",
+                                                         "kept.txt: not listed",
+                                                         "link.bin", "list.json: the list", "new.bin: bytes of new.bin",
+                                                         "run"}));
 }
 
 }  // namespace

@@ -308,9 +308,15 @@ void RegionCommandsTest::exportWritesWhatCutWrites()
     const auto written = filesIn(out);
     QCOMPARE(written.keys(), (QStringList{"sheet.json", "sheet_0.bmp", "sheet_1.bmp", "sheet_2.bmp", "sheet_3.bmp"}));
 
-    // palcut-cli cut with the data file the window wrote writes the same bytes.
-    QVERIFY(f.cut(out + "/sheet.json", f.path("cli"), {"--first", "50"}));
-    QCOMPARE(filesIn(f.path("cli")), written);
+    // palcut-cli cut with the data file the window wrote writes the same files (its
+    // data file adds the sprite set's fields). The speck is of the colour kept first.
+    QVERIFY(f.cut(out + "/sheet.json", f.path("cli"), {"--first", "50", "--allow-empty"}));
+    auto cut = filesIn(f.path("cli"));
+    QCOMPARE(cut.keys(), written.keys());
+    cut.remove("sheet.json");
+    auto regions = written;
+    regions.remove("sheet.json");
+    QCOMPARE(cut, regions);
     // The colour kept first leads every file's palette.
     const palcut::image::Bitmap speck =
         palcut::bmp::loadFromFile(QFile::encodeName(out + "/sheet_3.bmp").toStdString());

@@ -61,6 +61,11 @@ def pixel_mismatches(expected, got_hex, width, premultiplied=True, limit=5):
 def expected_frame(name, entry, reader):
     f = entry["frame"]
     trimmed = bool(entry.get("trimmed")) and "spriteSourceSize" in entry and "sourceSize" in entry
+    if trimmed and reader == "godot":
+        # An AtlasTexture holds a trim as its margin: a trim that moves and
+        # grows nothing leaves none, as if the frame were not trimmed.
+        sss, ss = entry["spriteSourceSize"], entry["sourceSize"]
+        trimmed = (sss["x"], sss["y"], ss["w"], ss["h"]) != (0, 0, f["w"], f["h"])
     anchor = entry.get("anchor")
     if reader == "phaser" and anchor is None:
         anchor = entry.get("pivot")

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks what a real reader makes of the files palcut-cli writes.
 
-    test_readers.py --cli PALCUT_CLI --reader pixi|phaser|godot --group today|points_right|sets
+    test_readers.py --cli PALCUT_CLI --reader pixi|phaser|godot --group today|points_right|sets|written
     test_readers.py --cli PALCUT_CLI --reader tiled --group tiles|slice
 
 Each run makes the sheet (sheet.py), has palcut-cli write the group's data
@@ -24,6 +24,7 @@ from PIL import Image
 
 import expect
 import sheet as sh
+import written
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
@@ -32,36 +33,24 @@ FLIP_H, FLIP_V, FLIP_D = 0x80000000, 0x40000000, 0x20000000
 
 
 class Case:
-    def __init__(self, name, path, sheet, known=None):
+    def __init__(self, name, path, sheet, known=None, checks=None, sprites=True):
         self.name, self.path, self.sheet = name, path, sheet
         # known: (note, test of the data file, test of the problems) of an
         # open issue this case shows, or None.
         self.known = known
+        # checks(data, report): what palcut promised of this file beyond what
+        # the file says, as problems.
+        self.checks = checks
+        # The frames are rectangles of the sheet that must be its sprites
+        # (not so for an atlas, whose frames lie in the atlas).
+        self.sprites = sprites
 
 
-def points_wrong(case, data):
-    return not expect.points_at(case.path, data, case.sheet)
-
-
-def image_not_found(problems, data):
-    image = os.path.basename(data["meta"]["image"])
-    return problems[0].startswith("the reader could not load it") and any(image in p for p in problems)
-
-
-ITEM_6 = ("issue 30 item 6: meta.image must name the sheet relative to the data file's folder",
-          points_wrong, image_not_found)
-
-
-def tags_by_name(case, data):
-    names = [n for n, _ in expect.frame_entries(data)]
-    return bool(data.get("meta", {}).get("frameTags")) and names != [str(i) for i in range(len(names))]
-
-
-# Phaser's createFromAseprite looks a tag's frames up by their index as a
-# frame name ("0", "1", …, as the pixel editor writes with "{frame}" names).
-PHASER_TAGS = ("issue 30 item 1: Phaser's createFromAseprite finds a tag's frames only under the names "
-               "'0', '1', …; palcut names them as the regions", tags_by_name,
-               lambda problems, data: all(p.startswith("animations ") for p in problems))
+def points_right(case, data, report):
+    """meta.image, taken relative to the data file's folder, names the sheet."""
+    if expect.points_at(case.path, data, case.sheet):
+        return []
+    return [f"meta.image {data['meta'].get('image')!r} does not name {case.sheet} from {case.path}"]
 
 
 def build_today(work, cli, reader):
@@ -100,9 +89,9 @@ def build_points_right(work, cli, reader):
     sh.cli(cli, "cut", hero, "--regions", found, "-o", os.path.join(work, "out"))
     sh.cli(cli, "sprites", hero, "-o", os.path.join(work, "sprites"))
     return [Case("cut --regions -o out/ (data file out/hero.json)", os.path.join(work, "out", "hero.json"), hero,
-                 ITEM_6),
+                 checks=points_right),
             Case("sprites -o sprites/ (data file sprites/hero.json)", os.path.join(work, "sprites", "hero.json"),
-                 hero, ITEM_6)]
+                 hero, checks=points_right)]
 
 
 def with_sets(data):
@@ -133,14 +122,13 @@ def build_sets(work, cli, reader):
     sh.save(named, sh.named_regions(sh.load(found)))
     cut = os.path.join(work, "cut.json")
     sh.cli(cli, "cut", hero, "--regions", named, "-o", os.path.join(work, "out"), "--data", cut)
-    known = PHASER_TAGS if reader == "phaser" else None
     sets = os.path.join(work, "sets.json")
     sh.save(sets, with_sets(sh.load(cut)))
-    cases = [Case("animations, durations and anchors added by hand (hash layout)", sets, hero, known)]
+    cases = [Case("animations, durations and anchors added by hand (hash layout)", sets, hero)]
     if reader != "pixi":
         array = os.path.join(work, "sets-array.json")
         sh.save(array, sh.array_layout(sh.load(sets)))
-        cases.append(Case("animations, durations and anchors added by hand (array layout)", array, hero, known))
+        cases.append(Case("animations, durations and anchors added by hand (array layout)", array, hero))
     return cases
 
 
@@ -179,7 +167,9 @@ def region_problems(data):
 def judge(case, report, reader):
     """'ok', 'known' or 'failed', with the messages to print."""
     data = sh.load(case.path)
-    problems = region_problems(data) + expect.compare(report, data, case.sheet, reader)
+    problems = (region_problems(data) if case.sprites else []) + expect.compare(report, data, case.sheet, reader)
+    if case.checks:
+        problems += case.checks(case, data, report)
     if case.known and case.known[1](case, data):
         note = case.known[0]
         if problems and case.known[2](problems, data):
@@ -190,7 +180,8 @@ def judge(case, report, reader):
 
 
 def check_engine(args, work):
-    builders = {"today": build_today, "points_right": build_points_right, "sets": build_sets}
+    builders = {"today": build_today, "points_right": build_points_right, "sets": build_sets,
+                "written": lambda work, cli, reader: written.build(work, cli, reader, Case)}
     sh.make_sheet(os.path.join(work, "hero.png"))
     cases = builders[args.group](work, args.cli, args.reader)
     reports = run_reader(args.reader, [c.path for c in cases], work)
@@ -429,7 +420,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--reader", required=True, choices=["pixi", "phaser", "godot", "tiled"])
-    parser.add_argument("--group", required=True, choices=["today", "points_right", "sets", "tiles", "slice"])
+    parser.add_argument("--group", required=True, choices=["today", "points_right", "sets", "written", "tiles", "slice"])
     parser.add_argument("--keep", action="store_true", help="keep the work folder and name it")
     args = parser.parse_args()
     if (args.reader == "tiled") != (args.group in ("tiles", "slice")):

@@ -54,12 +54,13 @@ void appendName(std::string& text, const std::string& name, const std::string& w
 // written in one buffer, never moved as it grows.
 std::size_t lengthOf(std::span<const DataFrame> frames)
 {
-    // The longest frame (numbers of 11 characters) without its names and palette.
+    // The longest frame (numbers of 11 characters) without its names, palette
+    // and the members carried over.
     constexpr std::size_t Frame = 256;
     std::size_t length = 512;
     for (const DataFrame& frame : frames)
         length += Frame + frame.fileName.size() + (frame.palette ? 4 * frame.palette->size() : 0) +
-            (frame.sameAs ? frame.sameAs->size() + 12 : 0);
+            (frame.sameAs ? frame.sameAs->size() + 12 : 0) + frame.members.size();
     return length;
 }
 
@@ -84,6 +85,50 @@ void appendRect(std::string& text, Rect r)
     text += '}';
 }
 
+// The shortest text that reads back as the same float.
+void appendFloat(std::string& text, float value)
+{
+    std::array<char, 32> digits{};
+    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    text.append(digits.data(), std::size_t(end - digits.data()));
+}
+
+// A frame's "palcut" object, when it has anything to say.
+void appendPalcut(std::string& text, const DataFrame& frame)
+{
+    if (!frame.palette && !frame.sameAs && !frame.subPalette && !frame.paletteStart)
+        return;
+    text += ",\"palcut\":{";
+    const std::size_t start = text.size();
+    const auto key = [&](const char* name) {
+        if (text.size() != start)
+            text += ',';
+        text += name;
+    };
+    if (frame.palette) {
+        key("\"palette\":[");
+        for (std::size_t k = 0; k < frame.palette->size(); ++k) {
+            if (k != 0)
+                text += ',';
+            appendNumber(text, (*frame.palette)[k]);
+        }
+        text += ']';
+    }
+    if (frame.subPalette) {
+        key("\"subPalette\":");
+        appendNumber(text, *frame.subPalette);
+    }
+    if (frame.paletteStart) {
+        key("\"paletteStart\":");
+        appendNumber(text, *frame.paletteStart);
+    }
+    if (frame.sameAs) {
+        key("\"sameAs\":");
+        appendName(text, *frame.sameAs, "the file name");
+    }
+    text += '}';
+}
+
 // A frame's object, compact, its keys in the order engines' files have
 // them. Written as text: a document built node by node for each of a
 // thousand frames took longer than writing their files did.
@@ -92,36 +137,86 @@ void appendFrame(std::string& text, const DataFrame& frame)
     const Rect& r = frame.rect;
     text += "{\"frame\":";
     appendRect(text, r);
-    text += ",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":";
-    appendRect(text, {0, 0, r.width, r.height});
+    text += frame.cell ? ",\"rotated\":false,\"trimmed\":true,\"spriteSourceSize\":"
+                       : ",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":";
+    appendRect(text, frame.cell ? frame.cell->inCell : Rect{0, 0, r.width, r.height});
     text += ",\"sourceSize\":{\"w\":";
-    appendNumber(text, r.width);
+    appendNumber(text, frame.cell ? frame.cell->width : r.width);
     text += ",\"h\":";
-    appendNumber(text, r.height);
+    appendNumber(text, frame.cell ? frame.cell->height : r.height);
     text += '}';
-    if (frame.palette || frame.sameAs) {
-        text += ",\"palcut\":{";
-        if (frame.palette) {
-            text += "\"palette\":[";
-            for (std::size_t k = 0; k < frame.palette->size(); ++k) {
-                if (k != 0)
-                    text += ',';
-                appendNumber(text, (*frame.palette)[k]);
-            }
-            text += ']';
-        }
-        if (frame.sameAs) {
-            text += frame.palette ? ",\"sameAs\":" : "\"sameAs\":";
-            appendName(text, *frame.sameAs, "the file name");
-        }
+    if (frame.anchor) {
+        text += ",\"anchor\":{\"x\":";
+        appendFloat(text, frame.anchor->x);
+        text += ",\"y\":";
+        appendFloat(text, frame.anchor->y);
         text += '}';
     }
+    if (frame.duration) {
+        text += ",\"duration\":";
+        appendFloat(text, *frame.duration);
+    }
+    appendPalcut(text, frame);
+    if (!frame.members.empty())
+        text += ',' + frame.members;
     text += '}';
+}
+
+// The top-level "animations" (PixiJS): each animation's frames by name.
+void appendAnimations(std::string& text, const DataFileSets& sets)
+{
+    if (sets.animations.empty() && sets.otherAnimations.empty())
+        return;
+    text += "\"animations\": {";
+    bool first = true;
+    for (const DataAnimation& animation : sets.animations) {
+        text += first ? "\n\t" : ",\n\t";
+        first = false;
+        text += dumpOf(animation.name, "the animation", animation.name) + ": [";
+        for (std::size_t k = 0; k < animation.frames.size(); ++k)
+            text += (k == 0 ? "" : ", ") + dumpOf(animation.frames[k], "the file name", animation.frames[k]);
+        text += ']';
+    }
+    for (const std::string& other : sets.otherAnimations) {
+        text += first ? "\n\t" : ",\n\t";
+        first = false;
+        text += other;
+    }
+    text += "\n},\n";
+}
+
+// meta.frameTags, a pixel editor's animations by the places of their frames.
+std::string frameTagsText(const DataFileSets& sets)
+{
+    if (sets.animations.empty() && sets.otherTags.empty())
+        return {};
+    std::string text = ",\"frameTags\":[";
+    bool first = true;
+    for (const DataAnimation& animation : sets.animations) {
+        text += first ? "\n\t" : ",\n\t";
+        first = false;
+        const Json tag{{"name", animation.name},
+                       {"from", animation.from},
+                       {"to", animation.to},
+                       {"direction", animation.direction}};
+        text += dumpOf(tag, "the animation", animation.name);
+    }
+    for (const std::string& other : sets.otherTags) {
+        text += first ? "\n\t" : ",\n\t";
+        first = false;
+        text += other;
+    }
+    return text + "\n]";
 }
 
 }  // namespace
 
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet)
+{
+    return dataFileText(frames, sheet, DataFileSets{});
+}
+
+std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets)
 {
     std::string text;
     text.reserve(lengthOf(frames));
@@ -133,13 +228,22 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
         appendFrame(text, frames[i]);
     }
     text += frames.empty() ? "},\n" : "\n},\n";
+    appendAnimations(text, sets);
     const Json meta{{"app", "palcut"},
                     {"version", sheet.version},
                     {"image", sheet.image},
                     {"format", "I8"},
                     {"size", {{"w", sheet.width}, {"h", sheet.height}}},
                     {"scale", "1"}};
-    text += "\"meta\": " + dumpOf(meta, "the sheet's name", sheet.image) + "\n}\n";
+    std::string metaText = dumpOf(meta, "the sheet's name", sheet.image);
+    metaText.pop_back();
+    metaText += frameTagsText(sets);
+    if (!sets.metaMembers.empty())
+        metaText += ',' + sets.metaMembers;
+    text += "\"meta\": " + metaText + "}";
+    if (!sets.topMembers.empty())
+        text += ",\n" + sets.topMembers;
+    text += "\n}\n";
     return text;
 }
 

@@ -14,6 +14,14 @@
 
 namespace palcut::core {
 
+// Where a frame's pixels go in the cell it is drawn in, when that is not
+// the frame itself: a frame of an animation of steady cells, or one trimmed.
+struct FrameCell {
+    Rect inCell;  // "spriteSourceSize": the pixels' place in the cell
+    int width = 0;  // "sourceSize"
+    int height = 0;
+};
+
 // One region as the data file lists it.
 struct DataFrame {
     std::string fileName;  // the written file's name, as fileNamesOf gives it
@@ -23,6 +31,37 @@ struct DataFrame {
     std::optional<std::vector<int>> palette;
     // For a tile left out as a repeat: the file of the tile it repeats.
     std::optional<std::string> sameAs{};
+
+    // As a frame of a sprite set:
+    std::optional<FrameCell> cell{};  // written "trimmed": true
+    std::optional<Pivot> anchor{};  // normalised to the cell
+    std::optional<float> duration{};  // milliseconds
+    std::optional<int> subPalette{};  // its sub-palette in a plan of several
+    std::optional<int> paletteStart{};  // the atlas entry its palette starts at
+    std::string members{};  // carried over as the file read had them, comma-separated
+};
+
+// An animation as the data file lists it: its frames by file name, in the
+// order they play forward, and by their places in the file.
+struct DataAnimation {
+    std::string name;
+    std::vector<std::string> frames;
+    long long from = 0;
+    long long to = 0;
+    std::string direction;  // "forward", "reverse" or "pingpong"
+};
+
+// What a sprite set's data file holds beyond its frames: its animations,
+// both as PixiJS reads them (the top-level "animations") and in a pixel
+// editor's layout (meta.frameTags, frames by their places), which Phaser's
+// and Godot's importers read; and what the file it came from held that
+// palcut does not own, carried over as it was.
+struct DataFileSets {
+    std::vector<DataAnimation> animations;
+    std::vector<std::string> otherAnimations;  // members of "animations", as written
+    std::vector<std::string> otherTags;  // elements of meta.frameTags, as written
+    std::string metaMembers;  // comma-separated
+    std::string topMembers;
 };
 
 // The data file of the regions in the layout texture packers write and game
@@ -31,6 +70,9 @@ struct DataFrame {
 // sheet), "meta" describes the sheet. What palcut alone knows goes in a
 // "palcut" object of each frame, which engines pass over. One frame a line.
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet);
+// The same with the sprite set's fields: a frame's "duration", "anchor" and
+// cell, the animations, and the members carried over.
+std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets);
 
 // The largest data file readDataFileText reads: far more than the most
 // regions a sheet may hold need, and little enough to be read whole.

@@ -14,6 +14,18 @@ DataSheet dataSheetOf(const std::string& pictureFile, int width, int height)
             .version = base::Version};
 }
 
+std::string imageNameFor(const std::string& dataFile, const std::string& pictureFile)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path picture = fs::absolute(pictureFile, error).lexically_normal();
+    const fs::path folder = fs::absolute(dataFile, error).lexically_normal().parent_path();
+    const fs::path relative = picture.lexically_relative(folder);
+    if (error || relative.empty())
+        return fs::path(pictureFile).filename().string();
+    return relative.generic_string();
+}
+
 std::string defaultDataFileName(const std::string& pictureFile)
 {
     return std::filesystem::path(pictureFile).stem().string() + ".json";

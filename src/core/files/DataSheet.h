@@ -17,6 +17,13 @@ struct DataSheet {
 // this version of palcut.
 DataSheet dataSheetOf(const std::string& pictureFile, int width, int height);
 
+// The picture file `pictureFile` (a path) as a data file at `dataFile` (a
+// path) names it: relative to the data file's folder, as engines look for
+// it ("../hero.png" for a data file in out/ of the sheet hero.png beside
+// out/), both taken from the working folder as they are spelt, without
+// following links. Its file name alone when no path leads there.
+std::string imageNameFor(const std::string& dataFile, const std::string& pictureFile);
+
 // The name of the data file of the files cut from `pictureFile` (a path)
 // unless another is given: "<base>.json", "sheet.bmp" giving "sheet.json".
 std::string defaultDataFileName(const std::string& pictureFile);

@@ -6,6 +6,7 @@
 #include "fs/AtomicFile.h"
 #include "fs/FileBatch.h"
 #include "fs/Folder.h"
+#include "base/FileErrors.h"
 
 #include <deque>
 #include <functional>
@@ -220,6 +221,61 @@ void OutputBatch::writeFile(Writing& writing, long long file) const
     written.commit();
 }
 
+std::size_t OutputBatch::subfolderAt(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t parent = subfolderAt(slash == std::string::npos ? std::string() : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (std::size_t i = 1; i < subfolders_.size(); ++i)
+        if (subfolders_[i].parent == parent && subfolders_[i].name == name)
+            return i;
+    subfolders_.push_back({parent, name});
+    return subfolders_.size() - 1;
+}
+
+void OutputBatch::removeAlso(const std::vector<std::string>& names)
+{
+    std::unordered_map<std::string, bool> written;
+    for (long long file = 0; file < files_->count(); ++file)
+        written.emplace(files_->name(file), true);
+    for (const std::string& name : names) {
+        if (written.contains(name))
+            continue;
+        // Every folder on the way opened as it is, never through a link.
+        std::deque<fs::Folder> path;
+        if (std::optional<fs::Folder> top = fs::Folder::openExisting(folder_))
+            path.push_back(std::move(*top));
+        std::size_t begin = 0;
+        try {
+            for (std::size_t slash = name.find('/'); !path.empty() && slash != std::string::npos;
+                 begin = slash + 1, slash = name.find('/', begin)) {
+                std::optional<fs::Folder> next = path.back().openSubfolder(name.substr(begin, slash - begin));
+                if (!next)
+                    path.clear();
+                else
+                    path.push_back(std::move(*next));
+            }
+        } catch (const base::Exception&) {
+            continue;
+        }
+        if (path.empty())
+            continue;
+        const std::optional<struct stat> info = path.back().entry(name.substr(begin));
+        if (!info || !S_ISREG(info->st_mode))
+            continue;
+        const std::size_t at = subfolderAt(begin == 0 ? std::string() : name.substr(0, begin - 1));
+        removals_.push_back({at, name.substr(begin), *info});
+    }
+}
+
+void OutputBatch::removeStale(Writing& writing) const
+{
+    for (const Removal& removal : removals_)
+        writing.batch(removal.folder).remove(removal.name, removal.file);
+}
+
 bool OutputBatch::write(bool replace, const Progress& progress) const
 {
     // The turn at the folder ends however the run does, once it is kept or
@@ -234,7 +290,7 @@ bool OutputBatch::write(bool replace, const Progress& progress) const
     } const turn{output_};
     existing_.check(replace);
     const long long total = files_->count();
-    if (total == 0 && dataFile_.empty())
+    if (total == 0 && dataFile_.empty() && removals_.empty())
         return true;
     if (!output_)
         throw std::invalid_argument("a batch planned without a folder cannot be written");
@@ -251,6 +307,7 @@ bool OutputBatch::write(bool replace, const Progress& progress) const
         const std::string text = files_->dataText();
         data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
+    removeStale(writing);
     for (long long file = 0; file < total; ++file) {
         writeFile(writing, file);
         // All on disk before the run can be reported done.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace palcut::core {
@@ -95,6 +96,17 @@ public:
     long long existingFiles() const { return existing_.count(); }
     const std::string& firstExisting() const { return existing_.first(); }
 
+    // Also takes these files (names inside the output folder, as fileNamesOf
+    // makes them) out of it as part of the batch: each waits under a
+    // temporary name until the batch is done, and a batch taken back puts
+    // it back (fs::FileBatch::remove). Only a regular file is taken, and
+    // only while its name still holds the file looked at here; a name that
+    // holds anything else, or on whose path a folder is missing, is passed
+    // over, as is a name the batch writes.
+    void removeAlso(const std::vector<std::string>& names);
+    // The files removeAlso found to take out.
+    long long removals() const { return static_cast<long long>(removals_.size()); }
+
     // Called after each file with the number written so far, the last call
     // once every file is on disk; returning false cancels the run, the last
     // call included.
@@ -131,6 +143,16 @@ private:
     void lookAtFiles();
     std::size_t folderOf(long long file) const;
     void writeFile(Writing& writing, long long file) const;
+    // The index in subfolders_ of the folder `path` (inside the output
+    // folder, "a/b"), added with its parents when missing.
+    std::size_t subfolderAt(const std::string& path);
+    void removeStale(Writing& writing) const;
+
+    struct Removal {
+        std::size_t folder;  // in subfolders_
+        std::string name;  // in it
+        struct stat file;
+    };
 
     std::unique_ptr<const Files> files_;
     std::string folder_;
@@ -147,6 +169,7 @@ private:
     ExistingOutputs existing_;
     mutable std::vector<fs::FileBatch::SetAside> setAside_;
     mutable bool kept_ = false;
+    std::vector<Removal> removals_;
 };
 
 }  // namespace palcut::core

@@ -21,13 +21,15 @@ class RegionExport::Regions : public OutputBatch::Files {
 public:
     // From the picture or the part of it that the regions cover; the
     // request's regions are named by their files (nameFiles).
-    template <typename Picture>
-    Regions(const Picture& picture, RegionExportRequest& request);
+    Regions(const image::Bitmap& picture, RegionExportRequest& request);
 
     long long count() const override { return static_cast<long long>(frames_.size()); }
     std::string name(long long file) const override { return frames_[std::size_t(file)].fileName; }
     std::vector<std::uint8_t> bytes(long long file) const override;
-    std::string dataText() const override { return dataFileText(frames_, sheet_); }
+    std::string dataText() const override
+    {
+        return dataText_ ? dataText_(frames_, sheet_) : dataFileText(frames_, sheet_);
+    }
 
     const std::vector<DataFrame>& frames() const { return frames_; }
 
@@ -36,11 +38,11 @@ private:
     std::vector<OutputPlan> plans_;  // each without its source indices, which frames_ holds
     std::vector<DataFrame> frames_;
     DataSheet sheet_;
+    std::function<std::string(std::span<const DataFrame>, const DataSheet&)> dataText_;
 };
 
-template <typename Picture>
-RegionExport::Regions::Regions(const Picture& picture, RegionExportRequest& request)
-    : cutter_(picture), sheet_(request.sheet)
+RegionExport::Regions::Regions(const image::Bitmap& picture, RegionExportRequest& request)
+    : cutter_(picture), sheet_(request.sheet), dataText_(std::move(request.dataText))
 {
     std::vector<NamedRegion>& regions = request.regions;
     checkRegionCount(regions.size(), request.maxRegions);
@@ -49,15 +51,18 @@ RegionExport::Regions::Regions(const Picture& picture, RegionExportRequest& requ
     std::vector<Rect> rects(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i)
         rects[i] = regions[i].rect;
-    // The regions' rows are read once for all of them.
-    const std::vector<IndexPresence> indices = cutter_.indicesOf(rects);
+    // The regions' rows are read once for all of them, unless a set planned them.
+    const std::vector<IndexPresence> indices =
+        request.plans.empty() ? cutter_.indicesOf(rects) : std::vector<IndexPresence>{};
     plans_.resize(regions.size());
     frames_.resize(regions.size());
     overParts(regions.size(), RegionsInPart, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
             OutputPlan plan;
             try {
-                plan = planOutput(cutter_.analyse(rects[i], indices[i]), cutter_.firstEntries(), request.choice);
+                plan = request.plans.empty()
+                           ? planOutput(cutter_.analyse(rects[i], indices[i]), cutter_.firstEntries(), request.choice)
+                           : request.plans[i];
             } catch (const OutputError& failure) {
                 throw OutputError(regions[i].name + ": " + failure.what());
             }
@@ -78,17 +83,13 @@ std::vector<std::uint8_t> RegionExport::Regions::bytes(long long file) const
 }
 
 RegionExport::RegionExport(const image::Bitmap& picture, RegionExportRequest request)
-    : batch_(planned(picture, std::move(request)))
+    : batch_(planned(picture, request))
 {
+    if (!request.staleFiles.empty())
+        batch_.removeAlso(request.staleFiles);
 }
 
-RegionExport::RegionExport(const PicturePart& part, RegionExportRequest request)
-    : batch_(planned(part, std::move(request)))
-{
-}
-
-template <typename Picture>
-OutputBatch RegionExport::planned(const Picture& picture, RegionExportRequest request)
+OutputBatch RegionExport::planned(const image::Bitmap& picture, RegionExportRequest& request)
 {
     auto regions = std::make_unique<const Regions>(picture, request);
     return OutputBatch(std::move(regions), std::move(request.folder), std::move(request.dataFile), request.whenBusy);

@@ -2,7 +2,6 @@
 
 #include "core/Limits.h"
 #include "core/cut/OutputPlan.h"
-#include "core/cut/PicturePart.h"
 #include "core/files/DataFile.h"
 #include "core/files/DataSheet.h"
 #include "core/files/OutputBatch.h"
@@ -10,6 +9,8 @@
 #include "core/regions/RegionList.h"
 #include "image/Bitmap.h"
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct RegionExportRequest {
     DataSheet sheet{};  // as the data file describes it
     // While another run writes into the folder (see OutputBatch).
     OutputBatch::WhenBusy whenBusy{};
+    // Each region's output plan, in order, in place of its own (planOutput):
+    // the palettes of a sprite set. Empty: each region's own.
+    std::vector<OutputPlan> plans{};
+    // The data file's text of the frames, in place of dataFileText: a sprite set's.
+    std::function<std::string(std::span<const DataFrame>, const DataSheet&)> dataText{};
+    // Files in the folder that the batch removes (OutputBatch::removeAlso).
+    std::vector<std::string> staleFiles{};
 };
 
 // The regions' files and their data file: each region cut as slice cuts a
@@ -45,10 +53,6 @@ public:
     // colours do not fit the chosen depth (naming its file), and as
     // OutputBatch's planning does. The picture is kept by reference.
     RegionExport(const image::Bitmap& picture, RegionExportRequest request);
-    // The same from the part of a picture that the regions cover, kept by
-    // reference; throws std::invalid_argument for a region reaching past it.
-    RegionExport(const PicturePart& part, RegionExportRequest request);
-    RegionExport(PicturePart&&, RegionExportRequest) = delete;
 
     const std::vector<DataFrame>& frames() const;
     // The data file's text, and where it goes (empty: nowhere).
@@ -74,8 +78,8 @@ public:
 
 private:
     class Regions;
-    template <typename Picture>
-    static OutputBatch planned(const Picture& picture, RegionExportRequest request);
+    // Moves out of `request` all but its staleFiles.
+    static OutputBatch planned(const image::Bitmap& picture, RegionExportRequest& request);
 
     OutputBatch batch_;
 };

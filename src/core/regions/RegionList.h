@@ -12,10 +12,23 @@
 
 namespace palcut::core {
 
-// A rectangle of the picture kept under a name, such as one sprite of a sheet.
+// The point a sprite is placed by (its pivot), as fractions of its region's
+// width and height from the top-left corner: 0.5, 1 is its bottom centre.
+// Single precision: a million regions are held at once.
+struct Pivot {
+    float x = 0;
+    float y = 0;
+    friend bool operator==(const Pivot&, const Pivot&) = default;
+};
+
+// A rectangle of the picture kept under a name, such as one sprite of a sheet,
+// and, as a frame of a sprite set, its pivot and how long it shows; none of
+// them when not given.
 struct NamedRegion {
     std::string name;
     Rect rect;
+    std::optional<Pivot> pivot{};
+    std::optional<float> duration{};  // milliseconds, above 0
     friend bool operator==(const NamedRegion&, const NamedRegion&) = default;
 };
 

@@ -1,9 +1,24 @@
 // Phaser: the data file through the loader's JSON file, the image its
 // meta.image names (relative to the data file, as the game's author would
 // pass it), both to this.load.atlas, which parses the JSON hash or array
-// layout; meta.frameTags through anims.createFromAseprite, Phaser's reader of
-// the pixel editor's tags. Each frame's pixels are cut by Phaser
+// layout; meta.frameTags made into animations by addFrameTags, the few
+// lines palcut's README gives a Phaser game (anims.createFromAseprite finds a
+// tag's frames only under the names "0", "1", ..., which the pixel editor
+// gives them and palcut does not). Each frame's pixels are cut by Phaser
 // (CanvasTexture.drawFrame) and read from that 2D canvas.
+
+// The pixel editor's tags of a data file as Phaser animations of the atlas
+// `key`: a tag's frames are those from its "from" to its "to", by their
+// place in the file, each shown for its "duration"; "reverse" plays them
+// backwards, "pingpong" there and back. As the README gives it.
+function addFrameTags(scene, key, data) {
+  const entries = Array.isArray(data.frames) ? data.frames.map((f) => [f.filename, f]) : Object.entries(data.frames);
+  return (data.meta.frameTags ?? []).map((tag) => {
+    const frames = entries.slice(tag.from, tag.to + 1).map(([frame, f]) => ({ key, frame, duration: f.duration }));
+    if (tag.direction === 'reverse') frames.reverse();
+    return scene.anims.create({ key: tag.name, frames, yoyo: tag.direction === 'pingpong', repeat: -1 });
+  }).filter((anim) => anim);
+}
 window.readSheet = function (url) {
   return new Promise((resolve) => {
     let done = false;
@@ -39,10 +54,8 @@ window.readSheet = function (url) {
         const texture = this.textures.get('sheet');
         const source = texture.source[0];
         const frames = texture.getFrameNames().map((name) => this.frame(texture.get(name), name));
-        // load.aseprite keeps the JSON under the texture's key for this.
-        this.cache.json.add('sheet', this.cache.json.get('data'));
         const animations = {};
-        for (const anim of this.anims.createFromAseprite('sheet')) {
+        for (const anim of addFrameTags(this, 'sheet', this.cache.json.get('data'))) {
           animations[anim.key] = {
             frames: anim.frames.map((f) => f.textureFrame),
             durations: anim.frames.map((f) => f.duration || anim.msPerFrame),
