@@ -34,6 +34,16 @@ void TopBar::showTileGrid(const core::TileSettings& tiles)
     layoutBar();
 }
 
+void TopBar::showTarget(const QString& text, const QString& tip)
+{
+    // A long refusal is cut short, so that the read-out keeps its place.
+    const QFontMetrics metrics = c_.target->fontMetrics();
+    c_.target->setText(metrics.elidedText(text, Qt::ElideRight, TargetLineChars * metrics.horizontalAdvance('0')));
+    c_.target->setToolTip(tip.isEmpty() ? text : tip);
+    c_.target->setVisible(!text.isEmpty());
+    layoutBar();
+}
+
 void TopBar::showPointer(const QString& text, QSize picture)
 {
     picture_ = picture;
@@ -70,13 +80,20 @@ void TopBar::layoutBar()
     // After the two designed buttons, each control as wide as its text needs.
     int x = c_.save->geometry().right() + 3;
     for (QAbstractButton* control : std::as_const(c_.commands)) {
+        if (control->isHidden())
+            continue;
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
     }
     const QString widest = QString::fromStdString(view::zoomReadOut(view::ZoomLevels.back()));
     c_.zoom->setGeometry(x + 8, 0, c_.zoom->fontMetrics().horizontalAdvance(widest) + 4, 20);
-    c_.pointer->move(c_.zoom->geometry().right() + 12, 0);
+    int end = c_.zoom->geometry().right();
+    if (!c_.target->isHidden()) {
+        c_.target->setGeometry(end + 12, 0, c_.target->sizeHint().width(), 20);
+        end = c_.target->geometry().right();
+    }
+    c_.pointer->move(end + 12, 0);
     placeStatus();
 }
 
@@ -95,7 +112,7 @@ void TopBar::placeStatus()
     const int margin = 2 * label->indent();
     const int needed = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + margin;
     const int barWidth = c_.bar->width();
-    const int barRoom = std::max(0, barWidth - (c_.zoom->geometry().right() + 12));
+    const int barRoom = std::max(0, barWidth - c_.pointer->x());
     int room = barRoom;
     if (!c_.pointer->text().isEmpty()) {
         const int least = std::min(barRoom, metrics.horizontalAdvance(QStringLiteral("Saved…")) + margin);
