@@ -36,9 +36,7 @@ void TopBar::showTileGrid(const core::TileSettings& tiles)
 
 void TopBar::showTarget(const QString& text, const QString& tip)
 {
-    // A long refusal is cut short, so that the read-out keeps its place.
-    const QFontMetrics metrics = c_.target->fontMetrics();
-    c_.target->setText(metrics.elidedText(text, Qt::ElideRight, TargetLineChars * metrics.horizontalAdvance('0')));
+    target_ = text;
     c_.target->setToolTip(tip.isEmpty() ? text : tip);
     c_.target->setVisible(!text.isEmpty());
     layoutBar();
@@ -71,7 +69,7 @@ void TopBar::clearStatus()
 bool TopBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == c_.bar && event->type() == QEvent::Resize)
-        placeStatus();
+        layoutBar();
     return QObject::eventFilter(watched, event);
 }
 
@@ -90,7 +88,14 @@ void TopBar::layoutBar()
     c_.zoom->setGeometry(x + 8, 0, c_.zoom->fontMetrics().horizontalAdvance(widest) + 4, 20);
     int end = c_.zoom->geometry().right();
     if (!c_.target->isHidden()) {
-        c_.target->setGeometry(end + 12, 0, c_.target->sizeHint().width(), 20);
+        // A long line (a refusal) is cut short where the read-out's room
+        // begins, yet keeps a few words.
+        const QFontMetrics metrics = c_.target->fontMetrics();
+        const int room = std::max(TargetLeast * metrics.horizontalAdvance('0'),
+                                  c_.bar->width() - (end + 24) - pointerReadOutWidth());
+        const QString shown = metrics.elidedText(target_, Qt::ElideRight, room);
+        c_.target->setText(shown);
+        c_.target->setGeometry(end + 12, 0, metrics.horizontalAdvance(shown) + 4, 20);
         end = c_.target->geometry().right();
     }
     c_.pointer->move(end + 12, 0);
@@ -124,11 +129,16 @@ void TopBar::placeStatus()
     label->raise();
 }
 
-int TopBar::pointerReadOutEnd() const
+int TopBar::pointerReadOutWidth() const
 {
     const QString widest = QString::fromStdString(view::widestPointerReadOut(picture_.width(), picture_.height()));
     const QFontMetrics metrics = c_.pointer->fontMetrics();
-    return c_.pointer->x() + std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(c_.pointer->text()));
+    return std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(c_.pointer->text()));
+}
+
+int TopBar::pointerReadOutEnd() const
+{
+    return c_.pointer->x() + pointerReadOutWidth();
 }
 
 }  // namespace palcut::main

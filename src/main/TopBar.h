@@ -56,17 +56,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The most the target's line takes, in digits' widths.
-    static constexpr int TargetLineChars = 64;
+    // The least the target's line keeps, in digits' widths.
+    static constexpr int TargetLeast = 48;
 
     void layoutBar();
     void placeStatus();
     // Where the pointer read-out's room ends: its widest text for the picture.
     int pointerReadOutEnd() const;
+    int pointerReadOutWidth() const;
 
     Controls c_;
     bool tilesShown_ = false;
     QString status_;
+    QString target_;
     QSize picture_;
 };
 
