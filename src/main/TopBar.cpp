@@ -89,10 +89,11 @@ void TopBar::layoutBar()
     int end = c_.zoom->geometry().right();
     if (!c_.target->isHidden()) {
         // A long line (a refusal) is cut short where the read-out's room
-        // begins, yet keeps a few words.
+        // begins, yet keeps a few words, and always ends inside the bar.
         const QFontMetrics metrics = c_.target->fontMetrics();
-        const int room = std::max(TargetLeast * metrics.horizontalAdvance('0'),
-                                  c_.bar->width() - (end + 24) - pointerReadOutWidth());
+        const int room = std::min(std::max(TargetLeast * metrics.horizontalAdvance('0'),
+                                           c_.bar->width() - (end + 24) - pointerReadOutWidth()),
+                                  c_.bar->width() - (end + 16));
         const QString shown = metrics.elidedText(target_, Qt::ElideRight, room);
         c_.target->setText(shown);
         c_.target->setGeometry(end + 12, 0, metrics.horizontalAdvance(shown) + 4, 20);
