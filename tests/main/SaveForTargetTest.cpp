@@ -201,10 +201,21 @@ void SaveForTargetTest::showsTheConversion()
     f.setTarget("gbc");
     const Cli cli = f.tiles("gbc", f.path("cli/level"));
     QVERIFY2(cli.ran, qPrintable(cli.err));
-    // The CLI's second line is the conversion's summary.
-    QCOMPARE(f.ui.TargetLabel->text(), cli.out.split('\n').value(1));
-    QVERIFY(f.ui.TargetLabel->text().contains("3 sub-palettes"));
-    QVERIFY(f.ui.TargetLabel->toolTip().startsWith("For gbc (Game Boy Color): "));
+    // The CLI's second line is the conversion's summary, whole in the
+    // tooltip, and in the bar where it has room.
+    const QString summary = cli.out.split('\n').value(1);
+    QVERIFY(summary.contains("3 sub-palettes"));
+    // The CLI's warnings too: two colours of the sheet are one on the console.
+    QString tip = "For gbc (Game Boy Color): " + summary;
+    for (const QString& warning : cli.err.split('\n', Qt::SkipEmptyParts))
+        tip += "\nWarning: " + warning.mid(QString("palcut-cli: warning: ").size());
+    QVERIFY(tip.contains("become one colour on gbc"));
+    QCOMPARE(f.ui.TargetLabel->toolTip(), tip);
+    const QString designed = f.ui.TargetLabel->text();
+    QVERIFY2(designed.endsWith(QChar(0x2026)) && summary.startsWith(designed.chopped(1)), qPrintable(designed));
+    QVERIFY(f.ui.TargetLabel->geometry().right() < f.ui.Panel1->width());
+    f.form.resize(1600, f.form.height());
+    QCOMPARE(f.ui.TargetLabel->text(), summary);
 
     // Tile (1, 0) is (0, 0) flipped horizontally.
     QCOMPARE(f.tipAt({12, 3}), QString("The tile at grid (1, 0), pixel (8, 0): sub-palette 0, stored tile 0, a repeat "
@@ -309,6 +320,11 @@ void SaveForTargetTest::sameBytesAsTiles()
                  QString("Saved %1 files for %2 to %3: level.chr").arg(expected.size()).arg(target, f.path("made"))),
              qPrintable(fakeDialogs().messages.first()));
     QVERIFY(fakeDialogs().messages.first().endsWith(" and level.json."));
+    // Under it, the warnings the CLI gives.
+    QStringList warnings;
+    for (const QString& warning : cli.err.split('\n', Qt::SkipEmptyParts))
+        warnings << "Warning: " + warning.mid(QString("palcut-cli: warning: ").size());
+    QCOMPARE(fakeDialogs().messageDetails.first(), warnings.join('\n'));
 
     // The next run starts where this one wrote.
     f.saveForTarget(QString());
