@@ -81,10 +81,7 @@ public:
     QString openFileName(const QString&) override { return {}; }
     QString saveFileName(const QString&) override { return {}; }
     QString tileFolder(const QString&) override { return folder; }
-    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings&) override
-    {
-        return tiles;
-    }
+    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings&) override { return tiles; }
     bool confirm(const QString&) override { return true; }
     void showMessage(const QString&, const QString&) override {}
     void showError(const QString& text, const QString&) override { error = text; }

@@ -62,8 +62,8 @@ void TargetPreview::convert(const Sheet& sheet)
     request.plan.area = areaOf(sheet);
     request.plan.first = key_->first;
     try {
-        conversion_ = std::make_shared<const core::TileConversion>(
-            core::convertTiles(sheet.picture(), *target_, request));
+        conversion_ =
+            std::make_shared<const core::TileConversion>(core::convertTiles(sheet.picture(), *target_, request));
     } catch (const core::TargetError& refused) {
         failure_ = refused.what();
         brokenTile_ = refused.tile();
@@ -83,8 +83,7 @@ std::string TargetPreview::summaryTip() const
 {
     if (conversion_ == nullptr)
         return summary();
-    std::string tip = "For " + std::string(target_->name) + " (" + std::string(target_->hardware) +
-        "): " + summary();
+    std::string tip = "For " + std::string(target_->name) + " (" + std::string(target_->hardware) + "): " + summary();
     for (const std::string& warning : conversion_->warnings)
         tip += "\nWarning: " + warning;
     return tip;

@@ -78,16 +78,16 @@ void TMainForm::makeParts()
                                                                 .frame = ui->MaskImage,
                                                                 .border = ui->FrameBorder},
                                           sheet_, gestures_.gesture());
-    topBar_ = std::make_unique<TopBar>(TopBar::Controls{
-        .bar = ui->Panel1,
-        .save = ui->SpeedButton2,
-        .commands = {ui->SaveTilesButton, ui->TileGridButton, ui->SaveForTargetButton, ui->PixelGridButton,
-                     ui->ZoomToFrameButton},
-        .tileGrid = ui->TileGridButton,
-        .zoom = ui->ZoomLabel,
-        .target = ui->TargetLabel,
-        .pointer = ui->PointerLabel,
-        .status = ui->StatusLabel});
+    topBar_ = std::make_unique<TopBar>(
+        TopBar::Controls{.bar = ui->Panel1,
+                         .save = ui->SpeedButton2,
+                         .commands = {ui->SaveTilesButton, ui->TileGridButton, ui->SaveForTargetButton,
+                                      ui->PixelGridButton, ui->ZoomToFrameButton},
+                         .tileGrid = ui->TileGridButton,
+                         .zoom = ui->ZoomLabel,
+                         .target = ui->TargetLabel,
+                         .pointer = ui->PointerLabel,
+                         .status = ui->StatusLabel});
     side_ =
         std::make_unique<SidePanel>(SidePanel::Controls{.palette = ui->PaletteImage,
                                                         .x = ui->LabelX,
@@ -103,11 +103,10 @@ void TMainForm::makeParts()
     regionsPanel_ = std::make_unique<RegionsPanel>(
         RegionsPanel::Controls{.panel = ui->RegionsPanel, .list = ui->RegionsList, .toggle = ui->RegionsButton}, sheet_,
         this);
-    targetView_ = std::make_unique<TargetView>(TargetView::Controls{.picture = ui->SourceImage,
-                                                                    .frame = ui->MaskImage,
-                                                                    .save = ui->SaveForTargetButton,
-                                                                    .bar = topBar_.get()},
-                                               target_);
+    targetView_ = std::make_unique<TargetView>(
+        TargetView::Controls{
+            .picture = ui->SourceImage, .frame = ui->MaskImage, .save = ui->SaveForTargetButton, .bar = topBar_.get()},
+        target_);
     frame_.emplace(sheet_, *area_);
 }
 

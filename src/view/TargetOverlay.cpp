@@ -37,7 +37,8 @@ std::optional<DeviceRect> labelIn(DeviceRect block, int number, const LabelFont&
 TargetMarks targetMarks(const core::Target& target, Point origin, const core::TileConversion* conversion,
                         std::optional<Point> broken)
 {
-    TargetMarks marks{.origin = origin, .tileWidth = target.tileWidth, .tileHeight = target.tileHeight, .broken = broken};
+    TargetMarks marks{
+        .origin = origin, .tileWidth = target.tileWidth, .tileHeight = target.tileHeight, .broken = broken};
     if (conversion == nullptr)
         return marks;
     const core::ArrangedTiles& arranged = conversion->arranged;
@@ -65,12 +66,13 @@ TargetOverlay targetOverlay(const TargetMarks& marks, const DeviceScale& scale, 
         return overlay;
     // Only the tiles that meet what is painted.
     const auto tileOf = [](long long pixel, int origin, int side) { return (pixel - origin) / side; };
-    const long long firstColumn = std::max(0LL, tileOf(scale.x().pixelAt(visible.left), marks.origin.x, marks.tileWidth));
-    const long long lastColumn =
-        std::min<long long>(marks.columns - 1, tileOf(scale.x().pixelAt(visible.right() - 1), marks.origin.x, marks.tileWidth));
+    const long long firstColumn =
+        std::max(0LL, tileOf(scale.x().pixelAt(visible.left), marks.origin.x, marks.tileWidth));
+    const long long lastColumn = std::min<long long>(
+        marks.columns - 1, tileOf(scale.x().pixelAt(visible.right() - 1), marks.origin.x, marks.tileWidth));
     const long long firstRow = std::max(0LL, tileOf(scale.y().pixelAt(visible.top), marks.origin.y, marks.tileHeight));
-    const long long lastRow =
-        std::min<long long>(marks.rows - 1, tileOf(scale.y().pixelAt(visible.bottom() - 1), marks.origin.y, marks.tileHeight));
+    const long long lastRow = std::min<long long>(
+        marks.rows - 1, tileOf(scale.y().pixelAt(visible.bottom() - 1), marks.origin.y, marks.tileHeight));
     for (long long row = firstRow; row <= lastRow; ++row)
         for (long long column = firstColumn; column <= lastColumn; ++column) {
             const auto index = std::size_t(row * marks.columns + column);

@@ -102,9 +102,10 @@ public:
 
     void clear()
     {
-        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers,
-                                  &targetAnswers, &targetStarts, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts,
-                                  &questions, &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
+        for (QStringList* list :
+             {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers, &targetAnswers,
+              &targetStarts, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts, &questions,
+              &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

@@ -74,8 +74,7 @@ struct Fixture : WindowFixture {
 
     explicit Fixture(bool broken = false) : WindowFixture(QSize{}), picture(dir.filePath("sheet.bmp"))
     {
-        save(eightBit(48, 32, distinctPalette(), [broken](int x, int y) { return sheetIndex(x, y, broken); }),
-             picture);
+        save(eightBit(48, 32, distinctPalette(), [broken](int x, int y) { return sheetIndex(x, y, broken); }), picture);
         loadThroughWindow(form, picture);
     }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -218,11 +217,13 @@ void SaveForTargetTest::showsTheConversion()
     QCOMPARE(f.ui.TargetLabel->text(), summary);
 
     // Tile (1, 0) is (0, 0) flipped horizontally.
-    QCOMPARE(f.tipAt({12, 3}), QString("The tile at grid (1, 0), pixel (8, 0): sub-palette 0, stored tile 0, a repeat "
-                                       "of the tile at grid (0, 0), flipped horizontally"));
+    QCOMPARE(f.tipAt({12, 3}),
+             QString("The tile at grid (1, 0), pixel (8, 0): sub-palette 0, stored tile 0, a repeat "
+                     "of the tile at grid (0, 0), flipped horizontally"));
     // (2, 0), of other colours and flipped vertically, shares the data of (0, 0).
-    QCOMPARE(f.tipAt({16, 0}), QString("The tile at grid (2, 0), pixel (16, 0): sub-palette 1, stored tile 0, a repeat "
-                                       "of the tile at grid (0, 0), flipped vertically"));
+    QCOMPARE(f.tipAt({16, 0}),
+             QString("The tile at grid (2, 0), pixel (16, 0): sub-palette 1, stored tile 0, a repeat "
+                     "of the tile at grid (0, 0), flipped vertically"));
     // Over the frame's control too, whose tiles are then the grid's.
     f.select(Rect{16, 8, 16, 16});
     QCOMPARE(f.ui.TargetLabel->text(),
@@ -257,7 +258,8 @@ void SaveForTargetTest::outlinesTheTileThatBreaksTheTarget()
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const bool ring = block.contains(x, y) && !block.adjusted(2, 2, -2, -2).contains(x, y);
-            QVERIFY2((picture.pixel(x, y) == TPictureView::BrokenTile) == ring, qPrintable(QString("%1, %2").arg(x).arg(y)));
+            QVERIFY2((picture.pixel(x, y) == TPictureView::BrokenTile) == ring,
+                     qPrintable(QString("%1, %2").arg(x).arg(y)));
         }
 
     // Nothing is asked or written for it.

@@ -76,8 +76,9 @@ Edit TargetCommands::saveForTarget()
     QStringList warnings;
     for (const std::string& warning : conversion->warnings)
         warnings << QStringLiteral("Warning: %1").arg(QString::fromStdString(warning));
-    dialogs_.showMessage(QStringLiteral("Saved %1 for %2 to %3: %4.").arg(counted(count, "file"), target, folder, names),
-                         warnings.join(QLatin1Char('\n')));
+    dialogs_.showMessage(
+        QStringLiteral("Saved %1 for %2 to %3: %4.").arg(counted(count, "file"), target, folder, names),
+        warnings.join(QLatin1Char('\n')));
     return {};
 }
 
