@@ -1,6 +1,7 @@
 #include "doc/Sheet.h"
 
 #include "core/cut/WorkPicture.h"
+#include "core/targets/TargetGrid.h"
 #include "core/files/DataFile.h"
 #include "core/files/DataSheet.h"
 #include "base/FileErrors.h"
@@ -427,8 +428,9 @@ Changes Sheet::keepFirst(int index)
     return Change::Written;
 }
 
-Changes Sheet::setTiles(const core::TileSettings& tiles)
+Changes Sheet::setTiles(const core::TileSettings& asked)
 {
+    const core::TileSettings tiles = core::onTargetGrid(asked);
     if (!tiles.layout.valid() || tiles == tiles_)
         return {};
     tiles_ = tiles;

@@ -16,6 +16,7 @@ public:
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
     QStringList dataFileAnswers;  // and for the data file of "Load Regions"
     QStringList regionFolderAnswers;  // and for the folder of "Export Regions"
+    QStringList targetAnswers;  // and for the data file of "Save for Target"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<palcut::main::SpriteSearchChoice> spriteAnswers;  // none left: cancel
     QList<bool> confirmAnswers;  // none left: No
@@ -25,6 +26,7 @@ public:
     QStringList folderStarts;
     QStringList dataFileStarts;
     QStringList regionFolderStarts;
+    QStringList targetStarts;
     QList<palcut::core::TileSettings> tileStarts;
     QList<palcut::main::SpriteSearchShown> spriteStarts;
     QStringList questions;
@@ -46,6 +48,10 @@ public:
     QString dataFileName(const QString& startFolder) override
     {
         return answer(dataFileStarts, dataFileAnswers, startFolder);
+    }
+    QString targetDataFileName(const QString& suggestedName) override
+    {
+        return answer(targetStarts, targetAnswers, suggestedName);
     }
     QString regionFolder(const QString& startFolder) override
     {
@@ -96,9 +102,10 @@ public:
 
     void clear()
     {
-        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers,
-                                  &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts,
-                                  &questions, &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
+        for (QStringList* list :
+             {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers, &targetAnswers,
+              &targetStarts, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts, &questions,
+              &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

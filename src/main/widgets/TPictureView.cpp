@@ -112,6 +112,12 @@ void TPictureView::setCurrentRegion(std::optional<std::size_t> current)
     update();
 }
 
+void TPictureView::setTargetMarks(view::TargetMarks marks)
+{
+    targetMarks_ = std::move(marks);
+    update();
+}
+
 void TPictureView::fitToPicture()
 {
     if (!designedSize_.isValid())
@@ -141,6 +147,8 @@ void TPictureView::paintEvent(QPaintEvent* event)
         glyphs_ = std::make_unique<DigitGlyphs>(labelPixels);
     const view::RegionOutlines outlines =
         view::regionOutlines(regions_, currentRegion_, scale, visible, glyphs_->font());
+    const view::TargetOverlay target = view::targetOverlay(targetMarks_, scale, visible, glyphs_->font(),
+                                                           std::lround(BrokenRing * devicePixelRatioF()));
 
     // Nearest neighbour: each device pixel takes the colour of the picture
     // pixel whose block holds it; a row repeats the one above within a block
@@ -180,6 +188,11 @@ void TPictureView::paintEvent(QPaintEvent* event)
         }
         blendLines(rows_.data(), band, pixelLines, PixelGridColour);
         blendLines(rows_.data(), band, tileLines, TileGridColour);
+        fillLines(rows_.data(), band, target.repeats, RepeatMark);
+        fillLines(rows_.data(), band, target.flippedRepeats, FlippedRepeatMark);
+        for (const view::RegionLabel& label : target.labels)
+            glyphs_->draw(rows_.data(), band, label);
+        fillLines(rows_.data(), band, target.broken, BrokenTile);
         fillLines(rows_.data(), band, outlines.light, OutlineLight);
         fillLines(rows_.data(), band, outlines.dark, OutlineDark);
         for (const view::RegionLabel& label : outlines.labels)

@@ -5,6 +5,7 @@
 #include "main/widgets/DigitGlyphs.h"
 #include "main/widgets/TMouseImage.h"
 #include "view/RegionOutlines.h"
+#include "view/TargetOverlay.h"
 
 #include <QColor>
 
@@ -20,6 +21,7 @@ namespace palcut::main {
 // converted to colours, straight from the picture's indices, so the view holds
 // no copy of the picture at any zoom. Over the picture it draws the pixel grid
 // from PixelGridZoom on, when switched on, the tile grid, when it has one, and
+// the marks of the tiles converted for a target (view::targetOverlay), and
 // the regions' outlines with their numbers (view::regionOutlines), all but the
 // current region's, which the frame's border shows. Pixels of entries that
 // are not opaque show over a light checkerboard, as pixel editors show them.
@@ -40,12 +42,20 @@ public:
     void setTileGrid(std::optional<core::TileLayout> layout);
     void setRegions(std::vector<core::Rect> regions);
     void setCurrentRegion(std::optional<std::size_t> current);
+    // None: no marks.
+    void setTargetMarks(view::TargetMarks marks);
 
     static constexpr QRgb PixelGridColour = 0x60808080;  // faint grey over any colour
     static constexpr QRgb TileGridColour = 0xC000C8FF;
     // The regions' rings: black beside the region, yellow outside it.
     static constexpr QRgb OutlineDark = 0xFF000000;
     static constexpr QRgb OutlineLight = 0xFFFFE040;
+    // The target's marks: plain and flipped repeats, the tile that breaks it.
+    static constexpr QRgb RepeatMark = 0xFF30D050;
+    static constexpr QRgb FlippedRepeatMark = 0xFFFF8C00;
+    static constexpr QRgb BrokenTile = 0xFFFF0000;
+    // The broken tile's ring, in view pixels.
+    static constexpr int BrokenRing = 2;
     // The height of the labels' digits in view pixels, whatever the zoom.
     static constexpr int LabelSize = 10;
     // The checkerboard under what is not opaque: squares of
@@ -70,6 +80,7 @@ private:
     std::optional<core::TileLayout> tiles_;
     view::RegionIndex regions_;
     std::optional<std::size_t> currentRegion_;
+    view::TargetMarks targetMarks_;
     // Made for the screen scale the view was last painted at.
     std::unique_ptr<DigitGlyphs> glyphs_;
     // The rows being painted, reused from one paint to the next.
