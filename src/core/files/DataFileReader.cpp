@@ -8,6 +8,8 @@
 #include "core/files/DataFile.h"
 
 #include "core/Limits.h"
+#include "core/files/DataFileExtras.h"
+#include "core/files/ExtrasFields.h"
 #include "core/files/JsonFault.h"
 #include "core/regions/RegionError.h"
 #include "core/regions/RegionNames.h"
@@ -17,6 +19,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +96,16 @@ struct Bounds {
 // ---------------------------------------------------------------------------
 // The regions of one list
 
+// What a frame holds beyond its name and rectangle, as it is read, and the
+// first fault of its pivot or duration, without the frame's name (which the
+// array layout may give last).
+struct FrameRead {
+    FrameExtras extras;
+    std::optional<Pivot> pivot;
+    std::optional<float> duration;
+    std::string fault;
+};
+
 // One list of the file that may hold the regions (the frames, or the
 // slices), as it is read: every entry kept up to the limit, and beyond it
 // only counted; its first fault of each kind noted for the end, when it is
@@ -108,7 +122,24 @@ public:
     std::vector<std::string> outside;  // the first ten outside the picture
     long long outsideCount = 0;
 
+    // Each kept entry's extras, when they are read; the first fault of them.
+    std::vector<FrameExtras> extras;
+    std::optional<std::string> extrasFault;
+
     bool overLimit() const { return count > limit_; }
+
+    // The extras of the entry added last, when it was kept.
+    void keep(FrameRead& read)
+    {
+        if (regions.size() == extras.size())
+            return;
+        NamedRegion& region = regions.back();
+        region.pivot = read.pivot;
+        region.duration = read.duration;
+        extras.push_back(std::move(read.extras));
+        if (!read.fault.empty() && !extrasFault)
+            extrasFault = "frame " + quotedName(region.name) + ": " + read.fault;
+    }
 
     // An entry whose name or rectangle is missing, as `fault` says.
     void addMissing(std::string fault)
@@ -409,12 +440,57 @@ Number numberOf(od::value& value)
     return read;
 }
 
+// A number's value as a double, as simdjson would read it.
+double doubleOf(const Number& number)
+{
+    switch (number.kind) {
+    case Number::Kind::Unsigned:
+        return double(number.unsignedValue);
+    case Number::Kind::Signed:
+        return double(number.signedValue);
+    case Number::Kind::Double:
+        break;
+    }
+    return number.doubleValue;
+}
+
+// The sheet indices of a palette's array of scalars alone (FlatScan), from
+// its opening bracket: its whole numbers within 0-255, the rest passed over.
+std::vector<int> flatPalette(const char* at)
+{
+    std::vector<int> palette;
+    for (++at;;) {
+        while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == ',')
+            ++at;
+        if (*at == ']')
+            return palette;
+        if (*at == '"') {
+            for (++at; *at != '"'; ++at) {
+            }
+            ++at;
+        } else if (*at == '-' || (*at >= '0' && *at <= '9')) {
+            long long index = 0;
+            at = std::from_chars(at, at + 24, index).ptr;
+            if (index >= 0 && index < 256)
+                palette.push_back(int(index));
+        } else {
+            while (*at >= 'a' && *at <= 'z')
+                ++at;
+        }
+    }
+}
+
 // Reads the document into `content`, checking all of it as JSON on the
 // way: every value is read, since On Demand checks only what it reads.
-// Throws simdjson_error for text that is not JSON, TooDeep, NoObject.
+// With `extras`, a sprite set's fields are read on the way too, into it and
+// into the frames' entries. Throws simdjson_error for text that is not
+// JSON, TooDeep, NoObject.
 class Walk {
 public:
-    Walk(Content& content, const DataFileLimits& limits) : content_(content), limits_(limits) {}
+    Walk(Content& content, const DataFileLimits& limits, DataFileExtras* extras)
+        : content_(content), limits_(limits), extras_(extras)
+    {
+    }
 
     void document(od::document& doc);
 
@@ -432,12 +508,24 @@ private:
     void arrayFrames(od::array frames);
     void meta(od::object meta);
     void slices(od::array slices);
-    std::optional<Bounds> frameOf(od::object frame, int depth, std::optional<std::string>* fileName);
+    std::optional<Bounds> frameOf(od::object frame, int depth, std::optional<std::string>* fileName,
+                                  FrameRead* read);
     std::optional<Bounds> firstKeyBounds(od::array keys, int depth);
     Bounds bounds(od::object bounds, int depth);
 
+    // The value read and checked, as the file spells it.
+    std::string_view spelt(od::value value, int depth);
+    // `quote` opens the member's key as the file spells it.
+    void frameExtra(const char* quote, std::string_view key, od::value member, int depth, FrameRead& read);
+    std::optional<Pivot> anchor(od::value value, int depth, std::string& fault);
+    std::vector<int> palcut(od::object palcut, int depth);
+    std::vector<int> palette(od::value palette, int depth);
+    void rootExtra(const char* quote, std::string_view key, od::value member);
+    void metaExtra(const char* quote, std::string_view key, od::value member);
+
     Content& content_;
     const DataFileLimits& limits_;
+    DataFileExtras* extras_;
     std::string_view within_;  // the key of the root object whose value is read
 };
 
@@ -528,6 +616,8 @@ void Walk::root(od::object root)
 {
     KeySet keys;
     for (od::field field : root) {
+        // Its spelling, taken before the key is read: reading it unescaped uses it up.
+        const char* quote = field.key().raw() - 1;
         const std::string_view key = keyOf(field);
         watch(keys, key, 1);
         within_ = key;
@@ -539,6 +629,8 @@ void Walk::root(od::object root)
             arrayFrames(member.get_array());
         else if (key == "meta" && type == od::json_type::object)
             meta(member.get_object());
+        else if (extras_ != nullptr)
+            rootExtra(quote, key, member);
         else
             value(member, 1);
     }
@@ -552,14 +644,18 @@ void Walk::hashFrames(od::object frames)
         std::string name(keyOf(field));
         od::value frame = field.value();
         std::optional<Bounds> bounds;
+        FrameRead read;
+        FrameRead* extras = extras_ != nullptr ? &read : nullptr;
         if (frame.type().value() == od::json_type::object)
-            bounds = frameOf(frame.get_object(), deeper(2), nullptr);
+            bounds = frameOf(frame.get_object(), deeper(2), nullptr, extras);
         else
             value(frame, 2);
         if (bounds)
             content_.frames.add(std::move(name), "frame", *bounds, limits_.width, limits_.height);
         else
             content_.frames.addMissing("frame " + quotedName(name) + " has no \"frame\" object");
+        if (extras != nullptr)
+            content_.frames.keep(read);
     }
 }
 
@@ -570,8 +666,10 @@ void Walk::arrayFrames(od::array frames)
     for (od::value frame : frames) {
         std::optional<std::string> fileName;
         std::optional<Bounds> bounds;
+        FrameRead read;
+        FrameRead* extras = extras_ != nullptr ? &read : nullptr;
         if (frame.type().value() == od::json_type::object)
-            bounds = frameOf(frame.get_object(), deeper(2), &fileName);
+            bounds = frameOf(frame.get_object(), deeper(2), &fileName, extras);
         else
             value(frame, 2);
         if (!fileName)
@@ -580,17 +678,22 @@ void Walk::arrayFrames(od::array frames)
             content_.frames.addMissing("frame " + quotedName(*fileName) + " has no \"frame\" object");
         else
             content_.frames.add(std::move(*fileName), "frame", *bounds, limits_.width, limits_.height);
+        if (extras != nullptr)
+            content_.frames.keep(read);
         ++index;
     }
 }
 
-// A frame's object: the members of its "frame" object, when it has one, and
-// its "filename" text when `fileName` asks for it.
-std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<std::string>* fileName)
+// A frame's object: the members of its "frame" object, when it has one, its
+// "filename" text when `fileName` asks for it, and its extras when `read`
+// does.
+std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<std::string>* fileName,
+                                    FrameRead* read)
 {
     std::optional<Bounds> found;
     KeySet keys;
     for (od::field field : frame) {
+        const char* quote = field.key().raw() - 1;
         const std::string_view key = keyOf(field);
         watch(keys, key, depth);
         od::value member = field.value();
@@ -599,6 +702,8 @@ std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<s
             found = bounds(member.get_object(), deeper(depth));
         else if (fileName != nullptr && key == "filename" && type == od::json_type::string)
             *fileName = std::string(stringOf(member));
+        else if (read != nullptr && !extras::frameOwns(key))
+            frameExtra(quote, key, member, depth, *read);
         else
             value(member, depth);
     }
@@ -626,11 +731,14 @@ void Walk::meta(od::object meta)
 {
     KeySet keys;
     for (od::field field : meta) {
+        const char* quote = field.key().raw() - 1;
         const std::string_view key = keyOf(field);
         watch(keys, key, 2);
         od::value member = field.value();
         if (key == "slices" && member.type().value() == od::json_type::array)
             slices(member.get_array());
+        else if (extras_ != nullptr && key != "slices" && !extras::metaOwns(key))
+            metaExtra(quote, key, member);
         else
             value(member, 2);
     }
@@ -700,12 +808,137 @@ std::optional<Bounds> Walk::firstKeyBounds(od::array keys, int depth)
 }
 
 // ---------------------------------------------------------------------------
+// A sprite set's fields
+
+std::string_view Walk::spelt(od::value member, int depth)
+{
+    const char* start = member.raw_json_token().data();
+    const od::json_type type = member.type().value();
+    if (type == od::json_type::object || type == od::json_type::array) {
+        value(member, depth);
+        return extras::enclosed(start);
+    }
+    std::string_view token = member.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    value(member, depth);
+    return token;
+}
+
+// A member of a frame that palcut does not own as a region's: its duration,
+// its pivot, its "palcut" object, or one carried over.
+void Walk::frameExtra(const char* quote, std::string_view key, od::value member, int depth, FrameRead& read)
+{
+    std::string fault;
+    if (key == "duration") {
+        read.duration = extras::durationOf(spelt(member, depth), fault);
+    } else if (key == "anchor") {
+        read.pivot = anchor(member, depth, fault);
+    } else if (key == "palcut") {
+        if (member.type().value() == od::json_type::object)
+            read.extras.palette = palcut(member.get_object(), deeper(depth));
+        else
+            value(member, depth);
+    } else {
+        extras::appendMember(read.extras.members, extras::spelling(quote), spelt(member, depth));
+    }
+    if (read.fault.empty())
+        read.fault = std::move(fault);
+}
+
+std::optional<Pivot> Walk::anchor(od::value member, int depth, std::string& fault)
+{
+    if (member.type().value() != od::json_type::object) {
+        fault = extras::anchorNotAnObject(spelt(member, depth));
+        return std::nullopt;
+    }
+    const int inside = deeper(depth);
+    std::optional<double> x;
+    std::optional<double> y;
+    KeySet keys;
+    for (od::field field : member.get_object()) {
+        const std::string_view key = keyOf(field);
+        watch(keys, key, inside);
+        od::value number = field.value();
+        if ((key == "x" || key == "y") && number.type().value() == od::json_type::number)
+            (key == "x" ? x : y) = doubleOf(numberOf(number));
+        else
+            value(number, inside);
+    }
+    return extras::pivotOf(x, y, fault);
+}
+
+// A frame's "palcut" object: the sheet indices of its "palette".
+std::vector<int> Walk::palcut(od::object object, int depth)
+{
+    std::vector<int> found;
+    KeySet keys;
+    for (od::field field : object) {
+        const std::string_view key = keyOf(field);
+        watch(keys, key, depth);
+        od::value member = field.value();
+        if (key == "palette" && member.type().value() == od::json_type::array)
+            found = palette(member, depth);
+        else
+            value(member, depth);
+    }
+    return found;
+}
+
+// A palette's whole numbers within 0-255, the rest passed over.
+std::vector<int> Walk::palette(od::value member, int depth)
+{
+    const char* start = member.raw_json_token().data();
+    od::array entries = member.get_array();
+    const int inside = deeper(depth);
+    if (FlatScan(start).contents(nullptr)) {
+        (void)entries.raw_json().value();
+        return flatPalette(start);
+    }
+    std::vector<int> found;
+    for (od::value entry : entries) {
+        if (entry.type().value() != od::json_type::number) {
+            value(entry, inside);
+            continue;
+        }
+        const double index = doubleOf(numberOf(entry));
+        if (index >= 0 && index < 256 && index == std::floor(index))
+            found.push_back(int(index));
+    }
+    return found;
+}
+
+// A member of the top level other than the regions' lists.
+void Walk::rootExtra(const char* quote, std::string_view key, od::value member)
+{
+    const std::string_view spelling = extras::spelling(quote);
+    if (key == "animations" && member.type().value() == od::json_type::object)
+        extras_->animations = extras::animationMembersOf(spelt(member, 1));
+    else
+        extras::appendMember(key == "animations" ? extras_->animationsMember : extras_->topMembers, spelling,
+                             spelt(member, 1));
+}
+
+// A member of "meta" other than the slices and those palcut writes itself.
+void Walk::metaExtra(const char* quote, std::string_view key, od::value member)
+{
+    if (key == "frameTags") {
+        if (member.type().value() == od::json_type::array)
+            extras_->frameTags = extras::frameTagsOf(spelt(member, 2));
+        else
+            value(member, 2);
+        return;
+    }
+    extras::appendMember(extras_->metaMembers, extras::spelling(quote), spelt(member, 2));
+}
+
+// ---------------------------------------------------------------------------
 // Reading
 
 // The text of a data file as simdjson reads it: SIMDJSON_PADDING bytes
 // past its end may be read. readDataFileText leaves that room; other text
 // is copied to where it has it.
-Content walkText(const std::string& text, const DataFileLimits& limits)
+Content walkText(const std::string& text, const DataFileLimits& limits, DataFileExtras* extras)
 {
     // A byte order mark is passed over, as nlohmann-json passes over it.
     const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -720,7 +953,7 @@ Content walkText(const std::string& text, const DataFileLimits& limits)
     try {
         od::parser parser;
         od::document doc = parser.iterate(padded);
-        Walk(content, limits).document(doc);
+        Walk(content, limits, extras).document(doc);
     } catch (const simdjson::simdjson_error& error) {
         if (error.error() == simdjson::MEMALLOC)
             throw std::bad_alloc();
@@ -812,11 +1045,50 @@ std::string readDataFileText(const std::string& path)
 std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLimits& limits)
 {
     try {
-        Content content = walkText(text, limits);
+        Content content = walkText(text, limits, nullptr);
         return regionsOf(content, limits);
     } catch (const std::bad_alloc&) {
         throw RegionError("out of memory");
     }
+}
+
+std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLimits& limits, DataFileExtras& extras)
+{
+    try {
+        extras = {};
+        Content content = walkText(text, limits, &extras);
+        std::vector<NamedRegion> regions = regionsOf(content, limits);
+        // Slices are the regions then: the frames are the editor's animation frames.
+        if (content.slices.present)
+            return regions;
+        if (content.frames.extrasFault)
+            throw RegionError(*content.frames.extrasFault);
+        extras.frames = std::move(content.frames.extras);
+        return regions;
+    } catch (const std::bad_alloc&) {
+        throw RegionError("out of memory");
+    }
+}
+
+DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions)
+{
+    DataFileExtras extras;
+    try {
+        Content content = walkText(text, {INT_MAX, INT_MAX, "", "", LLONG_MAX}, &extras);
+        Entries& frames = content.frames;
+        if (content.slices.present || frames.regions.size() != regions.size())
+            return extras;
+        if (frames.extrasFault)
+            throw RegionError(*frames.extrasFault);
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            regions[i].pivot = frames.regions[i].pivot;
+            regions[i].duration = frames.regions[i].duration;
+        }
+        extras.frames = std::move(frames.extras);
+    } catch (const std::bad_alloc&) {
+        throw RegionError("out of memory");
+    }
+    return extras;
 }
 
 }  // namespace palcut::core
