@@ -114,6 +114,19 @@ class Entries {
 public:
     explicit Entries(long long limit) : limit_(limit) {}
 
+    // Room for as many entries as `bytes` of text may hold: reserved, not
+    // used, so that the lists are never moved as they grow, nor their
+    // memory touched twice.
+    void reserve(std::size_t bytes, bool withExtras)
+    {
+        // The shortest entry: {"frame":{"x":0,"y":0,"w":1,"h":1}} and its name.
+        constexpr std::size_t Shortest = 40;
+        const std::size_t most = std::size_t(std::min<long long>(limit_, (long long)(bytes / Shortest))) + 1;
+        regions.reserve(most);
+        if (withExtras)
+            extras.reserve(most);
+    }
+
     bool present = false;  // the list is there, of a type that holds regions
     long long count = 0;
     std::vector<NamedRegion> regions;  // every entry's name; rectangles checked only when no fault is noted
@@ -950,6 +963,8 @@ Content walkText(const std::string& text, const DataFileLimits& limits, DataFile
         padded = copy;
     }
     Content content(limits.maxRegions);
+    content.frames.reserve(json.size(), extras != nullptr);
+    content.slices.reserve(json.size(), false);
     try {
         od::parser parser;
         od::document doc = parser.iterate(padded);
