@@ -217,6 +217,15 @@ TEST(DataFile, ReadsASpriteSetsFieldsInTheSamePassAsItsRegions)
     EXPECT_EQ(extras.topMembers, R"("custom": true)");
     ASSERT_EQ(extras.frameTags.size(), 1u);
     EXPECT_TRUE(extras.frameTags[0].complete);
+    // A "meta" or "frames" of another type is not carried over: written again
+    // beside palcut's own, it would make a file that is refused.
+    DataFileExtras other;
+    readDataFile(R"({"frames": 5, "meta": {"slices": [{"name": "s", "keys": [{"bounds":
+                     {"x": 0, "y": 0, "w": 2, "h": 2}}]}]}})",
+                 limits(), other);
+    EXPECT_EQ(other.topMembers, "");
+    readDataFile(R"({"frames": {"a": {"frame": {"x": 0, "y": 0, "w": 1, "h": 1}}}, "meta": [1]})", limits(), other);
+    EXPECT_EQ(other.topMembers, "");
 
     // A fault of the regions comes before one of a duration; slices, when
     // they are the regions, take no frame's duration.

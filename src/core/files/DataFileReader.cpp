@@ -316,6 +316,19 @@ struct FlatKeys {
     std::size_t count = 0;
 };
 
+// The members of a frame's object (FlatScan::frame) in the order of the
+// text, each object's own after it.
+struct FrameMembers {
+    struct Member {
+        std::string_view key;
+        std::string_view value;  // as spelt
+        std::size_t end;  // the index past its own members
+    };
+    static constexpr std::size_t Most = 48;
+    std::array<Member, Most> members;
+    std::size_t count = 0;
+};
+
 // A scan of the text of an array or an object that holds scalars alone, by
 // JSON's grammar: whole numbers, true, false, null and texts without an
 // escape or a control character, as a frame's palette and sizes do. The text
@@ -323,6 +336,12 @@ struct FlatKeys {
 class FlatScan {
 public:
     explicit FlatScan(const char* at) : at_(at) {}
+
+    // Whether the object at the opening brace holds scalars (but negative
+    // numbers), arrays of scalars and objects of these, nested two levels at
+    // most, as the frames palcut and texture packers write do; its members go
+    // to `members`. Anything else is left to the parser.
+    bool frame(FrameMembers& members) { return object(members, 0); }
 
     // Whether the array or object at the opening bracket holds scalars alone;
     // an object's keys go to `keys`. Anything else, nesting among it, is left
@@ -350,6 +369,47 @@ public:
     }
 
 private:
+    bool object(FrameMembers& out, int level)
+    {
+        ++at_;
+        space();
+        if (*at_ == '}') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            std::string_view key;
+            if (*at_ != '"' || out.count == FrameMembers::Most || !text(&key))
+                return false;
+            space();
+            if (*at_ != ':')
+                return false;
+            ++at_;
+            space();
+            const std::size_t index = out.count++;
+            const char* start = at_;
+            if (*at_ == '{') {
+                if (level == 2 || !object(out, level + 1))
+                    return false;
+            } else if (*at_ == '[') {
+                if (!contents(nullptr))
+                    return false;
+                ++at_;
+            } else if (*at_ == '-' || !scalar()) {
+                return false;
+            }
+            out.members[index] = {key, {start, std::size_t(at_ - start)}, out.count};
+            space();
+            if (*at_ == '}') {
+                ++at_;
+                return true;
+            }
+            if (*at_ != ',')
+                return false;
+            ++at_;
+            space();
+        }
+    }
     void space()
     {
         while (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')
@@ -467,12 +527,14 @@ double doubleOf(const Number& number)
     return number.doubleValue;
 }
 
-// The sheet indices of a palette's array of scalars alone (FlatScan), from
-// its opening bracket: its whole numbers within 0-255, the rest passed over.
-std::vector<int> flatPalette(const char* at)
+// The sheet indices of a palette's array of scalars alone (FlatScan), as
+// spelt: its whole numbers within 0-255, the rest passed over.
+std::vector<int> flatPalette(std::string_view array)
 {
     std::vector<int> palette;
-    for (++at;;) {
+    // At most an entry a comma and one more: grown once.
+    palette.reserve(std::size_t(std::count(array.begin(), array.end(), ',')) + 1);
+    for (const char* at = array.data() + 1;;) {
         while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == ',')
             ++at;
         if (*at == ']')
@@ -521,8 +583,17 @@ private:
     void arrayFrames(od::array frames);
     void meta(od::object meta);
     void slices(od::array slices);
+    // The frame `value`, an object, at `depth`: read at once from its text
+    // where FlatScan::frame can, through the parser otherwise.
+    std::optional<Bounds> frameOf(od::value frame, int depth, std::optional<std::string>* fileName,
+                                  FrameRead* read);
     std::optional<Bounds> frameOf(od::object frame, int depth, std::optional<std::string>* fileName,
                                   FrameRead* read);
+    std::optional<Bounds> frameOf(const FrameMembers& frame, int depth, std::optional<std::string>* fileName,
+                                  FrameRead* read);
+    // The keys of the object `frame.members[at]` and of its objects.
+    void watchKeys(const FrameMembers& frame, std::size_t at, int depth);
+    void frameExtra(const FrameMembers& frame, std::size_t at, FrameRead& read);
     std::optional<Bounds> firstKeyBounds(od::array keys, int depth);
     Bounds bounds(od::object bounds, int depth);
 
@@ -642,7 +713,8 @@ void Walk::root(od::object root)
             arrayFrames(member.get_array());
         else if (key == "meta" && type == od::json_type::object)
             meta(member.get_object());
-        else if (extras_ != nullptr)
+        // A "frames" or "meta" of another type is not carried over: palcut writes its own.
+        else if (extras_ != nullptr && key != "frames" && key != "meta")
             rootExtra(quote, key, member);
         else
             value(member, 1);
@@ -660,7 +732,7 @@ void Walk::hashFrames(od::object frames)
         FrameRead read;
         FrameRead* extras = extras_ != nullptr ? &read : nullptr;
         if (frame.type().value() == od::json_type::object)
-            bounds = frameOf(frame.get_object(), deeper(2), nullptr, extras);
+            bounds = frameOf(frame, deeper(2), nullptr, extras);
         else
             value(frame, 2);
         if (bounds)
@@ -682,7 +754,7 @@ void Walk::arrayFrames(od::array frames)
         FrameRead read;
         FrameRead* extras = extras_ != nullptr ? &read : nullptr;
         if (frame.type().value() == od::json_type::object)
-            bounds = frameOf(frame.get_object(), deeper(2), &fileName, extras);
+            bounds = frameOf(frame, deeper(2), &fileName, extras);
         else
             value(frame, 2);
         if (!fileName)
@@ -700,6 +772,96 @@ void Walk::arrayFrames(od::array frames)
 // A frame's object: the members of its "frame" object, when it has one, its
 // "filename" text when `fileName` asks for it, and its extras when `read`
 // does.
+std::optional<Bounds> Walk::frameOf(od::value frame, int depth, std::optional<std::string>* fileName,
+                                    FrameRead* read)
+{
+    FrameMembers members;
+    if (!FlatScan(frame.raw_json_token().data()).frame(members))
+        return frameOf(frame.get_object(), depth, fileName, read);
+    (void)frame.get_object().value().raw_json().value();
+    return frameOf(members, depth, fileName, read);
+}
+
+std::optional<Bounds> Walk::frameOf(const FrameMembers& frame, int depth, std::optional<std::string>* fileName,
+                                    FrameRead* read)
+{
+    std::optional<Bounds> found;
+    KeySet keys;
+    for (std::size_t i = 0; i < frame.count; i = frame.members[i].end) {
+        const FrameMembers::Member& member = frame.members[i];
+        watch(keys, member.key, depth);
+        const char kind = member.value.front();
+        if (kind == '{')
+            watchKeys(frame, i, depth + 1);
+        if (member.key == "frame" && kind == '{') {
+            found.emplace();
+            for (std::size_t k = i + 1; k < member.end; k = frame.members[k].end) {
+                const FrameMembers::Member& number = frame.members[k];
+                const auto at = std::find(std::begin(Bounds::Keys), std::end(Bounds::Keys), number.key);
+                std::int64_t whole = 0;
+                // Whole numbers of 18 digits at most: none is out of range.
+                if (at != std::end(Bounds::Keys) && number.value.front() >= '0' && number.value.front() <= '9') {
+                    std::from_chars(number.value.data(), number.value.data() + number.value.size(), whole);
+                    found->numbers[at - std::begin(Bounds::Keys)] = Number{.signedValue = whole};
+                }
+            }
+        } else if (fileName != nullptr && member.key == "filename" && kind == '"') {
+            *fileName = std::string(member.value.substr(1, member.value.size() - 2));
+        } else if (read != nullptr && !extras::frameOwns(member.key)) {
+            frameExtra(frame, i, *read);
+        }
+    }
+    return found;
+}
+
+void Walk::watchKeys(const FrameMembers& frame, std::size_t at, int depth)
+{
+    KeySet keys;
+    for (std::size_t i = at + 1; i < frame.members[at].end; i = frame.members[i].end) {
+        watch(keys, frame.members[i].key, depth);
+        if (frame.members[i].value.front() == '{')
+            watchKeys(frame, i, depth + 1);
+    }
+}
+
+// frameExtra(quote, ...) for a member of a frame read at once.
+void Walk::frameExtra(const FrameMembers& frame, std::size_t at, FrameRead& read)
+{
+    const FrameMembers::Member& member = frame.members[at];
+    const auto numberIn = [&](std::string_view key) -> std::optional<double> {
+        std::optional<double> found;
+        for (std::size_t i = at + 1; i < member.end; i = frame.members[i].end)
+            if (frame.members[i].key == key && frame.members[i].value.front() >= '0' &&
+                frame.members[i].value.front() <= '9') {
+                std::int64_t whole = 0;
+                std::from_chars(frame.members[i].value.data(),
+                                frame.members[i].value.data() + frame.members[i].value.size(), whole);
+                found = double(whole);
+            }
+        return found;
+    };
+    const bool object = member.value.front() == '{';
+    std::string fault;
+    if (member.key == "duration") {
+        read.duration = extras::durationOf(member.value, fault);
+    } else if (member.key == "anchor") {
+        if (object)
+            read.pivot = extras::pivotOf(numberIn("x"), numberIn("y"), fault);
+        else
+            fault = extras::anchorNotAnObject(member.value);
+    } else if (member.key == "palcut") {
+        read.extras.palette.clear();
+        for (std::size_t i = at + 1; object && i < member.end; i = frame.members[i].end)
+            if (frame.members[i].key == "palette" && frame.members[i].value.front() == '[')
+                read.extras.palette = flatPalette(frame.members[i].value);
+    } else {
+        const std::string_view spelling(member.key.data() - 1, member.key.size() + 2);
+        extras::appendMember(read.extras.members, spelling, member.value);
+    }
+    if (read.fault.empty())
+        read.fault = std::move(fault);
+}
+
 std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<std::string>* fileName,
                                     FrameRead* read)
 {
@@ -904,10 +1066,8 @@ std::vector<int> Walk::palette(od::value member, int depth)
     const char* start = member.raw_json_token().data();
     od::array entries = member.get_array();
     const int inside = deeper(depth);
-    if (FlatScan(start).contents(nullptr)) {
-        (void)entries.raw_json().value();
-        return flatPalette(start);
-    }
+    if (FlatScan(start).contents(nullptr))
+        return flatPalette(entries.raw_json().value());
     std::vector<int> found;
     for (od::value entry : entries) {
         if (entry.type().value() != od::json_type::number) {
