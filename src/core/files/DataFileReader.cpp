@@ -22,6 +22,7 @@
 #include <charconv>
 #include <climits>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -1142,14 +1143,23 @@ Content walkText(const std::string& text, const DataFileLimits& limits, DataFile
 }
 
 // Throws RegionError for the first name of the frames by name that appears
-// again, if any.
+// again, if any. The frames' numbers go in one open-addressed table: a set
+// of nodes took an allocation a name.
 void checkRepeatedNames(const std::vector<NamedRegion>& frames)
 {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(frames.size());
-    for (const NamedRegion& frame : frames)
-        if (!seen.insert(frame.name).second)
-            throw RegionError("the name " + quotedName(frame.name) + " appears twice");
+    std::vector<std::uint32_t> slots(std::bit_ceil(2 * frames.size() + 1));  // a frame's number + 1; 0 for none
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string& name = frames[i].name;
+        for (std::size_t at = std::hash<std::string_view>()(name) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == 0) {
+                slots[at] = std::uint32_t(i + 1);
+                break;
+            }
+            if (frames[slots[at] - 1].name == name)
+                throw RegionError("the name " + quotedName(name) + " appears twice");
+        }
+    }
 }
 
 // The regions of the list, once every rectangle is known to be fine, named by their files.
