@@ -191,6 +191,23 @@ TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
 
 const std::string Rect4 = "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}";
 
+TEST(DataFile, ReadsNumbersOfManyDigitsAsNlohmannJsonDoes)
+{
+    // Fractions of twenty digits and more: whole numbers, a pivot and a
+    // palette entry, each as exact as the text.
+    const std::string text = R"({"frames": {"a": {"frame": {"x": 16.00000000000000000000, "y": 1.0e0,
+        "w": 2.000000000000000000001, "h": 4}, "anchor": {"x": 0.44444444444444444444, "y": 1.00000000000000000000},
+        "palcut": {"palette": [7.00000000000000000000]}}}})";
+    DataFileExtras extras;
+    const std::vector<NamedRegion> regions = readDataFile(text, limits(), extras);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].rect, (Rect{16, 1, 2, 4}));
+    EXPECT_EQ(regions[0].pivot, (Pivot{0.44444444444444444444F, 1.0F}));
+    EXPECT_EQ(extras.frames.at(0).palette, (std::vector<int>{7}));
+    EXPECT_EQ(refusal(hashOf(frame("b", R"({"x": 0.50000000000000000001, "y": 0, "w": 1, "h": 1})"))),
+              "frame \"b\": \"x\" is missing or not a whole number");
+}
+
 TEST(DataFile, ReadsASpriteSetsFieldsInTheSamePassAsItsRegions)
 {
     // Palettes of scalars alone and of other values, and members carried over

@@ -487,14 +487,26 @@ private:
     const char* at_;
 };
 
+// The number's value from its text, as nlohmann-json reads it (correctly
+// rounded): simdjson's own reading of a long fraction is not exact here
+// (16.000000000000000000001 read as 0, 0.44444444444444444444 as 0.0755).
+double doubleFrom(std::string_view token)
+{
+    double value = 0;
+    std::from_chars(token.data(), token.data() + token.size(), value);
+    return value;
+}
+
 Number numberOf(od::value& value)
 {
+    const std::string_view token = value.raw_json_token();
     od::number number;
     if (value.get_number().get(number) != simdjson::SUCCESS) {
         // Integers beyond 64 bits, which nlohmann-json holds as doubles; anything else is refused here.
+        (void)value.get_double().value();
         Number big;
         big.kind = Number::Kind::Double;
-        big.doubleValue = value.get_double().value();
+        big.doubleValue = doubleFrom(token);
         return big;
     }
     Number read;
@@ -508,13 +520,13 @@ Number numberOf(od::value& value)
         break;
     case od::number_type::floating_point_number:
         read.kind = Number::Kind::Double;
-        read.doubleValue = number.get_double();
+        read.doubleValue = doubleFrom(token);
         break;
     }
     return read;
 }
 
-// A number's value as a double, as simdjson would read it.
+// A number's value as a double.
 double doubleOf(const Number& number)
 {
     switch (number.kind) {
