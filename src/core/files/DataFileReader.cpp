@@ -557,9 +557,13 @@ std::vector<int> flatPalette(std::string_view array)
             }
             ++at;
         } else if (*at == '-' || (*at >= '0' && *at <= '9')) {
-            long long index = 0;
-            at = std::from_chars(at, at + 24, index).ptr;
-            if (index >= 0 && index < 256)
+            // 18 digits at most (FlatScan): no sum overflows.
+            const bool negative = *at == '-';
+            at += negative ? 1 : 0;
+            std::uint64_t index = 0;
+            for (; *at >= '0' && *at <= '9'; ++at)
+                index = 10 * index + std::uint64_t(*at - '0');
+            if (index < 256 && (!negative || index == 0))
                 palette.push_back(int(index));
         } else {
             while (*at >= 'a' && *at <= 'z')
