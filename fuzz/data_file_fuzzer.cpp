@@ -6,8 +6,9 @@
 // inside the output folder, and come back the same when written as a data
 // file and read again. The text is refused as "not JSON" exactly when
 // nlohmann-json refuses it too (which takes a NUL byte for the text's end),
-// unless it nests too deep before its first fault. Its sprite set's extras
-// either read or fail with RegionError, and the set's data file, with what
+// unless it nests too deep before its first fault. Its sprite set's extras,
+// read in the same pass, either give the same regions or fail with
+// RegionError, and the set's data file, with what
 // palcut does not own carried over as the text spelt it, is JSON that gives
 // the same regions, pivots and durations again.
 
@@ -59,7 +60,11 @@ void checkSet(const std::string& input, std::vector<core::NamedRegion> regions, 
 {
     core::DataFileExtras extras;
     try {
-        extras = core::readDataFileExtras(input, regions);
+        std::vector<core::NamedRegion> read = core::readDataFile(input, limit, extras);
+        require(read.size() == regions.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+            require(read[i].name == regions[i].name && read[i].rect == regions[i].rect);
+        regions = std::move(read);
     } catch (const core::RegionError&) {
         return;
     }

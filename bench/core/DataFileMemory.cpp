@@ -3,9 +3,12 @@
 // runs in a process of its own, the peak of resident memory is set back to
 // what is resident then, and the peak after reading is read: the difference
 // is the most the reading held at once, the text included. Prints one line
-// a file and reader.
+// a file and reader; the reading is measured alone and with a sprite set's
+// extras, as cut --regions reads them.
 
 #include "DataFiles.h"
+
+#include "core/files/DataFileExtras.h"
 
 #include <simdjson.h>
 
@@ -82,6 +85,13 @@ int main()
                 return core::readDataFile(core::readDataFileText(path), bench::sliceDataFileLimits()).size();
             },
             regions);
+        std::size_t withExtras = 0;
+        const long extras = peakOf(
+            [&] {
+                core::DataFileExtras read;
+                return core::readDataFile(core::readDataFileText(path), bench::sliceDataFileLimits(), read).size();
+            },
+            withExtras);
         std::size_t elements = 0;
         const long theirs = peakOf(
             [&] {
@@ -91,15 +101,16 @@ int main()
                 return std::size_t(root["frames"].get_object().size());
             },
             elements);
-        if (ours < 0 || theirs < 0) {
+        if (ours < 0 || extras < 0 || theirs < 0) {
             std::fprintf(stderr, "the peak of resident memory cannot be set back here\n");
             failed = 1;
             continue;
         }
-        std::printf("%-10s file %6.1f MiB  readDataFile %6.1f MiB (%.2f x the file, %zu regions)  "
-                    "simdjson's document %6.1f MiB (%.2f x, %zu frames)\n",
+        std::printf("%-10s file %6.1f MiB  readDataFile %6.1f MiB (%.2f x the file, %zu regions), "
+                    "with extras %6.1f MiB (%.2f x, %zu)  simdjson's document %6.1f MiB (%.2f x, %zu frames)\n",
                     kind.name().c_str(), fileMiB, double(ours) / 1024, double(ours) / 1024 / fileMiB, regions,
-                    double(theirs) / 1024, double(theirs) / 1024 / fileMiB, elements);
+                    double(extras) / 1024, double(extras) / 1024 / fileMiB, withExtras, double(theirs) / 1024,
+                    double(theirs) / 1024 / fileMiB, elements);
     }
     std::remove(path.c_str());
     return failed;

@@ -44,8 +44,7 @@ SetRegions readSetRegions(const std::string& file, const core::DataFileLimits& l
     SetRegions read;
     try {
         const std::string text = core::readDataFileText(file);
-        read.regions = core::readDataFile(text, limits);
-        read.extras = core::readDataFileExtras(text, read.regions);
+        read.regions = core::readDataFile(text, limits, read.extras);
     } catch (const core::RegionError& failure) {
         throw ShownFailure(printable(file) + ": " + messageOf(failure));
     }

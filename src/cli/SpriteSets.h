@@ -17,7 +17,7 @@ struct SetRegions {
     core::DataFileExtras extras;
 };
 
-// Reads the data file `file` (readDataFile, readDataFileExtras); its faults
+// Reads the data file `file` with its extras (readDataFile); its faults
 // are named after the file (ShownFailure), too many regions with the
 // --max-tiles that allows them.
 SetRegions readSetRegions(const std::string& file, const core::DataFileLimits& limits);

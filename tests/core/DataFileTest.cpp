@@ -1,5 +1,7 @@
 #include "core/files/DataFile.h"
 
+#include "core/files/DataFileExtras.h"
+
 #include "core/regions/RegionError.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,80 @@ TEST(DataFile, RefusesBadInputSayingWhatIsWrong)
 }
 
 const std::string Rect4 = "{\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}";
+
+TEST(DataFile, ReadsNumbersOfManyDigitsAsNlohmannJsonDoes)
+{
+    // Fractions of twenty digits and more: whole numbers, a pivot and a
+    // palette entry, each as exact as the text.
+    const std::string text = R"({"frames": {"a": {"frame": {"x": 16.00000000000000000000, "y": 1.0e0,
+        "w": 2.000000000000000000001, "h": 4}, "anchor": {"x": 0.44444444444444444444, "y": 1.00000000000000000000},
+        "palcut": {"palette": [7.00000000000000000000]}}}})";
+    DataFileExtras extras;
+    const std::vector<NamedRegion> regions = readDataFile(text, limits(), extras);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].rect, (Rect{16, 1, 2, 4}));
+    EXPECT_EQ(regions[0].pivot, (Pivot{0.44444444444444444444F, 1.0F}));
+    EXPECT_EQ(extras.frames.at(0).palette, (std::vector<int>{7}));
+    EXPECT_EQ(refusal(hashOf(frame("b", R"({"x": 0.50000000000000000001, "y": 0, "w": 1, "h": 1})"))),
+              "frame \"b\": \"x\" is missing or not a whole number");
+}
+
+TEST(DataFile, ReadsASpriteSetsFieldsInTheSamePassAsItsRegions)
+{
+    // Palettes of scalars alone and of other values, and members carried over
+    // as spelt, escaped keys among them.
+    const std::string text = R"({"frames": [
+        {"filename": "a", "frame": {"x": 0, "y": 0, "w": 4, "h": 4}, "duration": 1e2,
+         "palcut": {"palette": [5, -1, 256, "x", null, 7]}, "k\u0041" : {"q": [1, "}"]}},
+        {"frame": {"x": 4, "y": 0, "w": 4, "h": 4}, "palcut": {"palette": [3, 1e2, -0, [1], 2.0]},
+         "anchor": {"x": 0.25, "y": 1}, "filename": "b", "note": "caf\u00e9"}],
+     "animations": 7, "meta": {"app": "x", "layers" : [ ], "frameTags": [{"name": "t", "from": 0, "to": 1}]},
+     "custom": true})";
+    DataFileExtras extras;
+    const std::vector<NamedRegion> regions = readDataFile(text, limits(), extras);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].duration, 100.0F);
+    EXPECT_EQ(regions[1].pivot, (Pivot{0.25F, 1.0F}));
+    ASSERT_EQ(extras.frames.size(), 2u);
+    EXPECT_EQ(extras.frames[0].palette, (std::vector<int>{5, 7}));
+    EXPECT_EQ(extras.frames[1].palette, (std::vector<int>{3, 100, 0, 2}));
+    EXPECT_EQ(extras.frames[0].members, R"("k\u0041": {"q": [1, "}"]})");
+    EXPECT_EQ(extras.frames[1].members, R"("note": "caf\u00e9")");
+    EXPECT_EQ(extras.animationsMember, R"("animations": 7)");
+    EXPECT_EQ(extras.metaMembers, R"("layers": [ ])");
+    EXPECT_EQ(extras.topMembers, R"("custom": true)");
+    ASSERT_EQ(extras.frameTags.size(), 1u);
+    EXPECT_TRUE(extras.frameTags[0].complete);
+    // A "meta" or "frames" of another type is not carried over: written again
+    // beside palcut's own, it would make a file that is refused.
+    DataFileExtras other;
+    readDataFile(R"({"frames": 5, "meta": {"slices": [{"name": "s", "keys": [{"bounds":
+                     {"x": 0, "y": 0, "w": 2, "h": 2}}]}]}})",
+                 limits(), other);
+    EXPECT_EQ(other.topMembers, "");
+    readDataFile(R"({"frames": {"a": {"frame": {"x": 0, "y": 0, "w": 1, "h": 1}}}, "meta": [1]})", limits(), other);
+    EXPECT_EQ(other.topMembers, "");
+
+    // A fault of the regions comes before one of a duration; slices, when
+    // they are the regions, take no frame's duration.
+    const auto refusal = [](const std::string& file) {
+        DataFileExtras read;
+        try {
+            readDataFile(file, limits(), read);
+        } catch (const RegionError& failure) {
+            return std::string(failure.what());
+        }
+        return std::string("accepted, ") + std::to_string(read.frames.size()) + " frames";
+    };
+    const std::string badDuration = R"("a": {"frame": {"x": 0, "y": 0, "w": 4, "h": 4}, "duration": 0})";
+    EXPECT_EQ(refusal(R"({"frames": {)" + badDuration + R"(, "b": {"frame": {"x": 90, "y": 0, "w": 4, "h": 4}}}})"),
+              "regions outside the picture (64 × 32): \"b\" (x 90, y 0, w 4, h 4)");
+    EXPECT_EQ(refusal(R"({"frames": {)" + badDuration + "}}"),
+              "frame \"a\": \"duration\" must be a number of milliseconds above 0, not 0");
+    EXPECT_EQ(refusal(R"({"frames": {)" + badDuration + R"(}, "meta": {"slices": [{"name": "s", "keys": [{"bounds":
+                  {"x": 0, "y": 0, "w": 2, "h": 2}}]}]}})"),
+              "accepted, 0 frames");
+}
 
 TEST(DataFile, RefusesANulByteOutsideAStringWhereItLies)
 {

@@ -52,15 +52,27 @@ void appendName(std::string& text, const std::string& name, const std::string& w
 
 // The text's length at most, but for names that need escaping: so that it is
 // written in one buffer, never moved as it grows.
-std::size_t lengthOf(std::span<const DataFrame> frames)
+std::size_t lengthOf(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets)
 {
-    // The longest frame (numbers of 11 characters) without its names, palette
-    // and the members carried over.
-    constexpr std::size_t Frame = 256;
-    std::size_t length = 512;
+    // The longest frame (numbers of 11 characters, floats of 16) without its
+    // names, palette and the members carried over.
+    constexpr std::size_t Frame = 400;
+    // "meta" but for its names and the members carried over.
+    std::size_t length = 512 + 6 * sheet.image.size() + sheet.version.size() + sets.metaMembers.size() +
+        sets.topMembers.size();
     for (const DataFrame& frame : frames)
         length += Frame + frame.fileName.size() + (frame.palette ? 4 * frame.palette->size() : 0) +
             (frame.sameAs ? frame.sameAs->size() + 12 : 0) + frame.members.size();
+    // Each animation twice: by its frames' names, and as a tag of its places.
+    for (const DataAnimation& animation : sets.animations) {
+        length += 2 * animation.name.size() + animation.direction.size() + 96;
+        for (const std::string& frame : animation.frames)
+            length += frame.size() + 4;
+    }
+    for (const std::string& other : sets.otherAnimations)
+        length += other.size() + 3;
+    for (const std::string& other : sets.otherTags)
+        length += other.size() + 3;
     return length;
 }
 
@@ -172,9 +184,13 @@ void appendAnimations(std::string& text, const DataFileSets& sets)
     for (const DataAnimation& animation : sets.animations) {
         text += first ? "\n\t" : ",\n\t";
         first = false;
-        text += dumpOf(animation.name, "the animation", animation.name) + ": [";
-        for (std::size_t k = 0; k < animation.frames.size(); ++k)
-            text += (k == 0 ? "" : ", ") + dumpOf(animation.frames[k], "the file name", animation.frames[k]);
+        appendName(text, animation.name, "the animation");
+        text += ": [";
+        for (std::size_t k = 0; k < animation.frames.size(); ++k) {
+            if (k != 0)
+                text += ", ";
+            appendName(text, animation.frames[k], "the file name");
+        }
         text += ']';
     }
     for (const std::string& other : sets.otherAnimations) {
@@ -219,7 +235,7 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets)
 {
     std::string text;
-    text.reserve(lengthOf(frames));
+    text.reserve(lengthOf(frames, sheet, sets));
     text += "{\"frames\": {";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         text += i == 0 ? "\n\t" : ",\n\t";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/DataFile.h"
 #include "core/regions/RegionList.h"
 
 #include <optional>
@@ -61,11 +62,18 @@ struct DataFileExtras {
     std::string topMembers;
 };
 
-// Reads the extras of a data file whose regions readDataFile read from the
-// same text, and each region's pivot (its frame's "anchor") and duration.
-// Throws RegionError naming the frame for a "duration" that is no number
-// above 0, and for an "anchor" that is no object of numbers "x" and "y"
-// within 0 to 1.
+// The regions of a data file as readDataFile reads them, with the extras
+// of a sprite set read in the same pass over the text: each region's pivot
+// (its frame's "anchor") and duration, and `extras`. Throws as readDataFile
+// does, and then RegionError naming the frame for a "duration" that is no
+// number above 0, and for an "anchor" that is no object of numbers "x" and
+// "y" within 0 to 1.
+std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLimits& limits, DataFileExtras& extras);
+
+// The extras of a data file whose regions readDataFile read from the same
+// text, and each region's pivot and duration, as the reading above gives
+// them; throws as it does for a duration or an anchor, and RegionError for
+// text that is not JSON.
 DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions);
 
 }  // namespace palcut::core

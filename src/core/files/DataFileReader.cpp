@@ -8,6 +8,8 @@
 #include "core/files/DataFile.h"
 
 #include "core/Limits.h"
+#include "core/files/DataFileExtras.h"
+#include "core/files/ExtrasFields.h"
 #include "core/files/JsonFault.h"
 #include "core/regions/RegionError.h"
 #include "core/regions/RegionNames.h"
@@ -17,7 +19,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -92,6 +97,16 @@ struct Bounds {
 // ---------------------------------------------------------------------------
 // The regions of one list
 
+// What a frame holds beyond its name and rectangle, as it is read, and the
+// first fault of its pivot or duration, without the frame's name (which the
+// array layout may give last).
+struct FrameRead {
+    FrameExtras extras;
+    std::optional<Pivot> pivot;
+    std::optional<float> duration;
+    std::string fault;
+};
+
 // One list of the file that may hold the regions (the frames, or the
 // slices), as it is read: every entry kept up to the limit, and beyond it
 // only counted; its first fault of each kind noted for the end, when it is
@@ -99,6 +114,19 @@ struct Bounds {
 class Entries {
 public:
     explicit Entries(long long limit) : limit_(limit) {}
+
+    // Room for as many entries as `bytes` of text may hold: reserved, not
+    // used, so that the lists are never moved as they grow, nor their
+    // memory touched twice.
+    void reserve(std::size_t bytes, bool withExtras)
+    {
+        // The shortest entry: {"frame":{"x":0,"y":0,"w":1,"h":1}} and its name.
+        constexpr std::size_t Shortest = 40;
+        const std::size_t most = std::size_t(std::min<long long>(limit_, (long long)(bytes / Shortest))) + 1;
+        regions.reserve(most);
+        if (withExtras)
+            extras.reserve(most);
+    }
 
     bool present = false;  // the list is there, of a type that holds regions
     long long count = 0;
@@ -108,7 +136,24 @@ public:
     std::vector<std::string> outside;  // the first ten outside the picture
     long long outsideCount = 0;
 
+    // Each kept entry's extras, when they are read; the first fault of them.
+    std::vector<FrameExtras> extras;
+    std::optional<std::string> extrasFault;
+
     bool overLimit() const { return count > limit_; }
+
+    // The extras of the entry added last, when it was kept.
+    void keep(FrameRead& read)
+    {
+        if (regions.size() == extras.size())
+            return;
+        NamedRegion& region = regions.back();
+        region.pivot = read.pivot;
+        region.duration = read.duration;
+        extras.push_back(std::move(read.extras));
+        if (!read.fault.empty() && !extrasFault)
+            extrasFault = "frame " + quotedName(region.name) + ": " + read.fault;
+    }
 
     // An entry whose name or rectangle is missing, as `fault` says.
     void addMissing(std::string fault)
@@ -272,6 +317,19 @@ struct FlatKeys {
     std::size_t count = 0;
 };
 
+// The members of a frame's object (FlatScan::frame) in the order of the
+// text, each object's own after it.
+struct FrameMembers {
+    struct Member {
+        std::string_view key;
+        std::string_view value;  // as spelt
+        std::size_t end;  // the index past its own members
+    };
+    static constexpr std::size_t Most = 48;
+    std::array<Member, Most> members;
+    std::size_t count = 0;
+};
+
 // A scan of the text of an array or an object that holds scalars alone, by
 // JSON's grammar: whole numbers, true, false, null and texts without an
 // escape or a control character, as a frame's palette and sizes do. The text
@@ -279,6 +337,12 @@ struct FlatKeys {
 class FlatScan {
 public:
     explicit FlatScan(const char* at) : at_(at) {}
+
+    // Whether the object at the opening brace holds scalars (but negative
+    // numbers), arrays of scalars and objects of these, nested two levels at
+    // most, as the frames palcut and texture packers write do; its members go
+    // to `members`. Anything else is left to the parser.
+    bool frame(FrameMembers& members) { return object(members, 0); }
 
     // Whether the array or object at the opening bracket holds scalars alone;
     // an object's keys go to `keys`. Anything else, nesting among it, is left
@@ -306,6 +370,47 @@ public:
     }
 
 private:
+    bool object(FrameMembers& out, int level)
+    {
+        ++at_;
+        space();
+        if (*at_ == '}') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            std::string_view key;
+            if (*at_ != '"' || out.count == FrameMembers::Most || !text(&key))
+                return false;
+            space();
+            if (*at_ != ':')
+                return false;
+            ++at_;
+            space();
+            const std::size_t index = out.count++;
+            const char* start = at_;
+            if (*at_ == '{') {
+                if (level == 2 || !object(out, level + 1))
+                    return false;
+            } else if (*at_ == '[') {
+                if (!contents(nullptr))
+                    return false;
+                ++at_;
+            } else if (*at_ == '-' || !scalar()) {
+                return false;
+            }
+            out.members[index] = {key, {start, std::size_t(at_ - start)}, out.count};
+            space();
+            if (*at_ == '}') {
+                ++at_;
+                return true;
+            }
+            if (*at_ != ',')
+                return false;
+            ++at_;
+            space();
+        }
+    }
     void space()
     {
         while (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')
@@ -382,14 +487,26 @@ private:
     const char* at_;
 };
 
+// The number's value from its text, as nlohmann-json reads it (correctly
+// rounded): simdjson's own reading of a long fraction is not exact here
+// (16.000000000000000000001 read as 0, 0.44444444444444444444 as 0.0755).
+double doubleFrom(std::string_view token)
+{
+    double value = 0;
+    std::from_chars(token.data(), token.data() + token.size(), value);
+    return value;
+}
+
 Number numberOf(od::value& value)
 {
+    const std::string_view token = value.raw_json_token();
     od::number number;
     if (value.get_number().get(number) != simdjson::SUCCESS) {
         // Integers beyond 64 bits, which nlohmann-json holds as doubles; anything else is refused here.
+        (void)value.get_double().value();
         Number big;
         big.kind = Number::Kind::Double;
-        big.doubleValue = value.get_double().value();
+        big.doubleValue = doubleFrom(token);
         return big;
     }
     Number read;
@@ -403,18 +520,69 @@ Number numberOf(od::value& value)
         break;
     case od::number_type::floating_point_number:
         read.kind = Number::Kind::Double;
-        read.doubleValue = number.get_double();
+        read.doubleValue = doubleFrom(token);
         break;
     }
     return read;
 }
 
+// A number's value as a double.
+double doubleOf(const Number& number)
+{
+    switch (number.kind) {
+    case Number::Kind::Unsigned:
+        return double(number.unsignedValue);
+    case Number::Kind::Signed:
+        return double(number.signedValue);
+    case Number::Kind::Double:
+        break;
+    }
+    return number.doubleValue;
+}
+
+// The sheet indices of a palette's array of scalars alone (FlatScan), as
+// spelt: its whole numbers within 0-255, the rest passed over.
+std::vector<int> flatPalette(std::string_view array)
+{
+    std::vector<int> palette;
+    // At most an entry a comma and one more: grown once.
+    palette.reserve(std::size_t(std::count(array.begin(), array.end(), ',')) + 1);
+    for (const char* at = array.data() + 1;;) {
+        while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == ',')
+            ++at;
+        if (*at == ']')
+            return palette;
+        if (*at == '"') {
+            for (++at; *at != '"'; ++at) {
+            }
+            ++at;
+        } else if (*at == '-' || (*at >= '0' && *at <= '9')) {
+            // 18 digits at most (FlatScan): no sum overflows.
+            const bool negative = *at == '-';
+            at += negative ? 1 : 0;
+            std::uint64_t index = 0;
+            for (; *at >= '0' && *at <= '9'; ++at)
+                index = 10 * index + std::uint64_t(*at - '0');
+            if (index < 256 && (!negative || index == 0))
+                palette.push_back(int(index));
+        } else {
+            while (*at >= 'a' && *at <= 'z')
+                ++at;
+        }
+    }
+}
+
 // Reads the document into `content`, checking all of it as JSON on the
 // way: every value is read, since On Demand checks only what it reads.
-// Throws simdjson_error for text that is not JSON, TooDeep, NoObject.
+// With `extras`, a sprite set's fields are read on the way too, into it and
+// into the frames' entries. Throws simdjson_error for text that is not
+// JSON, TooDeep, NoObject.
 class Walk {
 public:
-    Walk(Content& content, const DataFileLimits& limits) : content_(content), limits_(limits) {}
+    Walk(Content& content, const DataFileLimits& limits, DataFileExtras* extras)
+        : content_(content), limits_(limits), extras_(extras)
+    {
+    }
 
     void document(od::document& doc);
 
@@ -432,12 +600,33 @@ private:
     void arrayFrames(od::array frames);
     void meta(od::object meta);
     void slices(od::array slices);
-    std::optional<Bounds> frameOf(od::object frame, int depth, std::optional<std::string>* fileName);
+    // The frame `value`, an object, at `depth`: read at once from its text
+    // where FlatScan::frame can, through the parser otherwise.
+    std::optional<Bounds> frameOf(od::value frame, int depth, std::optional<std::string>* fileName,
+                                  FrameRead* read);
+    std::optional<Bounds> frameOf(od::object frame, int depth, std::optional<std::string>* fileName,
+                                  FrameRead* read);
+    std::optional<Bounds> frameOf(const FrameMembers& frame, int depth, std::optional<std::string>* fileName,
+                                  FrameRead* read);
+    // The keys of the object `frame.members[at]` and of its objects.
+    void watchKeys(const FrameMembers& frame, std::size_t at, int depth);
+    void frameExtra(const FrameMembers& frame, std::size_t at, FrameRead& read);
     std::optional<Bounds> firstKeyBounds(od::array keys, int depth);
     Bounds bounds(od::object bounds, int depth);
 
+    // The value read and checked, as the file spells it.
+    std::string_view spelt(od::value value, int depth);
+    // `quote` opens the member's key as the file spells it.
+    void frameExtra(const char* quote, std::string_view key, od::value member, int depth, FrameRead& read);
+    std::optional<Pivot> anchor(od::value value, int depth, std::string& fault);
+    std::vector<int> palcut(od::object palcut, int depth);
+    std::vector<int> palette(od::value palette, int depth);
+    void rootExtra(const char* quote, std::string_view key, od::value member);
+    void metaExtra(const char* quote, std::string_view key, od::value member);
+
     Content& content_;
     const DataFileLimits& limits_;
+    DataFileExtras* extras_;
     std::string_view within_;  // the key of the root object whose value is read
 };
 
@@ -528,6 +717,8 @@ void Walk::root(od::object root)
 {
     KeySet keys;
     for (od::field field : root) {
+        // Its spelling, taken before the key is read: reading it unescaped uses it up.
+        const char* quote = field.key().raw() - 1;
         const std::string_view key = keyOf(field);
         watch(keys, key, 1);
         within_ = key;
@@ -539,6 +730,9 @@ void Walk::root(od::object root)
             arrayFrames(member.get_array());
         else if (key == "meta" && type == od::json_type::object)
             meta(member.get_object());
+        // A "frames" or "meta" of another type is not carried over: palcut writes its own.
+        else if (extras_ != nullptr && key != "frames" && key != "meta")
+            rootExtra(quote, key, member);
         else
             value(member, 1);
     }
@@ -552,14 +746,18 @@ void Walk::hashFrames(od::object frames)
         std::string name(keyOf(field));
         od::value frame = field.value();
         std::optional<Bounds> bounds;
+        FrameRead read;
+        FrameRead* extras = extras_ != nullptr ? &read : nullptr;
         if (frame.type().value() == od::json_type::object)
-            bounds = frameOf(frame.get_object(), deeper(2), nullptr);
+            bounds = frameOf(frame, deeper(2), nullptr, extras);
         else
             value(frame, 2);
         if (bounds)
             content_.frames.add(std::move(name), "frame", *bounds, limits_.width, limits_.height);
         else
             content_.frames.addMissing("frame " + quotedName(name) + " has no \"frame\" object");
+        if (extras != nullptr)
+            content_.frames.keep(read);
     }
 }
 
@@ -570,8 +768,10 @@ void Walk::arrayFrames(od::array frames)
     for (od::value frame : frames) {
         std::optional<std::string> fileName;
         std::optional<Bounds> bounds;
+        FrameRead read;
+        FrameRead* extras = extras_ != nullptr ? &read : nullptr;
         if (frame.type().value() == od::json_type::object)
-            bounds = frameOf(frame.get_object(), deeper(2), &fileName);
+            bounds = frameOf(frame, deeper(2), &fileName, extras);
         else
             value(frame, 2);
         if (!fileName)
@@ -580,17 +780,112 @@ void Walk::arrayFrames(od::array frames)
             content_.frames.addMissing("frame " + quotedName(*fileName) + " has no \"frame\" object");
         else
             content_.frames.add(std::move(*fileName), "frame", *bounds, limits_.width, limits_.height);
+        if (extras != nullptr)
+            content_.frames.keep(read);
         ++index;
     }
 }
 
-// A frame's object: the members of its "frame" object, when it has one, and
-// its "filename" text when `fileName` asks for it.
-std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<std::string>* fileName)
+// A frame's object: the members of its "frame" object, when it has one, its
+// "filename" text when `fileName` asks for it, and its extras when `read`
+// does.
+std::optional<Bounds> Walk::frameOf(od::value frame, int depth, std::optional<std::string>* fileName,
+                                    FrameRead* read)
+{
+    FrameMembers members;
+    if (!FlatScan(frame.raw_json_token().data()).frame(members))
+        return frameOf(frame.get_object(), depth, fileName, read);
+    (void)frame.get_object().value().raw_json().value();
+    return frameOf(members, depth, fileName, read);
+}
+
+std::optional<Bounds> Walk::frameOf(const FrameMembers& frame, int depth, std::optional<std::string>* fileName,
+                                    FrameRead* read)
+{
+    std::optional<Bounds> found;
+    KeySet keys;
+    for (std::size_t i = 0; i < frame.count; i = frame.members[i].end) {
+        const FrameMembers::Member& member = frame.members[i];
+        watch(keys, member.key, depth);
+        const char kind = member.value.front();
+        if (kind == '{')
+            watchKeys(frame, i, depth + 1);
+        if (member.key == "frame" && kind == '{') {
+            found.emplace();
+            for (std::size_t k = i + 1; k < member.end; k = frame.members[k].end) {
+                const FrameMembers::Member& number = frame.members[k];
+                const auto at = std::find(std::begin(Bounds::Keys), std::end(Bounds::Keys), number.key);
+                std::int64_t whole = 0;
+                // Whole numbers of 18 digits at most: none is out of range.
+                if (at != std::end(Bounds::Keys) && number.value.front() >= '0' && number.value.front() <= '9') {
+                    std::from_chars(number.value.data(), number.value.data() + number.value.size(), whole);
+                    found->numbers[at - std::begin(Bounds::Keys)] = Number{.signedValue = whole};
+                }
+            }
+        } else if (fileName != nullptr && member.key == "filename" && kind == '"') {
+            *fileName = std::string(member.value.substr(1, member.value.size() - 2));
+        } else if (read != nullptr && !extras::frameOwns(member.key)) {
+            frameExtra(frame, i, *read);
+        }
+    }
+    return found;
+}
+
+void Walk::watchKeys(const FrameMembers& frame, std::size_t at, int depth)
+{
+    KeySet keys;
+    for (std::size_t i = at + 1; i < frame.members[at].end; i = frame.members[i].end) {
+        watch(keys, frame.members[i].key, depth);
+        if (frame.members[i].value.front() == '{')
+            watchKeys(frame, i, depth + 1);
+    }
+}
+
+// frameExtra(quote, ...) for a member of a frame read at once.
+void Walk::frameExtra(const FrameMembers& frame, std::size_t at, FrameRead& read)
+{
+    const FrameMembers::Member& member = frame.members[at];
+    const auto numberIn = [&](std::string_view key) -> std::optional<double> {
+        std::optional<double> found;
+        for (std::size_t i = at + 1; i < member.end; i = frame.members[i].end)
+            if (frame.members[i].key == key && frame.members[i].value.front() >= '0' &&
+                frame.members[i].value.front() <= '9') {
+                std::int64_t whole = 0;
+                std::from_chars(frame.members[i].value.data(),
+                                frame.members[i].value.data() + frame.members[i].value.size(), whole);
+                found = double(whole);
+            }
+        return found;
+    };
+    const bool object = member.value.front() == '{';
+    std::string fault;
+    if (member.key == "duration") {
+        read.duration = extras::durationOf(member.value, fault);
+    } else if (member.key == "anchor") {
+        if (object)
+            read.pivot = extras::pivotOf(numberIn("x"), numberIn("y"), fault);
+        else
+            fault = extras::anchorNotAnObject(member.value);
+    } else if (member.key == "palcut") {
+        read.extras.palette.clear();
+        for (std::size_t i = at + 1; object && i < member.end; i = frame.members[i].end)
+            if (frame.members[i].key == "palette" && frame.members[i].value.front() == '[')
+                read.extras.palette = flatPalette(frame.members[i].value);
+    } else {
+        const std::string_view spelling(member.key.data() - 1, member.key.size() + 2);
+        extras::appendMember(read.extras.members, spelling, member.value);
+    }
+    if (read.fault.empty())
+        read.fault = std::move(fault);
+}
+
+std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<std::string>* fileName,
+                                    FrameRead* read)
 {
     std::optional<Bounds> found;
     KeySet keys;
     for (od::field field : frame) {
+        const char* quote = field.key().raw() - 1;
         const std::string_view key = keyOf(field);
         watch(keys, key, depth);
         od::value member = field.value();
@@ -599,6 +894,8 @@ std::optional<Bounds> Walk::frameOf(od::object frame, int depth, std::optional<s
             found = bounds(member.get_object(), deeper(depth));
         else if (fileName != nullptr && key == "filename" && type == od::json_type::string)
             *fileName = std::string(stringOf(member));
+        else if (read != nullptr && !extras::frameOwns(key))
+            frameExtra(quote, key, member, depth, *read);
         else
             value(member, depth);
     }
@@ -626,11 +923,14 @@ void Walk::meta(od::object meta)
 {
     KeySet keys;
     for (od::field field : meta) {
+        const char* quote = field.key().raw() - 1;
         const std::string_view key = keyOf(field);
         watch(keys, key, 2);
         od::value member = field.value();
         if (key == "slices" && member.type().value() == od::json_type::array)
             slices(member.get_array());
+        else if (extras_ != nullptr && key != "slices" && !extras::metaOwns(key))
+            metaExtra(quote, key, member);
         else
             value(member, 2);
     }
@@ -700,12 +1000,135 @@ std::optional<Bounds> Walk::firstKeyBounds(od::array keys, int depth)
 }
 
 // ---------------------------------------------------------------------------
+// A sprite set's fields
+
+std::string_view Walk::spelt(od::value member, int depth)
+{
+    const char* start = member.raw_json_token().data();
+    const od::json_type type = member.type().value();
+    if (type == od::json_type::object || type == od::json_type::array) {
+        value(member, depth);
+        return extras::enclosed(start);
+    }
+    std::string_view token = member.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    value(member, depth);
+    return token;
+}
+
+// A member of a frame that palcut does not own as a region's: its duration,
+// its pivot, its "palcut" object, or one carried over.
+void Walk::frameExtra(const char* quote, std::string_view key, od::value member, int depth, FrameRead& read)
+{
+    std::string fault;
+    if (key == "duration") {
+        read.duration = extras::durationOf(spelt(member, depth), fault);
+    } else if (key == "anchor") {
+        read.pivot = anchor(member, depth, fault);
+    } else if (key == "palcut") {
+        if (member.type().value() == od::json_type::object)
+            read.extras.palette = palcut(member.get_object(), deeper(depth));
+        else
+            value(member, depth);
+    } else {
+        extras::appendMember(read.extras.members, extras::spelling(quote), spelt(member, depth));
+    }
+    if (read.fault.empty())
+        read.fault = std::move(fault);
+}
+
+std::optional<Pivot> Walk::anchor(od::value member, int depth, std::string& fault)
+{
+    if (member.type().value() != od::json_type::object) {
+        fault = extras::anchorNotAnObject(spelt(member, depth));
+        return std::nullopt;
+    }
+    const int inside = deeper(depth);
+    std::optional<double> x;
+    std::optional<double> y;
+    KeySet keys;
+    for (od::field field : member.get_object()) {
+        const std::string_view key = keyOf(field);
+        watch(keys, key, inside);
+        od::value number = field.value();
+        if ((key == "x" || key == "y") && number.type().value() == od::json_type::number)
+            (key == "x" ? x : y) = doubleOf(numberOf(number));
+        else
+            value(number, inside);
+    }
+    return extras::pivotOf(x, y, fault);
+}
+
+// A frame's "palcut" object: the sheet indices of its "palette".
+std::vector<int> Walk::palcut(od::object object, int depth)
+{
+    std::vector<int> found;
+    KeySet keys;
+    for (od::field field : object) {
+        const std::string_view key = keyOf(field);
+        watch(keys, key, depth);
+        od::value member = field.value();
+        if (key == "palette" && member.type().value() == od::json_type::array)
+            found = palette(member, depth);
+        else
+            value(member, depth);
+    }
+    return found;
+}
+
+// A palette's whole numbers within 0-255, the rest passed over.
+std::vector<int> Walk::palette(od::value member, int depth)
+{
+    const char* start = member.raw_json_token().data();
+    od::array entries = member.get_array();
+    const int inside = deeper(depth);
+    if (FlatScan(start).contents(nullptr))
+        return flatPalette(entries.raw_json().value());
+    std::vector<int> found;
+    for (od::value entry : entries) {
+        if (entry.type().value() != od::json_type::number) {
+            value(entry, inside);
+            continue;
+        }
+        const double index = doubleOf(numberOf(entry));
+        if (index >= 0 && index < 256 && index == std::floor(index))
+            found.push_back(int(index));
+    }
+    return found;
+}
+
+// A member of the top level other than the regions' lists.
+void Walk::rootExtra(const char* quote, std::string_view key, od::value member)
+{
+    const std::string_view spelling = extras::spelling(quote);
+    if (key == "animations" && member.type().value() == od::json_type::object)
+        extras_->animations = extras::animationMembersOf(spelt(member, 1));
+    else
+        extras::appendMember(key == "animations" ? extras_->animationsMember : extras_->topMembers, spelling,
+                             spelt(member, 1));
+}
+
+// A member of "meta" other than the slices and those palcut writes itself.
+void Walk::metaExtra(const char* quote, std::string_view key, od::value member)
+{
+    if (key == "frameTags") {
+        if (member.type().value() == od::json_type::array)
+            extras_->frameTags = extras::frameTagsOf(spelt(member, 2));
+        else
+            value(member, 2);
+        return;
+    }
+    extras::appendMember(extras_->metaMembers, extras::spelling(quote), spelt(member, 2));
+}
+
+// ---------------------------------------------------------------------------
 // Reading
 
 // The text of a data file as simdjson reads it: SIMDJSON_PADDING bytes
 // past its end may be read. readDataFileText leaves that room; other text
 // is copied to where it has it.
-Content walkText(const std::string& text, const DataFileLimits& limits)
+Content walkText(const std::string& text, const DataFileLimits& limits, DataFileExtras* extras)
 {
     // A byte order mark is passed over, as nlohmann-json passes over it.
     const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -717,10 +1140,12 @@ Content walkText(const std::string& text, const DataFileLimits& limits)
         padded = copy;
     }
     Content content(limits.maxRegions);
+    content.frames.reserve(json.size(), extras != nullptr);
+    content.slices.reserve(json.size(), false);
     try {
         od::parser parser;
         od::document doc = parser.iterate(padded);
-        Walk(content, limits).document(doc);
+        Walk(content, limits, extras).document(doc);
     } catch (const simdjson::simdjson_error& error) {
         if (error.error() == simdjson::MEMALLOC)
             throw std::bad_alloc();
@@ -734,14 +1159,23 @@ Content walkText(const std::string& text, const DataFileLimits& limits)
 }
 
 // Throws RegionError for the first name of the frames by name that appears
-// again, if any.
+// again, if any. The frames' numbers go in one open-addressed table: a set
+// of nodes took an allocation a name.
 void checkRepeatedNames(const std::vector<NamedRegion>& frames)
 {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(frames.size());
-    for (const NamedRegion& frame : frames)
-        if (!seen.insert(frame.name).second)
-            throw RegionError("the name " + quotedName(frame.name) + " appears twice");
+    std::vector<std::uint32_t> slots(std::bit_ceil(2 * frames.size() + 1));  // a frame's number + 1; 0 for none
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string& name = frames[i].name;
+        for (std::size_t at = std::hash<std::string_view>()(name) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == 0) {
+                slots[at] = std::uint32_t(i + 1);
+                break;
+            }
+            if (frames[slots[at] - 1].name == name)
+                throw RegionError("the name " + quotedName(name) + " appears twice");
+        }
+    }
 }
 
 // The regions of the list, once every rectangle is known to be fine, named by their files.
@@ -812,11 +1246,50 @@ std::string readDataFileText(const std::string& path)
 std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLimits& limits)
 {
     try {
-        Content content = walkText(text, limits);
+        Content content = walkText(text, limits, nullptr);
         return regionsOf(content, limits);
     } catch (const std::bad_alloc&) {
         throw RegionError("out of memory");
     }
+}
+
+std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLimits& limits, DataFileExtras& extras)
+{
+    try {
+        extras = {};
+        Content content = walkText(text, limits, &extras);
+        std::vector<NamedRegion> regions = regionsOf(content, limits);
+        // Slices are the regions then: the frames are the editor's animation frames.
+        if (content.slices.present)
+            return regions;
+        if (content.frames.extrasFault)
+            throw RegionError(*content.frames.extrasFault);
+        extras.frames = std::move(content.frames.extras);
+        return regions;
+    } catch (const std::bad_alloc&) {
+        throw RegionError("out of memory");
+    }
+}
+
+DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions)
+{
+    DataFileExtras extras;
+    try {
+        Content content = walkText(text, {INT_MAX, INT_MAX, "", "", LLONG_MAX}, &extras);
+        Entries& frames = content.frames;
+        if (content.slices.present || frames.regions.size() != regions.size())
+            return extras;
+        if (frames.extrasFault)
+            throw RegionError(*frames.extrasFault);
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            regions[i].pivot = frames.regions[i].pivot;
+            regions[i].duration = frames.regions[i].duration;
+        }
+        extras.frames = std::move(frames.extras);
+    } catch (const std::bad_alloc&) {
+        throw RegionError("out of memory");
+    }
+    return extras;
 }
 
 }  // namespace palcut::core

@@ -62,7 +62,7 @@ RegionExport::Regions::Regions(const image::Bitmap& picture, RegionExportRequest
             try {
                 plan = request.plans.empty()
                            ? planOutput(cutter_.analyse(rects[i], indices[i]), cutter_.firstEntries(), request.choice)
-                           : request.plans[i];
+                           : std::move(request.plans[i]);
             } catch (const OutputError& failure) {
                 throw OutputError(regions[i].name + ": " + failure.what());
             }
