@@ -7,6 +7,7 @@
 #include "core/regions/RegionError.h"
 #include "core/sprites/Fit.h"
 #include "core/sprites/ReadingOrder.h"
+#include "core/sets/RegionUpdate.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -139,7 +140,11 @@ std::string Sheet::regionsText() const
     std::vector<core::DataFrame> frames;
     frames.reserve(regions_->size());
     for (const core::NamedRegion& region : regions_->regions())
-        frames.push_back({.fileName = region.name, .rect = region.rect, .palette = std::nullopt});
+        frames.push_back({.fileName = region.name,
+                          .rect = region.rect,
+                          .palette = std::nullopt,
+                          .anchor = region.pivot,
+                          .duration = region.duration});
     return core::dataFileText(frames, core::dataSheetOf(fileName_, picture_.width(), picture_.height()));
 }
 
@@ -247,6 +252,16 @@ Changes Sheet::renameRegion(std::size_t index, const std::string& name)
     });
 }
 
+Changes Sheet::setPivot(std::size_t index, std::optional<core::Pivot> pivot)
+{
+    return regionStep([&]() -> Changes {
+        if ((*regions_)[index].pivot == pivot)
+            return {};
+        changeRegions().setPivot(index, pivot);
+        return Change::Regions;
+    });
+}
+
 Changes Sheet::removeRegion(std::size_t index)
 {
     return regionStep([&]() -> Changes {
@@ -289,6 +304,31 @@ Sheet::Found Sheet::findSprites(const core::SpriteSearch& search, bool replace)
             changed |= Change::CurrentRegion;
         }
         return {changed, found, boxes.size()};
+    });
+}
+
+Sheet::Updated Sheet::updateRegions(const core::SpriteSearch& search)
+{
+    core::SpriteSearch whole = search;
+    whole.area.reset();
+    const std::vector<core::Rect> boxes = core::findSprites(picture_, whole);
+    spriteSearch_ = whole;
+    searched_ = true;
+    return regionStep([&]() -> Updated {
+        core::RegionUpdate update =
+            core::updateRegions(picture_, background(), regions_->regions(), {}, boxes, baseName());
+        Updated updated{{}, boxes.size(), {}};
+        if (update.regions != regions_->regions()) {
+            regions_ = listOf(update.regions);
+            updated.changed = Change::Regions;
+            // The current region stays current, and the frame follows it.
+            if (current_ && frame_ != (*regions_)[*current_].rect) {
+                frame_ = (*regions_)[*current_].rect;
+                updated.changed |= Change::Frame;
+            }
+        }
+        updated.update = std::move(update);
+        return updated;
     });
 }
 

@@ -9,6 +9,7 @@
 #include "main/commands/Folders.h"
 #include "main/commands/FrameCommands.h"
 #include "main/commands/RegionCommands.h"
+#include "main/commands/SetCommands.h"
 #include "main/commands/TileCommands.h"
 #include "main/dialogs/Dialogs.h"
 #include "view/PaletteGrid.h"
@@ -151,6 +152,7 @@ private:
     RegionCommands regions_{dialogs_, sheet_, folders_};
     FileCommands files_{dialogs_, sheet_, folders_, regions_};
     TileCommands tiles_{dialogs_, sheet_, folders_};
+    SetCommands sets_{dialogs_, sheet_, folders_};
     // Made over the form's controls, and gone before them: nothing the
     // controls do while they are taken down reaches a part.
     std::unique_ptr<PictureArea> area_;

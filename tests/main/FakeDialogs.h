@@ -16,6 +16,7 @@ public:
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
     QStringList dataFileAnswers;  // and for the data file of "Load Regions"
     QStringList regionFolderAnswers;  // and for the folder of "Export Regions"
+    QStringList atlasAnswers;  // and for the file of "Export Atlas"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<palcut::main::SpriteSearchChoice> spriteAnswers;  // none left: cancel
     QList<bool> confirmAnswers;  // none left: No
@@ -25,6 +26,7 @@ public:
     QStringList folderStarts;
     QStringList dataFileStarts;
     QStringList regionFolderStarts;
+    QStringList atlasStarts;  // the name each atlas dialog suggested
     QList<palcut::core::TileSettings> tileStarts;
     QList<palcut::main::SpriteSearchShown> spriteStarts;
     QStringList questions;
@@ -50,6 +52,10 @@ public:
     QString regionFolder(const QString& startFolder) override
     {
         return answer(regionFolderStarts, regionFolderAnswers, startFolder);
+    }
+    QString atlasFileName(const QString& suggestedName) override
+    {
+        return answer(atlasStarts, atlasAnswers, suggestedName);
     }
     std::optional<palcut::main::SpriteSearchChoice> findSprites(const palcut::main::SpriteSearchShown& shown) override
     {
@@ -97,8 +103,8 @@ public:
     void clear()
     {
         for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers,
-                                  &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts,
-                                  &questions, &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
+                                  &atlasAnswers, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts,
+                                  &atlasStarts, &questions, &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

@@ -22,13 +22,16 @@ struct SpriteSearchShown {
     core::PaletteTable palette{};
     std::vector<std::uint8_t> alpha;  // the palette's opacity, as image::Bitmap::alpha() holds it
     core::Rect frame;
+    // There are regions to update: "Update the regions" is offered.
+    bool regions = false;
 };
 
-// The search the user confirmed, and whether its sprites replace the regions
-// or are added to them.
+// The search the user confirmed, and whether its sprites replace the regions,
+// are added to them, or update them (doc::Sheet::updateRegions).
 struct SpriteSearchChoice {
     core::SpriteSearch search;
     bool replace = true;
+    bool update = false;
 };
 
 // The answers to the question asked before unsaved work would be lost.
@@ -62,6 +65,13 @@ public:
 
     // The folder dialog for "Export Regions", as tileFolder's.
     virtual QString regionFolder(const QString& startFolder) = 0;
+
+    // The save dialog for "Export Atlas", offering `suggestedName` in its
+    // folder: the chosen path (".bmp" or ".png", the chosen type's, added to
+    // a name without one), or an empty string when cancelled. It does not ask
+    // before a file is replaced: the run asks about the atlas and its data
+    // file at once.
+    virtual QString atlasFileName(const QString& suggestedName) = 0;
 
     // The "Find Sprites" dialog: the choice confirmed, or nothing when
     // cancelled.

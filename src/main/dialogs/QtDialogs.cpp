@@ -27,6 +27,26 @@ QString chosenFile(QFileDialog& dialog)
 const QString BitmapFilter = QStringLiteral("Bitmap Files (*.bmp)");
 const QString PngFilter = QStringLiteral("PNG Files (*.png)");
 
+// A save dialog for a picture file, BMP or PNG, offering `suggestedName`.
+QString chosenPicture(QFileDialog& dialog, const QString& suggestedName)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({BitmapFilter, PngFilter});
+    // A name typed without a suffix takes the chosen type's.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == PngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    const QString suggestedFilter =
+        suggestedName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? PngFilter : BitmapFilter;
+    dialog.selectNameFilter(suggestedFilter);
+    followFilter(suggestedFilter);
+    // A name with a folder also opens the dialog there.
+    dialog.selectFile(suggestedName);
+    return chosenFile(dialog);
+}
+
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& reason = {})
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
@@ -88,21 +108,16 @@ QString QtDialogs::openFileName(const QString& startFolder)
 QString QtDialogs::saveFileName(const QString& suggestedName)
 {
     QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({BitmapFilter, PngFilter});
-    // A name typed without a suffix takes the chosen type's.
-    const auto followFilter = [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter == PngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
-    const QString suggestedFilter =
-        suggestedName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? PngFilter : BitmapFilter;
-    dialog.selectNameFilter(suggestedFilter);
-    followFilter(suggestedFilter);
-    // A name with a folder also opens the dialog there.
-    dialog.selectFile(suggestedName);
-    return chosenFile(dialog);
+    return chosenPicture(dialog, suggestedName);
+}
+
+QString QtDialogs::atlasFileName(const QString& suggestedName)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Export Atlas"));
+    // The run asks once about the atlas and its data file together.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return chosenPicture(dialog, suggestedName);
 }
 
 QString QtDialogs::tileFolder(const QString& startFolder)

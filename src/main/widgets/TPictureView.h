@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/regions/RegionList.h"
 #include "core/tiles/TileLayout.h"
 #include "image/Bitmap.h"
 #include "main/widgets/DigitGlyphs.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace palcut::main {
@@ -21,7 +23,8 @@ namespace palcut::main {
 // no copy of the picture at any zoom. Over the picture it draws the pixel grid
 // from PixelGridZoom on, when switched on, the tile grid, when it has one, and
 // the regions' outlines with their numbers (view::regionOutlines), all but the
-// current region's, which the frame's border shows. Pixels of entries that
+// current region's, which the frame's border shows, and the current region's
+// pivot as a small cross (view::pivotCross), when it has one. Pixels of entries that
 // are not opaque show over a light checkerboard, as pixel editors show them.
 class TPictureView : public TMouseImage {
     Q_OBJECT
@@ -40,12 +43,16 @@ public:
     void setTileGrid(std::optional<core::TileLayout> layout);
     void setRegions(std::vector<core::Rect> regions);
     void setCurrentRegion(std::optional<std::size_t> current);
+    // The pivot drawn, of a region of that rectangle; none: no cross.
+    void setPivot(std::optional<std::pair<core::Rect, core::Pivot>> pivot);
 
     static constexpr QRgb PixelGridColour = 0x60808080;  // faint grey over any colour
     static constexpr QRgb TileGridColour = 0xC000C8FF;
     // The regions' rings: black beside the region, yellow outside it.
     static constexpr QRgb OutlineDark = 0xFF000000;
     static constexpr QRgb OutlineLight = 0xFFFFE040;
+    // How far each arm of the pivot's cross reaches, in view pixels.
+    static constexpr int PivotArm = 4;
     // The height of the labels' digits in view pixels, whatever the zoom.
     static constexpr int LabelSize = 10;
     // The checkerboard under what is not opaque: squares of
@@ -70,6 +77,7 @@ private:
     std::optional<core::TileLayout> tiles_;
     view::RegionIndex regions_;
     std::optional<std::size_t> currentRegion_;
+    std::optional<std::pair<core::Rect, core::Pivot>> pivot_;
     // Made for the screen scale the view was last painted at.
     std::unique_ptr<DigitGlyphs> glyphs_;
     // The rows being painted, reused from one paint to the next.

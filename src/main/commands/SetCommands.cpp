@@ -1,0 +1,111 @@
+#include "main/commands/SetCommands.h"
+
+#include "core/regions/RegionError.h"
+#include "core/regions/RegionNames.h"
+#include "core/plan/PalettePlan.h"
+#include "core/sets/Atlas.h"
+#include "core/sets/SpriteSet.h"
+#include "doc/SheetAtlas.h"
+#include "main/ErrorText.h"
+#include "main/FileTexts.h"
+#include "main/Messages.h"
+#include "main/commands/BatchRun.h"
+#include "view/PivotCross.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <string>
+
+namespace palcut::main {
+
+namespace {
+
+QString regionName(const doc::Sheet& sheet, std::size_t index)
+{
+    return QString::fromStdString(core::quotedName(sheet.regions()[index].name));
+}
+
+// The regions packed as `choice` asks, once the user agrees to pack those
+// that hold only background; none when not.
+bool planAtlas(Dialogs& dialogs, const doc::Sheet& sheet, doc::AtlasChoice& choice,
+               std::optional<doc::SheetAtlas>& atlas)
+{
+    try {
+        atlas.emplace(sheet, choice);
+        return true;
+    } catch (const core::EmptyRegions& empty) {
+        const std::string question = errorText(empty.what());
+        if (!dialogs.confirm(QString::fromStdString(question) +
+                             QStringLiteral("\n\nPack them all the same, as one pixel of background each?")))
+            return false;
+    }
+    choice.allowEmpty = true;
+    atlas.emplace(sheet, choice);
+    return true;
+}
+
+}  // namespace
+
+Edit SetCommands::pivot(QPointF at)
+{
+    const std::optional<std::size_t> current = sheet_.currentRegion();
+    if (!current)
+        return {.status = QStringLiteral("Alt + click sets the pivot of the current region: choose a region first")};
+    const core::Rect rect = sheet_.regions()[*current].rect;
+    const std::optional<core::Pivot> pivot = view::pivotAt(rect, at.x(), at.y());
+    if (!pivot)
+        return {.status = QStringLiteral("The pivot of %1 goes inside it").arg(regionName(sheet_, *current))};
+    const doc::Changes changed = sheet_.setPivot(*current, *pivot);
+    return {.changed = changed,
+            .status = QStringLiteral("Pivot of %1: %2, %3")
+                          .arg(regionName(sheet_, *current))
+                          .arg(double(pivot->x), 0, 'g', 4)
+                          .arg(double(pivot->y), 0, 'g', 4)};
+}
+
+Edit SetCommands::exportAtlas()
+{
+    if (sheet_.regions().empty()) {
+        dialogs_.showMessage(NoRegionsForAtlasMessage);
+        return {};
+    }
+    const QString base = QFileInfo(QFile::decodeName(sheet_.fileName().c_str())).completeBaseName();
+    const QString name = dialogs_.atlasFileName(
+        QDir(folders_.outputStart(sheet_.fileName())).filePath(base + QStringLiteral("_atlas.png")));
+    if (name.isEmpty())
+        return {};
+    folders_.lastOutput = QFileInfo(name).absolutePath();
+    doc::AtlasChoice choice{.atlasFile = localFileName(name)};
+    std::optional<doc::SheetAtlas> atlas;
+    try {
+        if (!planAtlas(dialogs_, sheet_, choice, atlas))
+            return {};
+    } catch (const std::exception& refused) {
+        // Named as palcut-cli names it: the file, then what keeps it from being written.
+        dialogs_.showError(QString::fromStdString(errorText(choice.atlasFile + ": " + refused.what())), {});
+        return {};
+    }
+    const core::AtlasExport& packed = atlas->atlas();
+    PlannedJob<const core::OutputBatch> batch(packed.batch());
+    const QString shown = QFileInfo(name).fileName();
+    switch (runBatch(dialogs_, batch, QStringLiteral("Writing the atlas %1…").arg(shown), 1)) {
+    case BatchOutcome::Declined:
+        return {};
+    case BatchOutcome::Cancelled:
+        return {.status = QStringLiteral("Atlas cancelled; %1 is as it was").arg(QFileInfo(name).absolutePath())};
+    case BatchOutcome::Written:
+        break;
+    }
+    const auto regions = static_cast<long long>(atlas->regions());
+    return {.status = QStringLiteral("Packed %1 into %2 (%3 × %4, %5 stored) and the data file %6")
+                          .arg(counted(regions, QStringLiteral("region")), shown)
+                          .arg(packed.width())
+                          .arg(packed.height())
+                          .arg(packed.stored())
+                          .arg(QFileInfo(QFile::decodeName(packed.batch().dataFile().c_str())).fileName())};
+}
+
+}  // namespace palcut::main
