@@ -1,5 +1,6 @@
 #include "doc/Sheet.h"
 
+#include "core/cut/IndexedCut.h"
 #include "core/cut/WorkPicture.h"
 #include "core/files/DataFile.h"
 #include "core/files/DataSheet.h"
@@ -61,8 +62,9 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
     core::LoadedPicture loaded = core::loadPicture(fileName);
     if (!core::isWorkPicture(&loaded.picture))
         return {.refused = true, .convertHint = std::move(loaded.convertHint)};
-    picture_ = std::move(loaded.picture);
     const bool again = fileName == fileName_;
+    seen_ = again ? coloursSeen() : ColoursSeen{};
+    picture_ = std::move(loaded.picture);
     fileName_ = fileName;
     format_ = loaded.format;
     palette_ = core::paletteTableOf(picture_);
@@ -307,6 +309,25 @@ Sheet::Found Sheet::findSprites(const core::SpriteSearch& search, bool replace)
     });
 }
 
+Sheet::ColoursSeen Sheet::coloursSeen() const
+{
+    std::vector<core::Rect> rects;
+    for (const core::NamedRegion& region : regions_->regions())
+        rects.push_back(region.rect);
+    const core::IndexedCut cutter(picture_);
+    const std::vector<core::IndexPresence> presence = cutter.indicesOf(rects);
+    ColoursSeen seen;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const core::UsedColors used = cutter.analyse(rects[i], presence[i]);
+        SeenColours& colours = seen[(*regions_)[i].name];
+        colours.rect = rects[i];
+        for (int entry = 0; entry < core::PaletteSize; ++entry)
+            if (used.used[std::size_t(entry)] != 0)
+                colours.indices.push_back(entry);
+    }
+    return seen;
+}
+
 Sheet::Updated Sheet::updateRegions(const core::SpriteSearch& search)
 {
     core::SpriteSearch whole = search;
@@ -315,8 +336,14 @@ Sheet::Updated Sheet::updateRegions(const core::SpriteSearch& search)
     spriteSearch_ = whole;
     searched_ = true;
     return regionStep([&]() -> Updated {
+        std::vector<std::vector<int>> palettes;
+        for (const core::NamedRegion& region : regions_->regions()) {
+            const auto seen = seen_.find(region.name);
+            palettes.push_back(seen != seen_.end() && seen->second.rect == region.rect ? seen->second.indices
+                                                                                       : std::vector<int>{});
+        }
         core::RegionUpdate update =
-            core::updateRegions(picture_, background(), regions_->regions(), {}, boxes, baseName());
+            core::updateRegions(picture_, background(), regions_->regions(), palettes, boxes, baseName());
         Updated updated{{}, boxes.size(), {}};
         if (update.regions != regions_->regions()) {
             regions_ = listOf(update.regions);

@@ -21,6 +21,7 @@
 #include <utility>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace palcut::doc {
@@ -168,6 +169,9 @@ public:
     // Finds the sprites again, over the whole picture, and matches them to
     // the regions (core::updateRegions): names, pivots and durations stay
     // with their regions, new sprites become regions of new names; one step.
+    // A region whose sprite moved clear of it follows it when the picture
+    // was read again since the region was last moved (load tells its
+    // colours then).
     struct Updated {
         Changes changed;
         std::size_t found = 0;
@@ -256,7 +260,17 @@ private:
     // The same file read again: the regions outside the picture go as one step.
     LoadedRegions keepFittingRegions(Changes& changed);
 
+    // The sheet indices each region's pixels used on the picture before the
+    // same file was read again, by its name, with its rectangle then.
+    struct SeenColours {
+        core::Rect rect;
+        std::vector<int> indices;
+    };
+    using ColoursSeen = std::unordered_map<std::string, SeenColours>;
+    ColoursSeen coloursSeen() const;
+
     image::Bitmap picture_;
+    ColoursSeen seen_;
     std::string fileName_;
     core::PictureFormat format_ = core::PictureFormat::Bmp;
     core::PaletteTable palette_{};
