@@ -37,9 +37,10 @@ bool planAtlas(Dialogs& dialogs, const doc::Sheet& sheet, doc::AtlasChoice& choi
         atlas.emplace(sheet, choice);
         return true;
     } catch (const core::EmptyRegions& empty) {
-        const std::string question = errorText(empty.what());
-        if (!dialogs.confirm(QString::fromStdString(question) +
-                             QStringLiteral("\n\nPack them all the same, as one pixel of background each?")))
+        QString question = QString::fromStdString(empty.what());
+        question[0] = question[0].toUpper();
+        if (!dialogs.confirm(question +
+                             QStringLiteral(".\n\nPack the atlas all the same, with one pixel of background for each?")))
             return false;
     }
     choice.allowEmpty = true;
@@ -80,13 +81,24 @@ Edit SetCommands::exportAtlas()
     folders_.lastOutput = QFileInfo(name).absolutePath();
     doc::AtlasChoice choice{.atlasFile = localFileName(name)};
     std::optional<doc::SheetAtlas> atlas;
+    const auto refuse = [&](const std::exception& refused) {
+        // Named as palcut-cli names it: the file, then what keeps the regions from it.
+        dialogs_.showError(QString::fromStdString(errorText(choice.atlasFile + ": " + refused.what())), {});
+        return Edit{};
+    };
+    // What keeps the regions from an atlas is told here; the file errors of
+    // planning are shown as every file error is.
     try {
         if (!planAtlas(dialogs_, sheet_, choice, atlas))
             return {};
-    } catch (const std::exception& refused) {
-        // Named as palcut-cli names it: the file, then what keeps it from being written.
-        dialogs_.showError(QString::fromStdString(errorText(choice.atlasFile + ": " + refused.what())), {});
-        return {};
+    } catch (const core::RegionError& refused) {
+        return refuse(refused);
+    } catch (const core::AtlasError& refused) {
+        return refuse(refused);
+    } catch (const core::PlanError& refused) {
+        return refuse(refused);
+    } catch (const core::OutputError& refused) {
+        return refuse(refused);
     }
     const core::AtlasExport& packed = atlas->atlas();
     PlannedJob<const core::OutputBatch> batch(packed.batch());
