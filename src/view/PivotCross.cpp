@@ -16,11 +16,21 @@ std::optional<float> fractionAt(long long start, long long extent, double at)
 }
 
 // The device pixel at a fraction of the picture span [from, from + extent).
+// A pivot on the region's edge lies between two device pixels: it takes the
+// one off the line the frame's border draws there, so that the border never
+// hides the cross's arm along it (at 1× the border takes the frame's
+// outermost pixels, from 2× on the pixels just outside them).
 long long deviceAt(const DeviceAxis& axis, long long from, long long extent, float fraction)
 {
     const long long start = axis.edge(from);
     const long long end = axis.edge(from + extent);
-    return start + (long long)std::floor(double(end - start) * double(fraction));
+    const long long at = start + (long long)std::floor(double(end - start) * double(fraction));
+    const bool borderInside = axis.zoom() == 1;
+    if (at == start && borderInside)
+        return start - 1;
+    if (at == end && !borderInside)
+        return end - 1;
+    return at;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ std::optional<core::Pivot> pivotAt(Rect region, double x, double y);
 // The cross a region's pivot is drawn as, on the device pixels of `scale`:
 // a dark plus one device pixel thick over a light one a pixel wider all
 // round, so that one of them stands out on any colour; each arm reaches
-// `arm` device pixels from the device pixel at the pivot.
+// `arm` device pixels from the device pixel at the pivot (of the two at a
+// pivot on the region's edge, the one the frame's border leaves free).
 struct PivotCross {
     std::vector<DeviceRect> light;
     std::vector<DeviceRect> dark;

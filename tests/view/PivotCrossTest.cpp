@@ -33,8 +33,13 @@ TEST(PivotCross, CentresOnTheDevicePixelAtThePivotAtAnyScale)
         long long x, y;  // the device pixel the arms cross at
     } cases[] = {
         {4, 1.0, {0.125F, 0.25F}, 10, 6},  // the first pixel's centre: its block's middle
-        {4, 1.0, {0.5F, 1}, 16, 12},  // the bottom centre: the corner right below it
+        {4, 1.0, {0.5F, 0.5F}, 16, 8},  // a corner inside: the pixel right below it
+        // On the edges: off the border's line, just outside the framed
+        // pixels from 2× on, on them at 1×.
+        {4, 1.0, {0.5F, 1}, 16, 11},
         {3, 2.0, {0, 0}, 12, 6},
+        {3, 2.0, {1, 1}, 35, 17},
+        {1, 1.0, {0, 1}, 1, 3},
     };
     for (const auto& c : cases) {
         const PivotCross cross = pivotCross(region, c.pivot, DeviceScale(c.zoom, c.ratio), 3);
