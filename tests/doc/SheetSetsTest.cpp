@@ -68,8 +68,10 @@ protected:
 
 TEST_F(SheetSetsTest, APivotIsOneStepAndGoesIntoEveryDataFileTheRegionsAreWrittenTo)
 {
+    sheet.regionsSaved();
     EXPECT_EQ(sheet.setPivot(1, Pivot{0.5F, 1}), Changes(Change::Regions));
     EXPECT_EQ(sheet.regions()[1].pivot, (Pivot{0.5F, 1}));
+    EXPECT_TRUE(sheet.regionsUnsaved()) << "closing the window would lose it";
     EXPECT_FALSE(sheet.setPivot(1, Pivot{0.5F, 1}).any()) << "the same pivot again changes nothing";
     sheet.undo();
     EXPECT_EQ(sheet.regions()[1].pivot, std::nullopt);

@@ -28,8 +28,8 @@ QString regionName(const doc::Sheet& sheet, std::size_t index)
     return QString::fromStdString(core::quotedName(sheet.regions()[index].name));
 }
 
-// The regions packed as `choice` asks, once the user agrees to pack those
-// that hold only background; none when not.
+// Plans the atlas `choice` asks for, once the user agrees to pack the
+// regions that hold only background, if any; false when not.
 bool planAtlas(Dialogs& dialogs, const doc::Sheet& sheet, doc::AtlasChoice& choice,
                std::optional<doc::SheetAtlas>& atlas)
 {
