@@ -67,7 +67,9 @@ void PictureArea::connectMouse()
                 [this, at, on, image](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
                     if (pivotPress_)
                         return;
-                    if (button == Qt::LeftButton && modifiers.testFlag(Qt::AltModifier)) {
+                    // Without regions there is no pivot to set, and the press is what it always was.
+                    if (button == Qt::LeftButton && modifiers.testFlag(Qt::AltModifier) &&
+                        !sheet_.regions().empty()) {
                         pivotPress_ = true;
                         emit pivotClicked(pointOf(image, on));
                         return;

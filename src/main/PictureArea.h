@@ -88,10 +88,10 @@ signals:
     void released(Qt::MouseButton button, core::Point pixel, palcut::main::PointerOn on);
     // A left press and release on the frame.
     void frameClicked();
-    // A left press with Alt, on the picture or on the frame, at a point of
-    // the picture in fractions of its pixels: it sets a pivot, and neither
-    // it nor the moves and the release of its button are reported as the
-    // mouse's other events.
+    // A left press with Alt, on the picture or on the frame, while there are
+    // regions, at a point of the picture in fractions of its pixels: it sets
+    // a pivot, and neither it nor the moves and the release of its button
+    // are reported as the mouse's other events.
     void pivotClicked(QPointF at);
     // The second press of a double click, after its press.
     void doubleClicked(Qt::MouseButton button, core::Point pixel);

@@ -43,6 +43,13 @@ void PivotWindowTest::altClickSetsThePivotOfTheCurrentRegion()
 {
     WindowFixture f;
     QVERIFY(f.ready());
+    // Without regions, Alt changes nothing of a band.
+    const auto windowPoint = [&](QPoint p) { return f.ui.SourceImage->mapTo(&f.form, p); };
+    QTest::mousePress(f.window(), Qt::LeftButton, Qt::AltModifier, windowPoint({5, 5}));
+    QTest::mouseMove(f.window(), windowPoint({25, 15}));
+    QTest::mouseRelease(f.window(), Qt::LeftButton, Qt::AltModifier, windowPoint({25, 15}));
+    QVERIFY(f.frame() == (Rect{5, 5, 21, 11}));
+
     const Rect region{10, 10, 20, 20};
     f.form.placeFrame(region);
     f.key(Qt::Key_Return);
