@@ -7,11 +7,16 @@
 //  - "Save Tiles" of a 4096 × 4096 sheet into 16 × 16 tiles against core's
 //    SliceJob doing the same, and against palcut-cli slice as a process;
 //  - painting the picture area over a 4096 × 4096 sheet with 10,000 regions
-//    of 16 to 64 pixels outlined, against the same window without regions.
+//    of 16 to 64 pixels outlined, against the same window without regions;
+//  - the arrow-key handler with the tile grid's target set (the frame's
+//    tiles converted again at each key), against the same without a target
+//    and core's conversion of the frame's tiles alone.
 // Each on a sprite sheet of 43 colours and on random indices.
 
 #include "BenchSheets.h"
 
+#include "core/targets/Target.h"
+#include "core/targets/TileConversion.h"
 #include "core/tiles/SliceJob.h"
 #include "main/dialogs/QtDialogs.h"
 #include "main/TMainForm.h"
@@ -71,14 +76,12 @@ public:
     BenchDialogs() : QtDialogs("bench") {}
     QString folder;
     QString error;
+    std::optional<palcut::core::TileSettings> tiles;
 
     QString openFileName(const QString&) override { return {}; }
     QString saveFileName(const QString&) override { return {}; }
     QString tileFolder(const QString&) override { return folder; }
-    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings&) override
-    {
-        return std::nullopt;
-    }
+    std::optional<palcut::core::TileSettings> tileSettings(const palcut::core::TileSettings&) override { return tiles; }
     bool confirm(const QString&) override { return true; }
     void showMessage(const QString&, const QString&) override {}
     void showError(const QString& text, const QString&) override { error = text; }
@@ -180,7 +183,7 @@ void BM_RegionCopyBaseline(benchmark::State& state)
 // One key-down moves a 2048 × 2048 frame over a loaded 4096 × 4096 sheet,
 // refreshes the read-outs, analyses the region and redraws the grid; with
 // `repaint`, the window is then painted as the user sees it.
-void arrowKeys(benchmark::State& state, bool repaint)
+void arrowKeys(benchmark::State& state, bool repaint, const char* target = nullptr)
 {
     const auto kind = Sheet(state.range(0));
     const int zoom = int(state.range(1));
@@ -188,6 +191,12 @@ void arrowKeys(benchmark::State& state, bool repaint)
     auto& form = window.form;
     if (!window.open(sheetFile(SheetSide, kind)))
         state.SkipWithError("the sheet did not open");
+    if (target != nullptr) {
+        window.dialogs.tiles = palcut::core::TileSettings{{}, true, false, target};
+        window.control<QToolButton>("TileGridButton")->click();
+        if (form.sheet().tiles().target != target)
+            state.SkipWithError("the target was not set");
+    }
     form.setZoom(zoom, QPoint(0, 0));
     form.placeFrame({1000, 1000, FrameSide, FrameSide});
     form.analyseFrame();
@@ -208,7 +217,11 @@ void arrowKeys(benchmark::State& state, bool repaint)
         toTheRight = !toTheRight;
     }
     state.counters["colours"] = form.ColorCount();
-    state.SetLabel(QString("%1 at %2x").arg(bench::nameOf(kind)).arg(zoom).toStdString());
+    state.SetLabel(QString("%1 at %2x%3")
+                       .arg(bench::nameOf(kind))
+                       .arg(zoom)
+                       .arg(target != nullptr ? QString(", for ") + target : QString())
+                       .toStdString());
 }
 
 void BM_ArrowKeyHandler(benchmark::State& state)
@@ -219,6 +232,35 @@ void BM_ArrowKeyHandler(benchmark::State& state)
 void BM_ArrowKeyHandlerAndRepaint(benchmark::State& state)
 {
     arrowKeys(state, true);
+}
+
+// The frame's tiles are converted for the target at each key; the window's
+// line and marks follow.
+void BM_ArrowKeyWithTarget(benchmark::State& state)
+{
+    arrowKeys(state, true, "snes4");
+}
+
+// core's conversion of the frame's tiles (moved by a pixel, as the keys
+// move it) for the target, alone.
+void BM_ConvertFrameBaseline(benchmark::State& state)
+{
+    const auto kind = Sheet(state.range(0));
+    const palcut::image::Bitmap picture =
+        palcut::bmp::loadFromFile(QFile::encodeName(sheetFile(SheetSide, kind)).toStdString());
+    const palcut::core::Target& target = *palcut::core::findTarget("snes4");
+    int left = 1001;
+    for (auto _ : state) {
+        palcut::core::TileConversionRequest request;
+        request.plan.area = palcut::core::Rect{left, 1000, FrameSide, FrameSide};
+        try {
+            benchmark::DoNotOptimize(palcut::core::convertTiles(picture, target, request).arranged.map.data());
+        } catch (const std::exception&) {
+            // The random sheet does not fit: its refusal is what is timed.
+        }
+        left = left == 1001 ? 1000 : 1001;
+    }
+    state.SetLabel(QString("%1, for snes4").arg(bench::nameOf(kind)).toStdString());
 }
 
 // Each run writes into a folder of its own that is removed, untimed, after it.
@@ -364,6 +406,8 @@ BENCHMARK(BM_PaintArea)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchma
 BENCHMARK(BM_RegionCopyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrowKeyHandler)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrowKeyHandlerAndRepaint)->ArgsProduct({{Sprites, Random}, {1, 16}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowKeyWithTarget)->ArgsProduct({{Sprites, Random}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFrameBaseline)->Arg(Sprites)->Arg(Random)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceJob)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceCli)->Arg(Sprites)->Arg(Random)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintOutlines)->ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "core/cut/IndexedCut.h"
 #include "core/cut/WorkPicture.h"
+#include "core/targets/TargetGrid.h"
 #include "core/files/DataFile.h"
 #include "core/files/DataSheet.h"
 #include "base/FileErrors.h"
@@ -494,8 +495,9 @@ Changes Sheet::keepFirst(int index)
     return Change::Written;
 }
 
-Changes Sheet::setTiles(const core::TileSettings& tiles)
+Changes Sheet::setTiles(const core::TileSettings& asked)
 {
+    const core::TileSettings tiles = core::onTargetGrid(asked);
     if (!tiles.layout.valid() || tiles == tiles_)
         return {};
     tiles_ = tiles;

@@ -226,7 +226,8 @@ public:
     // entry 0 of what is saved, or, on the index already kept, no colour.
     Changes keepFirst(int index);
 
-    // Settings whose layout is not valid are refused: nothing changes.
+    // Settings whose layout is not valid are refused: nothing changes. With
+    // a target the grid becomes the target's (core::onTargetGrid).
     Changes setTiles(const core::TileSettings& tiles);
 
     // What "Save Image" writes: the analysed region with its written palette.

@@ -3,6 +3,7 @@
 #include "main/PictureArea.h"
 #include "main/RegionsPanel.h"
 #include "main/SidePanel.h"
+#include "main/TargetView.h"
 #include "main/TopBar.h"
 #include "main/dialogs/ErrorBox.h"
 #include "ui_TMainForm.h"
@@ -77,14 +78,16 @@ void TMainForm::makeParts()
                                                                 .frame = ui->MaskImage,
                                                                 .border = ui->FrameBorder},
                                           sheet_, gestures_.gesture());
-    topBar_ = std::make_unique<TopBar>(TopBar::Controls{
-        .bar = ui->Panel1,
-        .save = ui->SpeedButton2,
-        .commands = {ui->SaveTilesButton, ui->TileGridButton, ui->PixelGridButton, ui->ZoomToFrameButton},
-        .tileGrid = ui->TileGridButton,
-        .zoom = ui->ZoomLabel,
-        .pointer = ui->PointerLabel,
-        .status = ui->StatusLabel});
+    topBar_ = std::make_unique<TopBar>(
+        TopBar::Controls{.bar = ui->Panel1,
+                         .save = ui->SpeedButton2,
+                         .commands = {ui->SaveTilesButton, ui->TileGridButton, ui->SaveForTargetButton,
+                                      ui->PixelGridButton, ui->ZoomToFrameButton},
+                         .tileGrid = ui->TileGridButton,
+                         .zoom = ui->ZoomLabel,
+                         .target = ui->TargetLabel,
+                         .pointer = ui->PointerLabel,
+                         .status = ui->StatusLabel});
     side_ =
         std::make_unique<SidePanel>(SidePanel::Controls{.palette = ui->PaletteImage,
                                                         .x = ui->LabelX,
@@ -100,6 +103,10 @@ void TMainForm::makeParts()
     regionsPanel_ = std::make_unique<RegionsPanel>(
         RegionsPanel::Controls{.panel = ui->RegionsPanel, .list = ui->RegionsList, .toggle = ui->RegionsButton}, sheet_,
         this);
+    targetView_ = std::make_unique<TargetView>(
+        TargetView::Controls{
+            .picture = ui->SourceImage, .frame = ui->MaskImage, .save = ui->SaveForTargetButton, .bar = topBar_.get()},
+        target_);
     frame_.emplace(sheet_, *area_);
 }
 
@@ -131,6 +138,7 @@ void TMainForm::connectCommands()
          .run = [this] { return frame_->zoomToFrame(); }},
         {.button = ui->SaveTilesButton, .run = [this] { return tiles_.saveTiles(); }},
         {.button = ui->TileGridButton, .run = [this] { return tiles_.chooseTiles(); }},
+        {.button = ui->SaveForTargetButton, .run = [this] { return targets_.saveForTarget(); }},
         {.button = ui->FindSpritesButton, .run = [this] { return regions_.find(); }},
         // With Shift held it fits every region, as Shift + T does.
         {.button = ui->FitButton,
@@ -344,6 +352,7 @@ void TMainForm::refresh(doc::Changes changed)
         showTileGrid();
     if (changed.has(Change::Frame))
         showFrame();
+    showTarget(changed);
     if (changed.has(Change::Analysis))
         emit selectionAnalysed();
 }
@@ -359,6 +368,13 @@ void TMainForm::showTileGrid()
 {
     area_->showTileGrid();
     topBar_->showTileGrid(sheet_.tiles());
+}
+
+void TMainForm::showTarget(doc::Changes changed)
+{
+    // A band or a drag going on converts nothing: the frame that settles does.
+    if (gesture().idle() && target_.update(sheet_, changed))
+        targetView_->show();
 }
 
 void TMainForm::analyse()

@@ -3,6 +3,7 @@
 #include "core/Geometry.h"
 #include "core/palette/PaletteTable.h"
 #include "doc/Sheet.h"
+#include "doc/TargetPreview.h"
 #include "main/FrameGestures.h"
 #include "main/commands/Edit.h"
 #include "main/commands/FileCommands.h"
@@ -10,6 +11,7 @@
 #include "main/commands/FrameCommands.h"
 #include "main/commands/RegionCommands.h"
 #include "main/commands/SetCommands.h"
+#include "main/commands/TargetCommands.h"
 #include "main/commands/TileCommands.h"
 #include "main/dialogs/Dialogs.h"
 #include "view/PaletteGrid.h"
@@ -29,6 +31,7 @@ class TMainForm;
 class PictureArea;
 class RegionsPanel;
 class SidePanel;
+class TargetView;
 class TopBar;
 
 // The main window over one sheet: the controls come from the form
@@ -139,6 +142,8 @@ private:
     // is an action, which clears the note of the last command.
     void showFrame();
     void showTileGrid();
+    // The target's conversion brought up to date, and shown where it changed.
+    void showTarget(doc::Changes changed);
     void analyse();
     // Within the screen's available area at any screen scale, at the size
     // the window last had or its designed size.
@@ -153,12 +158,15 @@ private:
     FileCommands files_{dialogs_, sheet_, folders_, regions_};
     TileCommands tiles_{dialogs_, sheet_, folders_};
     SetCommands sets_{dialogs_, sheet_, folders_};
+    doc::TargetPreview target_;
+    TargetCommands targets_{dialogs_, sheet_, target_, folders_};
     // Made over the form's controls, and gone before them: nothing the
     // controls do while they are taken down reaches a part.
     std::unique_ptr<PictureArea> area_;
     std::unique_ptr<TopBar> topBar_;
     std::unique_ptr<SidePanel> side_;
     std::unique_ptr<RegionsPanel> regionsPanel_;
+    std::unique_ptr<TargetView> targetView_;
     std::optional<FrameCommands> frame_;
     bool placed_ = false;
 };

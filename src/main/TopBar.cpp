@@ -34,6 +34,14 @@ void TopBar::showTileGrid(const core::TileSettings& tiles)
     layoutBar();
 }
 
+void TopBar::showTarget(const QString& text, const QString& tip)
+{
+    target_ = text;
+    c_.target->setToolTip(tip.isEmpty() ? text : tip);
+    c_.target->setVisible(!text.isEmpty());
+    layoutBar();
+}
+
 void TopBar::showPointer(const QString& text, QSize picture)
 {
     picture_ = picture;
@@ -61,7 +69,7 @@ void TopBar::clearStatus()
 bool TopBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == c_.bar && event->type() == QEvent::Resize)
-        placeStatus();
+        layoutBar();
     return QObject::eventFilter(watched, event);
 }
 
@@ -70,13 +78,28 @@ void TopBar::layoutBar()
     // After the two designed buttons, each control as wide as its text needs.
     int x = c_.save->geometry().right() + 3;
     for (QAbstractButton* control : std::as_const(c_.commands)) {
+        if (control->isHidden())
+            continue;
         const int width = std::max(72, control->sizeHint().width());
         control->setGeometry(x, 0, width, 20);
         x += width + 2;
     }
     const QString widest = QString::fromStdString(view::zoomReadOut(view::ZoomLevels.back()));
     c_.zoom->setGeometry(x + 8, 0, c_.zoom->fontMetrics().horizontalAdvance(widest) + 4, 20);
-    c_.pointer->move(c_.zoom->geometry().right() + 12, 0);
+    int end = c_.zoom->geometry().right();
+    if (!c_.target->isHidden()) {
+        // A long line (a refusal) is cut short where the read-out's room
+        // begins, yet keeps a few words, and always ends inside the bar.
+        const QFontMetrics metrics = c_.target->fontMetrics();
+        const int room = std::min(std::max(TargetLeast * metrics.horizontalAdvance('0'),
+                                           c_.bar->width() - (end + 24) - pointerReadOutWidth()),
+                                  c_.bar->width() - (end + 16));
+        const QString shown = metrics.elidedText(target_, Qt::ElideRight, room);
+        c_.target->setText(shown);
+        c_.target->setGeometry(end + 12, 0, metrics.horizontalAdvance(shown) + 4, 20);
+        end = c_.target->geometry().right();
+    }
+    c_.pointer->move(end + 12, 0);
     placeStatus();
 }
 
@@ -95,7 +118,7 @@ void TopBar::placeStatus()
     const int margin = 2 * label->indent();
     const int needed = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + margin;
     const int barWidth = c_.bar->width();
-    const int barRoom = std::max(0, barWidth - (c_.zoom->geometry().right() + 12));
+    const int barRoom = std::max(0, barWidth - c_.pointer->x());
     int room = barRoom;
     if (!c_.pointer->text().isEmpty()) {
         const int least = std::min(barRoom, metrics.horizontalAdvance(QStringLiteral("Saved…")) + margin);
@@ -107,11 +130,16 @@ void TopBar::placeStatus()
     label->raise();
 }
 
-int TopBar::pointerReadOutEnd() const
+int TopBar::pointerReadOutWidth() const
 {
     const QString widest = QString::fromStdString(view::widestPointerReadOut(picture_.width(), picture_.height()));
     const QFontMetrics metrics = c_.pointer->fontMetrics();
-    return c_.pointer->x() + std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(c_.pointer->text()));
+    return std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(c_.pointer->text()));
+}
+
+int TopBar::pointerReadOutEnd() const
+{
+    return c_.pointer->x() + pointerReadOutWidth();
 }
 
 }  // namespace palcut::main

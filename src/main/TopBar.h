@@ -14,7 +14,8 @@ class QWidget;
 namespace palcut::main {
 
 // The bar at the window's top (Panel1): the commands' buttons in a row, each
-// as wide as its text needs, the zoom, the read-out of what lies under the
+// as wide as its text needs (those hidden take no room), the zoom, the line of
+// the target conversion while the tile grid has a target, the read-out of what lies under the
 // pointer, and at the right end the note of what the last command did.
 class TopBar : public QObject {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
         QList<QAbstractButton*> commands{};
         QAbstractButton* tileGrid = nullptr;  // among the commands
         QLabel* zoom = nullptr;
+        // The conversion for the tile grid's target, after the zoom; hidden
+        // while there is no target.
+        QLabel* target = nullptr;
         QLabel* pointer = nullptr;
         QLabel* status = nullptr;
     };
@@ -35,6 +39,10 @@ public:
     void showZoom(int zoom);
     // The tile grid's button: checked while the grid shows, named by its tile size.
     void showTileGrid(const core::TileSettings& tiles);
+    // The line of the tile grid's target conversion, whole in its tooltip
+    // (or `tip`); empty: the line hidden and the bar as without one. The
+    // layout follows the commands shown.
+    void showTarget(const QString& text, const QString& tip);
     // What lies under the pointer, over a picture of `picture` pixels; empty
     // when nothing does.
     void showPointer(const QString& text, QSize picture);
@@ -48,14 +56,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The least the target's line keeps, in digits' widths.
+    static constexpr int TargetLeast = 48;
+
     void layoutBar();
     void placeStatus();
     // Where the pointer read-out's room ends: its widest text for the picture.
     int pointerReadOutEnd() const;
+    int pointerReadOutWidth() const;
 
     Controls c_;
     bool tilesShown_ = false;
     QString status_;
+    QString target_;
     QSize picture_;
 };
 

@@ -17,6 +17,7 @@ public:
     QStringList dataFileAnswers;  // and for the data file of "Load Regions"
     QStringList regionFolderAnswers;  // and for the folder of "Export Regions"
     QStringList atlasAnswers;  // and for the file of "Export Atlas"
+    QStringList targetAnswers;  // and for the data file of "Save for Target"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<palcut::main::SpriteSearchChoice> spriteAnswers;  // none left: cancel
     QList<bool> confirmAnswers;  // none left: No
@@ -27,6 +28,7 @@ public:
     QStringList dataFileStarts;
     QStringList regionFolderStarts;
     QStringList atlasStarts;  // the name each atlas dialog suggested
+    QStringList targetStarts;
     QList<palcut::core::TileSettings> tileStarts;
     QList<palcut::main::SpriteSearchShown> spriteStarts;
     QStringList questions;
@@ -48,6 +50,10 @@ public:
     QString dataFileName(const QString& startFolder) override
     {
         return answer(dataFileStarts, dataFileAnswers, startFolder);
+    }
+    QString targetDataFileName(const QString& suggestedName) override
+    {
+        return answer(targetStarts, targetAnswers, suggestedName);
     }
     QString regionFolder(const QString& startFolder) override
     {
@@ -102,9 +108,10 @@ public:
 
     void clear()
     {
-        for (QStringList* list : {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers,
-                                  &atlasAnswers, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts,
-                                  &atlasStarts, &questions, &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
+        for (QStringList* list :
+             {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers, &targetAnswers,
+              &targetStarts, &atlasAnswers, &atlasStarts, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts, &questions,
+              &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

@@ -31,10 +31,12 @@ public:
     QToolButton* const SpeedButton2 = control<QToolButton>("SpeedButton2");
     QToolButton* const SaveTilesButton = control<QToolButton>("SaveTilesButton");
     QToolButton* const TileGridButton = control<QToolButton>("TileGridButton");
+    QToolButton* const SaveForTargetButton = control<QToolButton>("SaveForTargetButton");
     QToolButton* const PixelGridButton = control<QToolButton>("PixelGridButton");
     QToolButton* const ZoomToFrameButton = control<QToolButton>("ZoomToFrameButton");
     QToolButton* const RegionsButton = control<QToolButton>("RegionsButton");
     QLabel* const ZoomLabel = control<QLabel>("ZoomLabel");
+    QLabel* const TargetLabel = control<QLabel>("TargetLabel");
     QLabel* const PointerLabel = control<QLabel>("PointerLabel");
     QLabel* const StatusLabel = control<QLabel>("StatusLabel");
     QScrollArea* const ScrollBox1 = control<QScrollArea>("ScrollBox1");

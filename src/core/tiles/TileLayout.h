@@ -3,6 +3,8 @@
 #include "core/Geometry.h"
 #include "core/tiles/TileGrid.h"
 
+#include <string>
+
 namespace palcut::core {
 
 // A tile grid as the user sets it, in the terms of palcut-cli slice: tiles of
@@ -26,11 +28,14 @@ struct TileLayout {
 };
 
 // The window's tile grid: its layout, whether it is shown (and snaps the
-// frame), and whether "Save Tiles" leaves out repeated tiles.
+// frame), whether "Save Tiles" leaves out repeated tiles, and the console
+// target its tiles are checked and saved for (a name of the target table;
+// empty: none).
 struct TileSettings {
     TileLayout layout;
     bool shown = false;
     bool skipRepeats = false;
+    std::string target{};
 
     friend bool operator==(const TileSettings&, const TileSettings&) = default;
 };

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/files/OutputBatch.h"
 #include "main/dialogs/Dialogs.h"
 
 #include <QString>
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace palcut::main {
 
@@ -23,6 +26,9 @@ public:
     // False when cancelled; throws on failure. Either way what the batch
     // promises of its folder holds.
     virtual bool write(bool replace, const Progress& progress) = 0;
+    // The files a run that was taken back had replaced and could not put
+    // back, another program having written under their names meanwhile.
+    virtual std::vector<fs::FileBatch::SetAside> setAside() const = 0;
 };
 
 // A job with those calls, as a planned batch.
@@ -33,6 +39,13 @@ public:
     long long existingFiles() const override { return job_.existingFiles(); }
     std::string firstExisting() const override { return job_.firstExisting(); }
     bool write(bool replace, const Progress& progress) override { return job_.write(replace, progress); }
+    std::vector<fs::FileBatch::SetAside> setAside() const override
+    {
+        if constexpr (std::is_same_v<std::remove_const_t<Job>, core::OutputBatch>)
+            return job_.setAside();
+        else
+            return job_.batch().setAside();
+    }
 
 private:
     Job& job_;
@@ -47,7 +60,8 @@ enum class BatchOutcome {
 // Runs a batch as the window runs every one ("Save Tiles", "Export
 // Regions"): asks before it replaces any file, then writes it with its
 // progress shown over `steps` steps, described by `text`, and a Cancel
-// button. Failures throw, from the batch.
+// button. Failures throw, from the batch. A run taken back that could not
+// put a replaced file back says where it waits.
 BatchOutcome runBatch(Dialogs& dialogs, PlannedBatch& batch, const QString& text, long long steps);
 
 }  // namespace palcut::main

@@ -58,6 +58,13 @@ public:
     // folder, which need not exist yet, or an empty string when cancelled.
     virtual QString tileFolder(const QString& startFolder) = 0;
 
+    // The save dialog for "Save for Target", offering `suggestedName` (a
+    // data file, PREFIX.json, that names the run's files) in its folder: the
+    // chosen path (".json" added to a name without a suffix), or an empty
+    // string when cancelled. It does not ask about existing files: the run
+    // asks once for all of them.
+    virtual QString targetDataFileName(const QString& suggestedName) = 0;
+
     // The open dialog for "Load Regions", for a data file (JSON), opening in
     // `startFolder` (the platform's choice when empty): the chosen path, or an
     // empty string when cancelled.

@@ -126,6 +126,19 @@ QString QtDialogs::tileFolder(const QString& startFolder)
     return chosenFile(dialog);
 }
 
+QString QtDialogs::targetDataFileName(const QString& suggestedName)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Save for Target"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters({QStringLiteral("Tile data (*.json)")});
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.selectFile(suggestedName);
+    return chosenFile(dialog);
+}
+
 QString QtDialogs::dataFileName(const QString& startFolder)
 {
     QFileDialog dialog;

@@ -12,6 +12,7 @@ public:
     QString openFileName(const QString& startFolder) override;
     QString saveFileName(const QString& suggestedName) override;
     QString tileFolder(const QString& startFolder) override;
+    QString targetDataFileName(const QString& suggestedName) override;
     QString dataFileName(const QString& startFolder) override;
     QString regionFolder(const QString& startFolder) override;
     QString atlasFileName(const QString& suggestedName) override;

@@ -121,6 +121,12 @@ void TPictureView::setPivot(std::optional<std::pair<core::Rect, core::Pivot>> pi
     update();
 }
 
+void TPictureView::setTargetMarks(view::TargetMarks marks)
+{
+    targetMarks_ = std::move(marks);
+    update();
+}
+
 void TPictureView::fitToPicture()
 {
     if (!designedSize_.isValid())
@@ -153,6 +159,8 @@ void TPictureView::paintEvent(QPaintEvent* event)
     view::PivotCross cross;
     if (pivot_)
         cross = view::pivotCross(pivot_->first, pivot_->second, scale, std::lround(PivotArm * devicePixelRatioF()));
+    const view::TargetOverlay target = view::targetOverlay(targetMarks_, scale, visible, glyphs_->font(),
+                                                           std::lround(BrokenRing * devicePixelRatioF()));
 
     // Nearest neighbour: each device pixel takes the colour of the picture
     // pixel whose block holds it; a row repeats the one above within a block
@@ -192,6 +200,11 @@ void TPictureView::paintEvent(QPaintEvent* event)
         }
         blendLines(rows_.data(), band, pixelLines, PixelGridColour);
         blendLines(rows_.data(), band, tileLines, TileGridColour);
+        fillLines(rows_.data(), band, target.repeats, RepeatMark);
+        fillLines(rows_.data(), band, target.flippedRepeats, FlippedRepeatMark);
+        for (const view::RegionLabel& label : target.labels)
+            glyphs_->draw(rows_.data(), band, label);
+        fillLines(rows_.data(), band, target.broken, BrokenTile);
         fillLines(rows_.data(), band, outlines.light, OutlineLight);
         fillLines(rows_.data(), band, outlines.dark, OutlineDark);
         for (const view::RegionLabel& label : outlines.labels)

@@ -6,6 +6,7 @@
 #include "main/widgets/DigitGlyphs.h"
 #include "main/widgets/TMouseImage.h"
 #include "view/RegionOutlines.h"
+#include "view/TargetOverlay.h"
 
 #include <QColor>
 
@@ -22,6 +23,7 @@ namespace palcut::main {
 // converted to colours, straight from the picture's indices, so the view holds
 // no copy of the picture at any zoom. Over the picture it draws the pixel grid
 // from PixelGridZoom on, when switched on, the tile grid, when it has one, and
+// the marks of the tiles converted for a target (view::targetOverlay), and
 // the regions' outlines with their numbers (view::regionOutlines), all but the
 // current region's, which the frame's border shows, and the current region's
 // pivot as a small cross (view::pivotCross), when it has one. Pixels of entries that
@@ -45,6 +47,8 @@ public:
     void setCurrentRegion(std::optional<std::size_t> current);
     // The pivot drawn, of a region of that rectangle; none: no cross.
     void setPivot(std::optional<std::pair<core::Rect, core::Pivot>> pivot);
+    // None: no marks.
+    void setTargetMarks(view::TargetMarks marks);
 
     static constexpr QRgb PixelGridColour = 0x60808080;  // faint grey over any colour
     static constexpr QRgb TileGridColour = 0xC000C8FF;
@@ -53,6 +57,12 @@ public:
     static constexpr QRgb OutlineLight = 0xFFFFE040;
     // How far each arm of the pivot's cross reaches, in view pixels.
     static constexpr int PivotArm = 4;
+    // The target's marks: plain and flipped repeats, the tile that breaks it.
+    static constexpr QRgb RepeatMark = 0xFF30D050;
+    static constexpr QRgb FlippedRepeatMark = 0xFFFF8C00;
+    static constexpr QRgb BrokenTile = 0xFFFF0000;
+    // The broken tile's ring, in view pixels.
+    static constexpr int BrokenRing = 2;
     // The height of the labels' digits in view pixels, whatever the zoom.
     static constexpr int LabelSize = 10;
     // The checkerboard under what is not opaque: squares of
@@ -78,6 +88,7 @@ private:
     view::RegionIndex regions_;
     std::optional<std::size_t> currentRegion_;
     std::optional<std::pair<core::Rect, core::Pivot>> pivot_;
+    view::TargetMarks targetMarks_;
     // Made for the screen scale the view was last painted at.
     std::unique_ptr<DigitGlyphs> glyphs_;
     // The rows being painted, reused from one paint to the next.
