@@ -17,6 +17,7 @@ public:
     QStringList dataFileAnswers;  // and for the data file of "Load Regions"
     QStringList regionFolderAnswers;  // and for the folder of "Export Regions"
     QStringList atlasAnswers;  // and for the file of "Export Atlas"
+    bool atlasPaletteEach = false;  // what the atlas dialog answers of the palettes
     QStringList targetAnswers;  // and for the data file of "Save for Target"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<palcut::main::SpriteSearchChoice> spriteAnswers;  // none left: cancel
@@ -59,9 +60,9 @@ public:
     {
         return answer(regionFolderStarts, regionFolderAnswers, startFolder);
     }
-    QString atlasFileName(const QString& suggestedName) override
+    palcut::main::AtlasFileChoice atlasFile(const QString& suggestedName) override
     {
-        return answer(atlasStarts, atlasAnswers, suggestedName);
+        return {answer(atlasStarts, atlasAnswers, suggestedName), atlasPaletteEach};
     }
     std::optional<palcut::main::SpriteSearchChoice> findSprites(const palcut::main::SpriteSearchShown& shown) override
     {
@@ -121,6 +122,7 @@ public:
         saveQuestionAnswers.clear();
         progressTotals.clear();
         cancelAt = -1;
+        atlasPaletteEach = false;
     }
 
 private:

@@ -135,6 +135,21 @@ void SetCommandsTest::theAtlasIsWhatPackWritesForTheSavedRegions()
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
             QCOMPARE(atlas.pixel(at["x"].toInt() + x, at["y"].toInt() + y), sheet.pixel(10 + x, 3 + y));
+
+    // A palette for each animation, as pack --palette animation gives them.
+    cli.start(PALCUT_CLI_PATH, {"pack", f.picture, "--regions", f.path("sheet.json"), "-o", f.path("cli2/atlas.png"),
+                                "--palette", "animation"});
+    QVERIFY(cli.waitForFinished(30000) && cli.exitCode() == 0);
+    QVERIFY(QDir().mkpath(f.path("out2")));
+    f.dialogs.atlasPaletteEach = true;
+    f.exportTo(f.path("out2/atlas.png"));
+    QCOMPARE(filesIn(f.path("out2")), filesIn(f.path("cli2")));
+    const QJsonObject each = QJsonDocument::fromJson(readFile(f.path("out2/atlas.json")))["frames"].toObject();
+    const auto startOf = [&](const QString& frame) {
+        return each[frame].toObject()["palcut"].toObject()["paletteStart"].toInt(-1);
+    };
+    QCOMPARE(startOf("walk/0.bmp"), startOf("walk/1.bmp"));
+    QVERIFY(startOf("coin.bmp") != startOf("walk/0.bmp"));
 }
 
 void SetCommandsTest::whatKeepsTheRegionsFromAnAtlasIsNamedAndNothingIsWritten()

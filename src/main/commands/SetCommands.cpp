@@ -74,12 +74,14 @@ Edit SetCommands::exportAtlas()
         return {};
     }
     const QString base = QFileInfo(QFile::decodeName(sheet_.fileName().c_str())).completeBaseName();
-    const QString name = dialogs_.atlasFileName(
+    const AtlasFileChoice chosen = dialogs_.atlasFile(
         QDir(folders_.outputStart(sheet_.fileName())).filePath(base + QStringLiteral("_atlas.png")));
+    const QString& name = chosen.file;
     if (name.isEmpty())
         return {};
     folders_.lastOutput = QFileInfo(name).absolutePath();
-    doc::AtlasChoice choice{.atlasFile = localFileName(name)};
+    doc::AtlasChoice choice{.atlasFile = localFileName(name),
+                            .palette = chosen.paletteEach ? core::SetPalette::Animation : core::SetPalette::All};
     std::optional<doc::SheetAtlas> atlas;
     const auto refuse = [&](const std::exception& refused) {
         // Named as palcut-cli names it: the file, then what keeps the regions from it.

@@ -25,7 +25,9 @@ public:
     Edit pivot(QPointF at);
 
     // "Export Atlas…": asks for the atlas file, then packs every region
-    // into it, one palette for them all, with its data file beside it
+    // into it, one palette for them all or, as the dialog chose, one for
+    // each animation's frames and one for each other region, with its data
+    // file beside it
     // (doc::SheetAtlas), whole or not at all, asking before any file is
     // replaced and showing the progress with Cancel. Regions that hold
     // only background are packed only once the user agrees; what keeps the

@@ -34,6 +34,14 @@ struct SpriteSearchChoice {
     bool update = false;
 };
 
+// The atlas file chosen, and whether the frames of each animation share a
+// palette of their own (the other regions one each) rather than every region
+// one palette.
+struct AtlasFileChoice {
+    QString file;
+    bool paletteEach = false;
+};
+
 // The answers to the question asked before unsaved work would be lost.
 enum class UnsavedAnswer { Save, Discard, Cancel };
 
@@ -75,10 +83,10 @@ public:
 
     // The save dialog for "Export Atlas", offering `suggestedName` in its
     // folder: the chosen path (".bmp" or ".png", the chosen type's, added to
-    // a name without one), or an empty string when cancelled. It does not ask
-    // before a file is replaced: the run asks about the atlas and its data
-    // file at once.
-    virtual QString atlasFileName(const QString& suggestedName) = 0;
+    // a name without one), or an empty one when cancelled, and whether each
+    // animation is to have a palette of its own. It does not ask before a
+    // file is replaced: the run asks about the atlas and its data file at once.
+    virtual AtlasFileChoice atlasFile(const QString& suggestedName) = 0;
 
     // The "Find Sprites" dialog: the choice confirmed, or nothing when
     // cancelled.

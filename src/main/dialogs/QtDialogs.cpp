@@ -4,8 +4,10 @@
 #include "main/dialogs/TileFolderDialog.h"
 #include "main/dialogs/TileSettingsDialog.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -111,13 +113,22 @@ QString QtDialogs::saveFileName(const QString& suggestedName)
     return chosenPicture(dialog, suggestedName);
 }
 
-QString QtDialogs::atlasFileName(const QString& suggestedName)
+AtlasFileChoice QtDialogs::atlasFile(const QString& suggestedName)
 {
     QFileDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Export Atlas"));
     // The run asks once about the atlas and its data file together.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    return chosenPicture(dialog, suggestedName);
+    // Qt's own dialog, which takes the palette's choice below its own rows.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* each = new QCheckBox(QStringLiteral("A palette for each animation"));
+    each->setObjectName(QStringLiteral("paletteEach"));
+    each->setToolTip(QStringLiteral("The frames of an animation share its palette, every other region has its own; "
+                                    "otherwise all regions share one"));
+    if (auto* rows = qobject_cast<QGridLayout*>(dialog.layout()))
+        rows->addWidget(each, rows->rowCount(), 0, 1, rows->columnCount());
+    const QString file = chosenPicture(dialog, suggestedName);
+    return {file, !file.isEmpty() && each->isChecked()};
 }
 
 QString QtDialogs::tileFolder(const QString& startFolder)
