@@ -68,8 +68,7 @@ void PictureArea::connectMouse()
                     if (pivotPress_)
                         return;
                     // Without regions there is no pivot to set, and the press is what it always was.
-                    if (button == Qt::LeftButton && modifiers.testFlag(Qt::AltModifier) &&
-                        !sheet_.regions().empty()) {
+                    if (button == Qt::LeftButton && modifiers.testFlag(Qt::AltModifier) && !sheet_.regions().empty()) {
                         pivotPress_ = true;
                         emit pivotClicked(pointOf(image, on));
                         return;

@@ -23,6 +23,7 @@ using core::Pivot;
 using core::Rect;
 using nlohmann::json;
 
+// clang-format off
 // The sheet as the artist first drew it: sprites of 1, 2 and 3 on index 0.
 const std::vector<std::string_view> Before = {
     ".11.........",
@@ -41,6 +42,7 @@ const std::vector<std::string_view> After = {
     "444....22...",
     "............",
 };
+// clang-format on
 
 class SheetSetsTest : public ::testing::Test {
 protected:
@@ -172,7 +174,8 @@ TEST_F(SheetSetsTest, WhatKeepsTheRegionsFromAnAtlasIsNamed)
         }
         return std::string();
     };
-    EXPECT_EQ(refusal({.atlasFile = path("a.png"), .maxSize = 2}), "the regions need an atlas of 4 × 3, more than 2 × 2");
+    EXPECT_EQ(refusal({.atlasFile = path("a.png"), .maxSize = 2}),
+              "the regions need an atlas of 4 × 3, more than 2 × 2");
 
     sheet.setFrame({3, 3, 2, 2});
     sheet.addRegion();

@@ -109,10 +109,26 @@ public:
 
     void clear()
     {
-        for (QStringList* list :
-             {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers, &targetAnswers,
-              &targetStarts, &atlasAnswers, &atlasStarts, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts, &questions,
-              &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
+        for (QStringList* list : {&openAnswers,
+                                  &saveAnswers,
+                                  &folderAnswers,
+                                  &dataFileAnswers,
+                                  &regionFolderAnswers,
+                                  &targetAnswers,
+                                  &targetStarts,
+                                  &atlasAnswers,
+                                  &atlasStarts,
+                                  &openStarts,
+                                  &saveStarts,
+                                  &folderStarts,
+                                  &dataFileStarts,
+                                  &regionFolderStarts,
+                                  &questions,
+                                  &saveQuestions,
+                                  &messages,
+                                  &messageDetails,
+                                  &errors,
+                                  &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();

@@ -87,8 +87,9 @@ void PivotWindowTest::altClickSetsThePivotOfTheCurrentRegion()
         int x, y;
         QRgb colour;
     } cross[] = {
-        {60, 80, TPictureView::OutlineDark}, {56, 80, TPictureView::OutlineDark}, {64, 80, TPictureView::OutlineDark},
-        {60, 76, TPictureView::OutlineDark}, {60, 84, TPictureView::OutlineDark}, {65, 80, TPictureView::OutlineLight},
+        {60, 80, TPictureView::OutlineDark},  {56, 80, TPictureView::OutlineDark},
+        {64, 80, TPictureView::OutlineDark},  {60, 76, TPictureView::OutlineDark},
+        {60, 84, TPictureView::OutlineDark},  {65, 80, TPictureView::OutlineLight},
         {61, 79, TPictureView::OutlineLight}, {60, 85, TPictureView::OutlineLight},
     };
     for (const auto& c : cross)

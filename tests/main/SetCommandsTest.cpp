@@ -121,7 +121,8 @@ void SetCommandsTest::theAtlasIsWhatPackWritesForTheSavedRegions()
     const auto edit = f.exportTo(f.path("out/atlas.png"));
     QCOMPARE(f.dialogs.atlasStarts, QStringList{f.path("sheet_atlas.png")});
     QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
-    QCOMPARE(edit.status, QStringLiteral("Packed 3 regions into atlas.png (12 × 6, 3 stored) and the data file atlas.json"));
+    QCOMPARE(edit.status,
+             QStringLiteral("Packed 3 regions into atlas.png (12 × 6, 3 stored) and the data file atlas.json"));
     QCOMPARE(filesIn(f.path("out")), filesIn(f.path("cli")));
 
     // As an engine reads it: each frame's pixels in the atlas are the sheet's.
@@ -137,8 +138,9 @@ void SetCommandsTest::theAtlasIsWhatPackWritesForTheSavedRegions()
             QCOMPARE(atlas.pixel(at["x"].toInt() + x, at["y"].toInt() + y), sheet.pixel(10 + x, 3 + y));
 
     // A palette for each animation, as pack --palette animation gives them.
-    cli.start(PALCUT_CLI_PATH, {"pack", f.picture, "--regions", f.path("sheet.json"), "-o", f.path("cli2/atlas.png"),
-                                "--palette", "animation"});
+    cli.start(PALCUT_CLI_PATH,
+              {"pack", f.picture, "--regions", f.path("sheet.json"), "-o", f.path("cli2/atlas.png"), "--palette",
+               "animation"});
     QVERIFY(cli.waitForFinished(30000) && cli.exitCode() == 0);
     QVERIFY(QDir().mkpath(f.path("out2")));
     f.dialogs.atlasPaletteEach = true;
@@ -166,8 +168,9 @@ void SetCommandsTest::whatKeepsTheRegionsFromAnAtlasIsNamedAndNothingIsWritten()
     f.sheet.setRegions({{"walk/0", {2, 2, 4, 6}}, {"sky", {0, 9, 4, 3}}});
     QVERIFY(f.exportTo(f.path("atlas.png")).status.isEmpty());
     QCOMPARE(f.dialogs.questions.size(), 1);
-    QCOMPARE(f.dialogs.questions[0], QStringLiteral("A region holds only background: \"sky.bmp\".\n\n"
-                                                     "Pack the atlas all the same, with one pixel of background for each?"));
+    QCOMPARE(f.dialogs.questions[0],
+             QStringLiteral("A region holds only background: \"sky.bmp\".\n\n"
+                            "Pack the atlas all the same, with one pixel of background for each?"));
     QCOMPARE(filesIn(f.dir.path()).keys(), QStringList{"sheet.bmp"});
     f.dialogs.confirmAnswers << true;
     QVERIFY(f.exportTo(f.path("atlas.png")).status.startsWith("Packed 2 regions into atlas.png"));
@@ -237,8 +240,9 @@ void SetCommandsTest::updatingTheRegionsSaysWhatBecameOfThem()
     f.dialogs.spriteAnswers << SpriteSearchChoice{f.sheet.spriteSearch(), false, true};
     const auto updated = palcut::main::findSprites(f.dialogs, f.sheet);
     QVERIFY(f.dialogs.spriteStarts[0].regions);
-    QCOMPARE(updated.status, QStringLiteral("Found 3 sprites: 3 regions in place, 0 moved, 1 new; left on background, "
-                                            "kept as they were: \"sheet_4\""));
+    QCOMPARE(updated.status,
+             QStringLiteral("Found 3 sprites: 3 regions in place, 0 moved, 1 new; left on background, "
+                            "kept as they were: \"sheet_4\""));
     QCOMPARE(f.sheet.regions().size(), std::size_t(4));
     QCOMPARE(QString::fromStdString(f.sheet.regions()[3].name), QStringLiteral("sheet_5"));
     QVERIFY(f.sheet.regions()[0].pivot == (Pivot{0.5F, 1}));

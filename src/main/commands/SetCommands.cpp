@@ -39,8 +39,8 @@ bool planAtlas(Dialogs& dialogs, const doc::Sheet& sheet, doc::AtlasChoice& choi
     } catch (const core::EmptyRegions& empty) {
         QString question = QString::fromStdString(empty.what());
         question[0] = question[0].toUpper();
-        if (!dialogs.confirm(question +
-                             QStringLiteral(".\n\nPack the atlas all the same, with one pixel of background for each?")))
+        if (!dialogs.confirm(
+                question + QStringLiteral(".\n\nPack the atlas all the same, with one pixel of background for each?")))
             return false;
     }
     choice.allowEmpty = true;
@@ -74,8 +74,8 @@ Edit SetCommands::exportAtlas()
         return {};
     }
     const QString base = QFileInfo(QFile::decodeName(sheet_.fileName().c_str())).completeBaseName();
-    const AtlasFileChoice chosen = dialogs_.atlasFile(
-        QDir(folders_.outputStart(sheet_.fileName())).filePath(base + QStringLiteral("_atlas.png")));
+    const AtlasFileChoice chosen =
+        dialogs_.atlasFile(QDir(folders_.outputStart(sheet_.fileName())).filePath(base + QStringLiteral("_atlas.png")));
     const QString& name = chosen.file;
     if (name.isEmpty())
         return {};
