@@ -10,7 +10,6 @@
 #include "core/cut/OutputPlan.h"
 #include "core/sets/Atlas.h"
 
-#include <filesystem>
 #include <iostream>
 
 namespace palcut::cli {
@@ -29,9 +28,7 @@ int runPack(const PackArgs& args)
     // Entry 0 fills the atlas between the sprites: the background's colour unless another is chosen.
     options.palette.first = args.choice.first.value_or(options.background);
     const core::SpriteSet set = spriteSetOf(picture, args.regions, std::move(read), options);
-    const std::string dataFile = args.dataFile.empty()
-        ? std::filesystem::path(args.output).replace_extension(".json").string()
-        : args.dataFile;
+    const std::string dataFile = args.dataFile.empty() ? core::defaultAtlasDataFile(args.output) : args.dataFile;
     std::optional<core::AtlasExport> atlas;
     try {
         atlas.emplace(picture, set,

@@ -1,5 +1,6 @@
 #include "doc/Sheet.h"
 
+#include "core/cut/IndexedCut.h"
 #include "core/cut/WorkPicture.h"
 #include "core/targets/TargetGrid.h"
 #include "core/files/DataFile.h"
@@ -8,6 +9,7 @@
 #include "core/regions/RegionError.h"
 #include "core/sprites/Fit.h"
 #include "core/sprites/ReadingOrder.h"
+#include "core/sets/RegionUpdate.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -61,8 +63,9 @@ Sheet::Loaded Sheet::load(const std::string& fileName)
     core::LoadedPicture loaded = core::loadPicture(fileName);
     if (!core::isWorkPicture(&loaded.picture))
         return {.refused = true, .convertHint = std::move(loaded.convertHint)};
-    picture_ = std::move(loaded.picture);
     const bool again = fileName == fileName_;
+    seen_ = again ? coloursSeen() : ColoursSeen{};
+    picture_ = std::move(loaded.picture);
     fileName_ = fileName;
     format_ = loaded.format;
     palette_ = core::paletteTableOf(picture_);
@@ -140,7 +143,11 @@ std::string Sheet::regionsText() const
     std::vector<core::DataFrame> frames;
     frames.reserve(regions_->size());
     for (const core::NamedRegion& region : regions_->regions())
-        frames.push_back({.fileName = region.name, .rect = region.rect, .palette = std::nullopt});
+        frames.push_back({.fileName = region.name,
+                          .rect = region.rect,
+                          .palette = std::nullopt,
+                          .anchor = region.pivot,
+                          .duration = region.duration});
     return core::dataFileText(frames, core::dataSheetOf(fileName_, picture_.width(), picture_.height()));
 }
 
@@ -248,6 +255,16 @@ Changes Sheet::renameRegion(std::size_t index, const std::string& name)
     });
 }
 
+Changes Sheet::setPivot(std::size_t index, std::optional<core::Pivot> pivot)
+{
+    return regionStep([&]() -> Changes {
+        if ((*regions_)[index].pivot == pivot)
+            return {};
+        changeRegions().setPivot(index, pivot);
+        return Change::Regions;
+    });
+}
+
 Changes Sheet::removeRegion(std::size_t index)
 {
     return regionStep([&]() -> Changes {
@@ -290,6 +307,56 @@ Sheet::Found Sheet::findSprites(const core::SpriteSearch& search, bool replace)
             changed |= Change::CurrentRegion;
         }
         return {changed, found, boxes.size()};
+    });
+}
+
+Sheet::ColoursSeen Sheet::coloursSeen() const
+{
+    std::vector<core::Rect> rects;
+    for (const core::NamedRegion& region : regions_->regions())
+        rects.push_back(region.rect);
+    const core::IndexedCut cutter(picture_);
+    const std::vector<core::IndexPresence> presence = cutter.indicesOf(rects);
+    ColoursSeen seen;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const core::UsedColors used = cutter.analyse(rects[i], presence[i]);
+        SeenColours& colours = seen[(*regions_)[i].name];
+        colours.rect = rects[i];
+        for (int entry = 0; entry < core::PaletteSize; ++entry)
+            if (used.used[std::size_t(entry)] != 0)
+                colours.indices.push_back(entry);
+    }
+    return seen;
+}
+
+Sheet::Updated Sheet::updateRegions(const core::SpriteSearch& search)
+{
+    core::SpriteSearch whole = search;
+    whole.area.reset();
+    const std::vector<core::Rect> boxes = core::findSprites(picture_, whole);
+    spriteSearch_ = whole;
+    searched_ = true;
+    return regionStep([&]() -> Updated {
+        std::vector<std::vector<int>> palettes;
+        for (const core::NamedRegion& region : regions_->regions()) {
+            const auto seen = seen_.find(region.name);
+            palettes.push_back(seen != seen_.end() && seen->second.rect == region.rect ? seen->second.indices
+                                                                                       : std::vector<int>{});
+        }
+        core::RegionUpdate update =
+            core::updateRegions(picture_, background(), regions_->regions(), palettes, boxes, baseName());
+        Updated updated{{}, boxes.size(), {}};
+        if (update.regions != regions_->regions()) {
+            regions_ = listOf(update.regions);
+            updated.changed = Change::Regions;
+            // The current region stays current, and the frame follows it.
+            if (current_ && frame_ != (*regions_)[*current_].rect) {
+                frame_ = (*regions_)[*current_].rect;
+                updated.changed |= Change::Frame;
+            }
+        }
+        updated.update = std::move(update);
+        return updated;
     });
 }
 

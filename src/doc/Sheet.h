@@ -7,6 +7,7 @@
 #include "core/regions/RegionExport.h"
 #include "core/regions/RegionList.h"
 #include "core/regions/RegionsInPicture.h"
+#include "core/sets/RegionUpdate.h"
 #include "core/tiles/SliceJob.h"
 #include "core/sprites/SpriteFinder.h"
 #include "core/tiles/TileLayout.h"
@@ -20,6 +21,7 @@
 #include <utility>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace palcut::doc {
@@ -144,6 +146,9 @@ public:
     Changes chooseRegion(std::optional<std::size_t> index);
     // Nothing changes when the name is empty or another region's.
     Changes renameRegion(std::size_t index, const std::string& name);
+    // The point the region's sprite is placed by, as fractions of its
+    // rectangle (core::Pivot); none: the set's default.
+    Changes setPivot(std::size_t index, std::optional<core::Pivot> pivot);
     Changes removeRegion(std::size_t index);
 
     struct Found {
@@ -161,6 +166,18 @@ public:
     // when the point is background or outside the picture. A region of
     // exactly that box becomes the current one; otherwise there is none.
     Changes frameSpriteAt(core::Point point);
+    // Finds the sprites again, over the whole picture, and matches them to
+    // the regions (core::updateRegions): names, pivots and durations stay
+    // with their regions, new sprites become regions of new names; one step.
+    // A region whose sprite moved clear of it follows it when the picture
+    // was read again since the region was last moved (load tells its
+    // colours then).
+    struct Updated {
+        Changes changed;
+        std::size_t found = 0;
+        core::RegionUpdate update;
+    };
+    Updated updateRegions(const core::SpriteSearch& search);
     // Fits the frame to the sprite under it over the last search's
     // background (core::fit): shrunk to what is not background, grown over
     // what crosses its edges; a frame that holds none becomes empty.
@@ -244,7 +261,17 @@ private:
     // The same file read again: the regions outside the picture go as one step.
     LoadedRegions keepFittingRegions(Changes& changed);
 
+    // The sheet indices each region's pixels used on the picture before the
+    // same file was read again, by its name, with its rectangle then.
+    struct SeenColours {
+        core::Rect rect;
+        std::vector<int> indices;
+    };
+    using ColoursSeen = std::unordered_map<std::string, SeenColours>;
+    ColoursSeen coloursSeen() const;
+
     image::Bitmap picture_;
+    ColoursSeen seen_;
     std::string fileName_;
     core::PictureFormat format_ = core::PictureFormat::Bmp;
     core::PaletteTable palette_{};

@@ -17,6 +17,8 @@ inline const QString NoPictureForSavingRegionsMessage =
     QStringLiteral("There is no picture to save regions for. Load a picture first.");
 inline const QString NoRegionsToExportMessage =
     QStringLiteral("There are no regions to export. Find sprites or add the frame as a region first.");
+inline const QString NoRegionsForAtlasMessage =
+    QStringLiteral("There are no regions to pack into an atlas. Find sprites or add the frame as a region first.");
 inline const QString NoTargetMessage =
     QStringLiteral("There is no target to save for. Choose one in the tile grid's settings first.");
 inline const QString KeepFirstCaption = QStringLiteral("Keep this colour first");

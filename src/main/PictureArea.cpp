@@ -64,29 +64,58 @@ void PictureArea::connectMouse()
             return on == PointerOn::Frame ? onPicture({x, y}) : core::Point{x, y};
         };
         connect(image, &TMouseImage::mouseDown, this,
-                [this, at, on](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                [this, at, on, image](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+                    if (pivotPress_)
+                        return;
+                    // Without regions there is no pivot to set, and the press is what it always was.
+                    if (button == Qt::LeftButton && modifiers.testFlag(Qt::AltModifier) && !sheet_.regions().empty()) {
+                        pivotPress_ = true;
+                        emit pivotClicked(pointOf(image, on));
+                        return;
+                    }
                     emit pressed(button, at(x, y), on);
                 });
         connect(image, &TMouseImage::mouseMove, this,
-                [this, at, on](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { emit moved(at(x, y), on); });
+                [this, at, on](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
+                    if (!pivotPress_)
+                        emit moved(at(x, y), on);
+                });
         connect(image, &TMouseImage::mouseUp, this,
                 [this, at, on](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                    if (pivotPress_) {
+                        pivotPress_ = false;
+                        return;
+                    }
                     emit released(button, at(x, y), on);
                     stopWhenIdle();
                 });
         connect(image, &TMouseImage::doubleClick, this,
                 [this, at](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                    if (pivotPress_)
+                        return;
                     emit doubleClicked(button, at(x, y));
                     stopWhenIdle();
                 });
     }
-    connect(c_.frame, &TMouseImage::click, this, &PictureArea::frameClicked);
+    connect(c_.frame, &TMouseImage::click, this, [this] {
+        if (!pivotPress_)
+            emit frameClicked();
+    });
 }
 
 void PictureArea::stopWhenIdle()
 {
     if (gesture_.idle())
         autoScroll_.stop();
+}
+
+QPointF PictureArea::pointOf(const TMouseImage* image, PointerOn on) const
+{
+    const QPointF at = image->lastPosition() / zoom_;
+    if (on == PointerOn::Picture)
+        return at;
+    const core::Rect frame = sheet_.frame();
+    return at + QPointF(frame.left, frame.top);
 }
 
 core::Point PictureArea::onPicture(core::Point framePixel) const
@@ -197,7 +226,12 @@ void PictureArea::showRegions()
 
 void PictureArea::showCurrentRegion()
 {
-    c_.picture->setCurrentRegion(sheet_.currentRegion());
+    const std::optional<std::size_t> current = sheet_.currentRegion();
+    c_.picture->setCurrentRegion(current);
+    std::optional<std::pair<core::Rect, core::Pivot>> pivot;
+    if (current && sheet_.regions()[*current].pivot)
+        pivot.emplace(sheet_.regions()[*current].rect, *sheet_.regions()[*current].pivot);
+    c_.picture->setPivot(pivot);
 }
 
 void PictureArea::showTileGrid()

@@ -88,6 +88,11 @@ signals:
     void released(Qt::MouseButton button, core::Point pixel, palcut::main::PointerOn on);
     // A left press and release on the frame.
     void frameClicked();
+    // A left press with Alt, on the picture or on the frame, while there are
+    // regions, at a point of the picture in fractions of its pixels: it sets
+    // a pivot, and neither it nor the moves and the release of its button
+    // are reported as the mouse's other events.
+    void pivotClicked(QPointF at);
     // The second press of a double click, after its press.
     void doubleClicked(Qt::MouseButton button, core::Point pixel);
     // While a band or a drag holds the pointer beyond the area, the view has
@@ -103,6 +108,9 @@ private:
     void stopWhenIdle();
     view::ViewScale scale() const { return view::ViewScale(zoom_); }
     core::Point onPicture(core::Point framePixel) const;
+    // Where the pointer of `image`'s last event lies on the picture, in
+    // fractions of its pixels.
+    QPointF pointOf(const TMouseImage* image, PointerOn on) const;
     // The visible part of the area, in its own pixels.
     view::ViewRect visibleArea() const;
     // The scrollable extent covers the picture and the frame's right and bottom.
@@ -129,6 +137,8 @@ private:
     // Where the pointer is over the area, or holds a band or a drag beyond
     // it, in the visible area's coordinates.
     std::optional<QPointF> pointer_;
+    // An Alt press is in progress, whose events are no gesture's.
+    bool pivotPress_ = false;
     // Wheel turns with Ctrl not yet a whole notch.
     int wheelRemainder_ = 0;
 };

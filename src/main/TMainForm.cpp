@@ -149,6 +149,7 @@ void TMainForm::connectCommands()
              }},
         {.button = ui->LoadRegionsButton, .run = [this] { return regions_.load(); }},
         {.button = ui->ExportRegionsButton, .run = [this] { return regions_.exportAll(); }},
+        {.button = ui->ExportAtlasButton, .run = [this] { return sets_.exportAtlas(); }},
     };
     for (const auto& c : commands) {
         connect(c.button, &QAbstractButton::clicked, this, [this, run = c.run] { command(run); });
@@ -195,6 +196,8 @@ void TMainForm::connectMouse()
     });
     connect(area_.get(), &PictureArea::scrolledUnder, this,
             [this](core::Point pixel) { gestureStep([&] { return gestures_.follow(pixel); }); });
+    connect(area_.get(), &PictureArea::pivotClicked, this,
+            [this](QPointF at) { command([&] { return sets_.pivot(at); }); });
     // A click on the frame analyses it.
     connect(area_.get(), &PictureArea::frameClicked, this, [this] { command(&FrameCommands::analyse); });
 }

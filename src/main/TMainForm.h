@@ -10,6 +10,7 @@
 #include "main/commands/Folders.h"
 #include "main/commands/FrameCommands.h"
 #include "main/commands/RegionCommands.h"
+#include "main/commands/SetCommands.h"
 #include "main/commands/TargetCommands.h"
 #include "main/commands/TileCommands.h"
 #include "main/dialogs/Dialogs.h"
@@ -156,6 +157,7 @@ private:
     RegionCommands regions_{dialogs_, sheet_, folders_};
     FileCommands files_{dialogs_, sheet_, folders_, regions_};
     TileCommands tiles_{dialogs_, sheet_, folders_};
+    SetCommands sets_{dialogs_, sheet_, folders_};
     doc::TargetPreview target_;
     TargetCommands targets_{dialogs_, sheet_, target_, folders_};
     // Made over the form's controls, and gone before them: nothing the

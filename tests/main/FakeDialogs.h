@@ -16,6 +16,8 @@ public:
     QStringList folderAnswers;  // and for the folder of "Save Tiles"
     QStringList dataFileAnswers;  // and for the data file of "Load Regions"
     QStringList regionFolderAnswers;  // and for the folder of "Export Regions"
+    QStringList atlasAnswers;  // and for the file of "Export Atlas"
+    bool atlasPaletteEach = false;  // what the atlas dialog answers of the palettes
     QStringList targetAnswers;  // and for the data file of "Save for Target"
     QList<palcut::core::TileSettings> tileAnswers;
     QList<palcut::main::SpriteSearchChoice> spriteAnswers;  // none left: cancel
@@ -26,6 +28,7 @@ public:
     QStringList folderStarts;
     QStringList dataFileStarts;
     QStringList regionFolderStarts;
+    QStringList atlasStarts;  // the name each atlas dialog suggested
     QStringList targetStarts;
     QList<palcut::core::TileSettings> tileStarts;
     QList<palcut::main::SpriteSearchShown> spriteStarts;
@@ -56,6 +59,10 @@ public:
     QString regionFolder(const QString& startFolder) override
     {
         return answer(regionFolderStarts, regionFolderAnswers, startFolder);
+    }
+    palcut::main::AtlasFileChoice atlasFile(const QString& suggestedName) override
+    {
+        return {answer(atlasStarts, atlasAnswers, suggestedName), atlasPaletteEach};
     }
     std::optional<palcut::main::SpriteSearchChoice> findSprites(const palcut::main::SpriteSearchShown& shown) override
     {
@@ -102,10 +109,26 @@ public:
 
     void clear()
     {
-        for (QStringList* list :
-             {&openAnswers, &saveAnswers, &folderAnswers, &dataFileAnswers, &regionFolderAnswers, &targetAnswers,
-              &targetStarts, &openStarts, &saveStarts, &folderStarts, &dataFileStarts, &regionFolderStarts, &questions,
-              &saveQuestions, &messages, &messageDetails, &errors, &errorReasons})
+        for (QStringList* list : {&openAnswers,
+                                  &saveAnswers,
+                                  &folderAnswers,
+                                  &dataFileAnswers,
+                                  &regionFolderAnswers,
+                                  &targetAnswers,
+                                  &targetStarts,
+                                  &atlasAnswers,
+                                  &atlasStarts,
+                                  &openStarts,
+                                  &saveStarts,
+                                  &folderStarts,
+                                  &dataFileStarts,
+                                  &regionFolderStarts,
+                                  &questions,
+                                  &saveQuestions,
+                                  &messages,
+                                  &messageDetails,
+                                  &errors,
+                                  &errorReasons})
             list->clear();
         tileAnswers.clear();
         tileStarts.clear();
@@ -115,6 +138,7 @@ public:
         saveQuestionAnswers.clear();
         progressTotals.clear();
         cancelAt = -1;
+        atlasPaletteEach = false;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "main/dialogs/QtDialogs.h"
 #include "png/PngFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -58,6 +59,7 @@ private slots:
     void saveDialogShowsTheSuggestion();
     void tileFolderMayBeNew_data();
     void tileFolderMayBeNew();
+    void atlasDialogAsksForAPaletteEachAnimation();
 };
 
 void FileDialogTest::saveSuggestsTheFramesPosition_data()
@@ -251,6 +253,35 @@ void FileDialogTest::tileFolderMayBeNew()
     QCOMPARE(folder, chosen.isEmpty() ? QString() : dir.filePath(chosen));
     // Only chosen: nothing is made before the tiles are written.
     QVERIFY(!QFileInfo::exists(dir.filePath("new")));
+}
+
+void FileDialogTest::atlasDialogAsksForAPaletteEachAnimation()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QtDialogs dialogs("palcut");
+    for (const bool each : {false, true}) {
+        palcut::main::AtlasFileChoice chosen;
+        inspectDialog([&] { chosen = dialogs.atlasFile(dir.filePath("sheet_atlas.png")); },
+                      [&](QFileDialog& dialog) {
+                          QCOMPARE(dialog.selectedFiles(), QStringList{dir.filePath("sheet_atlas.png")});
+                          QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("PNG Files (*.png)"));
+                          QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+                          auto* box = dialog.findChild<QCheckBox*>("paletteEach");
+                          QVERIFY(box != nullptr && box->isVisible());
+                          QVERIFY(!box->isChecked());
+                          box->setChecked(each);
+                          auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                          QVERIFY(buttons != nullptr);
+                          buttons->button(QDialogButtonBox::Save)->click();
+                      });
+        QCOMPARE(chosen.file, dir.filePath("sheet_atlas.png"));
+        QCOMPARE(chosen.paletteEach, each);
+    }
+    palcut::main::AtlasFileChoice cancelled{"x", true};
+    inspectDialog([&] { cancelled = dialogs.atlasFile(dir.filePath("sheet_atlas.png")); }, [](QFileDialog&) {});
+    QVERIFY(cancelled.file.isEmpty());
+    QVERIFY(!cancelled.paletteEach);
 }
 
 PALCUT_WINDOW_TEST_MAIN(FileDialogTest)

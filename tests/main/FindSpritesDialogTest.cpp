@@ -67,6 +67,7 @@ private slots:
     void circlesMarkEveryEntryCountedAsBackground();
     void withoutAFrameOnlyTheWholePictureIsSearched();
     void okGivesTheChoiceAndCancelNothing();
+    void updatingIsOfferedWhereThereAreRegions();
 };
 
 void FindSpritesDialogTest::showsTheSearchItStartsFrom()
@@ -182,6 +183,35 @@ void FindSpritesDialogTest::okGivesTheChoiceAndCancelNothing()
     QCOMPARE(chosen->search.mergeDistance, 6);
     QVERIFY(chosen->search.area == (Rect{0, 0, 10, 10}));
     QVERIFY(!chosen->replace);
+}
+
+void FindSpritesDialogTest::updatingIsOfferedWhereThereAreRegions()
+{
+    SpriteSearchShown shown = shownWith(SpriteSearch{0, 1, 1, 0, Rect{1, 1, 8, 8}}, Rect{1, 1, 8, 8});
+    {
+        FindSpritesDialog none(shown);
+        none.show();
+        QVERIFY(!child<QRadioButton>(none, "update")->isVisible());
+        QVERIFY(!none.choice().update);
+    }
+    shown.regions = true;
+    FindSpritesDialog dialog(shown);
+    dialog.show();
+    auto* update = child<QRadioButton>(dialog, "update");
+    QVERIFY(update->isVisible());
+    QVERIFY(!update->isChecked());
+    QVERIFY(child<QRadioButton>(dialog, "replace")->isChecked());
+    // One choice of the three; an update looks at the whole picture.
+    update->click();
+    QVERIFY(!child<QRadioButton>(dialog, "replace")->isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, "insideFrame")->isEnabled());
+    const SpriteSearchChoice choice = dialog.choice();
+    QVERIFY(choice.update);
+    QVERIFY(!choice.search.area);
+    child<QRadioButton>(dialog, "add")->click();
+    QVERIFY(!update->isChecked());
+    QVERIFY(child<QCheckBox>(dialog, "insideFrame")->isEnabled());
+    QVERIFY(!dialog.choice().update);
 }
 
 QTEST_MAIN(FindSpritesDialogTest)

@@ -67,8 +67,11 @@ RegionExport::Regions::Regions(const image::Bitmap& picture, RegionExportRequest
                 throw OutputError(regions[i].name + ": " + failure.what());
             }
             // The written palette is kept once, in the frame the data file lists.
-            frames_[i] = {
-                .fileName = std::move(regions[i].name), .rect = rects[i], .palette = std::move(plan.sourceIndex)};
+            frames_[i] = {.fileName = std::move(regions[i].name),
+                          .rect = rects[i],
+                          .palette = std::move(plan.sourceIndex),
+                          .anchor = regions[i].pivot,
+                          .duration = regions[i].duration};
             plans_[i] = std::move(plan);
         }
     });

@@ -40,7 +40,8 @@ struct RegionExportRequest {
 // The regions' files and their data file: each region cut as slice cuts a
 // tile (planOutput and IndexedCut::cut), in the format its file name asks
 // for; the data file lists them in the regions' order with the sheet index
-// behind each entry of each file's palette. The names, that each region fits
+// behind each entry of each file's palette, and each region's pivot
+// ("anchor") and duration where it has them. The names, that each region fits
 // the chosen depth, and which names are taken are decided before the first
 // file is written; the files, in the subfolders that names with a '/' ask
 // for, and the data file are then written as one OutputBatch, whole or

@@ -65,6 +65,12 @@ void RegionList::setRect(std::size_t index, Rect rect)
     regions_[index].rect = rect;
 }
 
+void RegionList::setPivot(std::size_t index, std::optional<Pivot> pivot)
+{
+    checkIndex(index, regions_.size());
+    regions_[index].pivot = pivot;
+}
+
 void RegionList::select(std::optional<std::size_t> index)
 {
     if (index)

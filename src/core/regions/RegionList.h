@@ -49,6 +49,7 @@ public:
     // False, and nothing changes, when another region has the name.
     bool rename(std::size_t index, std::string name);
     void setRect(std::size_t index, Rect rect);
+    void setPivot(std::size_t index, std::optional<Pivot> pivot);
 
     std::optional<std::size_t> current() const { return current_; }
     // Makes the region current; none with std::nullopt.

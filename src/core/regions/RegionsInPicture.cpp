@@ -1,5 +1,6 @@
 #include "core/regions/RegionsInPicture.h"
 
+#include "core/files/DataFileExtras.h"
 #include "core/regions/RegionError.h"
 
 #include <climits>
@@ -18,10 +19,13 @@ RegionsInPicture partByPicture(std::span<const NamedRegion> regions, int width, 
     return parted;
 }
 
-RegionsInPicture readRegionsFor(const std::string& text, const DataFileLimits& limits)
+namespace {
+
+// The regions, also those outside the picture when no other fault is found.
+std::vector<NamedRegion> readAllRegions(const std::string& text, const DataFileLimits& limits)
 {
     try {
-        return {readDataFile(text, limits), {}};
+        return readDataFile(text, limits);
     } catch (const RegionError&) {
         // Read again over a picture as large as a rectangle can reach: when
         // that reads, only regions outside the picture were at fault.
@@ -36,11 +40,19 @@ RegionsInPicture readRegionsFor(const std::string& text, const DataFileLimits& l
         } catch (const RegionError&) {
             std::rethrow_exception(first);
         }
-        RegionsInPicture parted = partByPicture(all, limits.width, limits.height);
-        if (parted.outside.empty())
+        if (partByPicture(all, limits.width, limits.height).outside.empty())
             std::rethrow_exception(first);
-        return parted;
+        return all;
     }
+}
+
+}  // namespace
+
+RegionsInPicture readRegionsFor(const std::string& text, const DataFileLimits& limits)
+{
+    std::vector<NamedRegion> all = readAllRegions(text, limits);
+    readDataFileExtras(text, all);
+    return partByPicture(all, limits.width, limits.height);
 }
 
 }  // namespace palcut::core

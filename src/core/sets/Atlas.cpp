@@ -230,6 +230,11 @@ std::vector<DataFrame> atlasFrames(const SpriteSet& set, const Pieces& pieces, c
 
 }  // namespace
 
+std::string defaultAtlasDataFile(const std::string& atlasFile)
+{
+    return std::filesystem::path(atlasFile).replace_extension(".json").string();
+}
+
 OutputBatch AtlasExport::planned(const image::Bitmap& picture, const SpriteSet& set, const AtlasRequest& request)
 {
     if (set.regions().empty())

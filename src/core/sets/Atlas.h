@@ -27,6 +27,10 @@ public:
     using AtlasError::AtlasError;
 };
 
+// The data file of an atlas unless another is named: beside it, with its
+// base name ("out/atlas.png" gives "out/atlas.json").
+std::string defaultAtlasDataFile(const std::string& atlasFile);
+
 struct AtlasRequest {
     std::string atlasFile{};  // a path: a palette PNG file when it ends in .png, BMP otherwise
     std::string dataFile{};  // a path; none when empty

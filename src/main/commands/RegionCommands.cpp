@@ -36,6 +36,36 @@ QString foundText(const doc::Sheet::Found& found, bool replace)
     return text;
 }
 
+std::vector<std::string> namesOf(const std::vector<core::NamedRegion>& regions, const std::vector<std::size_t>& which)
+{
+    std::vector<std::string> names;
+    for (const std::size_t i : which)
+        names.push_back(regions[i].name);
+    return names;
+}
+
+// How the regions followed the sprites found again, the regions left on
+// background by name (the first few in the note, all in its tooltip).
+RegionOutcome updatedText(const doc::Sheet::Updated& updated, const doc::Sheet& sheet)
+{
+    const core::RegionUpdate& update = updated.update;
+    const std::size_t kept = update.regions.size() - update.added.size() - update.moved.size();
+    RegionOutcome outcome{updated.changed,
+                          QStringLiteral("Found %1: %2 in place, %3 moved, %4 new")
+                              .arg(counted(static_cast<long long>(updated.found), QStringLiteral("sprite")),
+                                   counted(static_cast<long long>(kept), QStringLiteral("region")))
+                              .arg(update.moved.size())
+                              .arg(update.added.size()),
+                          {}};
+    if (!update.leftOnBackground.empty()) {
+        const std::vector<std::string> left = namesOf(sheet.regions().regions(), update.leftOnBackground);
+        const QString text = QStringLiteral("; left on background, kept as they were: ");
+        outcome.statusTip = outcome.status + text + listedNames(left);
+        outcome.status += text + listedNames(left, 3);
+    }
+    return outcome;
+}
+
 // The file's name without its folder, as notes name files.
 QString shortName(const std::string& path)
 {
@@ -73,9 +103,12 @@ RegionOutcome findSprites(Dialogs& dialogs, doc::Sheet& sheet)
     const std::optional<SpriteSearchChoice> choice = dialogs.findSprites({.search = sheet.spriteSearch(),
                                                                           .palette = sheet.palette(),
                                                                           .alpha = sheet.picture().alpha(),
-                                                                          .frame = sheet.frame()});
+                                                                          .frame = sheet.frame(),
+                                                                          .regions = !sheet.regions().empty()});
     if (!choice)
         return {};
+    if (choice->update)
+        return updatedText(sheet.updateRegions(choice->search), sheet);
     const doc::Sheet::Found found = sheet.findSprites(choice->search, choice->replace);
     return {found.changed, foundText(found, choice->replace), {}};
 }

@@ -19,9 +19,11 @@ struct RegionOutcome {
 };
 
 // "Find Sprites…": asks with the last search, the sheet's palette and frame,
-// then finds the sprites and makes them regions (doc::Sheet::findSprites);
+// then finds the sprites and makes them regions (doc::Sheet::findSprites),
+// or, where there are regions, updates them (doc::Sheet::updateRegions);
 // the top bar says how many were found and, when added, how many became
-// regions. Nothing when cancelled.
+// regions, or, updated, how many stayed, moved and are new, and names the
+// regions left on background. Nothing when cancelled.
 RegionOutcome findSprites(Dialogs& dialogs, doc::Sheet& sheet);
 
 // "Load Regions…": asks for a data file, opening in `startFolder`, and puts

@@ -22,13 +22,24 @@ struct SpriteSearchShown {
     core::PaletteTable palette{};
     std::vector<std::uint8_t> alpha;  // the palette's opacity, as image::Bitmap::alpha() holds it
     core::Rect frame;
+    // There are regions to update: "Update the regions" is offered.
+    bool regions = false;
 };
 
-// The search the user confirmed, and whether its sprites replace the regions
-// or are added to them.
+// The search the user confirmed, and whether its sprites replace the regions,
+// are added to them, or update them (doc::Sheet::updateRegions).
 struct SpriteSearchChoice {
     core::SpriteSearch search;
     bool replace = true;
+    bool update = false;
+};
+
+// The atlas file chosen, and whether the frames of each animation share a
+// palette of their own (the other regions one each) rather than every region
+// one palette.
+struct AtlasFileChoice {
+    QString file;
+    bool paletteEach = false;
 };
 
 // The answers to the question asked before unsaved work would be lost.
@@ -69,6 +80,13 @@ public:
 
     // The folder dialog for "Export Regions", as tileFolder's.
     virtual QString regionFolder(const QString& startFolder) = 0;
+
+    // The save dialog for "Export Atlas", offering `suggestedName` in its
+    // folder: the chosen path (".bmp" or ".png", the chosen type's, added to
+    // a name without one), or an empty one when cancelled, and whether each
+    // animation is to have a palette of its own. It does not ask before a
+    // file is replaced: the run asks about the atlas and its data file at once.
+    virtual AtlasFileChoice atlasFile(const QString& suggestedName) = 0;
 
     // The "Find Sprites" dialog: the choice confirmed, or nothing when
     // cancelled.

@@ -4,6 +4,7 @@
 #include "main/widgets/TPaletteView.h"
 #include "view/PaletteGrid.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -53,13 +54,17 @@ FindSpritesDialog::FindSpritesDialog(const SpriteSearchShown& shown, QWidget* pa
       merge_(numberBox("merge", 0, Largest, shown.search.mergeDistance)),
       insideFrame_(new QCheckBox(QStringLiteral("Inside the frame only"))),
       replace_(new QRadioButton(QStringLiteral("Replace the list"))),
-      add_(new QRadioButton(QStringLiteral("Add to it")))
+      add_(new QRadioButton(QStringLiteral("Add to it"))),
+      update_(new QRadioButton(QStringLiteral("Update the regions")))
 {
     palette_->setObjectName(QStringLiteral("palette"));
     colour_->setObjectName(QStringLiteral("colour"));
     insideFrame_->setObjectName(QStringLiteral("insideFrame"));
     replace_->setObjectName(QStringLiteral("replace"));
     add_->setObjectName(QStringLiteral("add"));
+    update_->setObjectName(QStringLiteral("update"));
+    update_->setToolTip(QStringLiteral("Match the sprites found to the regions: each keeps its name and pivot, "
+                                       "a moved sprite's region follows it, new sprites become new regions"));
 
     palette_->setFixedSize(view::GridSide, view::GridSide);
     connect(palette_, &TPaletteView::cellClicked, background_, &QSpinBox::setValue);
@@ -71,6 +76,11 @@ FindSpritesDialog::FindSpritesDialog(const SpriteSearchShown& shown, QWidget* pa
     insideFrame_->setEnabled(frame);
     insideFrame_->setChecked(frame && shown.search.area.has_value());
     replace_->setChecked(true);
+    // One choice of the three, though they lie on two rows.
+    auto* found = new QButtonGroup(this);
+    for (QRadioButton* button : {replace_, add_, update_})
+        found->addButton(button);
+    connect(update_, &QRadioButton::toggled, this, [this, frame](bool on) { insideFrame_->setEnabled(frame && !on); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -89,6 +99,12 @@ FindSpritesDialog::FindSpritesDialog(const SpriteSearchShown& shown, QWidget* pa
     form->addRow(QStringLiteral("Merge distance"), row({merge_, new QLabel(QStringLiteral("pixels"))}));
     form->addRow(insideFrame_);
     form->addRow(QStringLiteral("Sprites found"), row({replace_, add_}));
+    if (shown.regions) {
+        form->addRow(QString(), update_);
+    } else {
+        update_->setParent(this);
+        update_->hide();
+    }
     auto* columns = new QHBoxLayout;
     columns->addLayout(grid);
     columns->addLayout(form);
@@ -119,7 +135,8 @@ SpriteSearchChoice FindSpritesDialog::choice() const
     search.mergeDistance = merge_->value();
     if (insideFrame_->isEnabled() && insideFrame_->isChecked())
         search.area = shown_.frame;
-    return {search, replace_->isChecked()};
+    const bool update = shown_.regions && update_->isChecked();
+    return {search, replace_->isChecked(), update};
 }
 
 }  // namespace palcut::main

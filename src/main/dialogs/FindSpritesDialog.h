@@ -16,7 +16,8 @@ class TPaletteView;
 // "Find Sprites": the background entry, typed or picked with a click on the
 // palette grid, the smallest box kept, the distance at which boxes merge,
 // whether only the frame is looked in, and whether the sprites found replace
-// the regions or are added to them.
+// the regions, are added to them or, where there are regions, update them
+// (found again over the whole picture, so the frame is not looked in alone).
 class FindSpritesDialog : public QDialog {
     Q_OBJECT
 
@@ -39,6 +40,7 @@ private:
     QCheckBox* insideFrame_;
     QRadioButton* replace_;
     QRadioButton* add_;
+    QRadioButton* update_;
 };
 
 }  // namespace palcut::main

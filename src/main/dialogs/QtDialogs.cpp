@@ -4,8 +4,10 @@
 #include "main/dialogs/TileFolderDialog.h"
 #include "main/dialogs/TileSettingsDialog.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -26,6 +28,26 @@ QString chosenFile(QFileDialog& dialog)
 
 const QString BitmapFilter = QStringLiteral("Bitmap Files (*.bmp)");
 const QString PngFilter = QStringLiteral("PNG Files (*.png)");
+
+// A save dialog for a picture file, BMP or PNG, offering `suggestedName`.
+QString chosenPicture(QFileDialog& dialog, const QString& suggestedName)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({BitmapFilter, PngFilter});
+    // A name typed without a suffix takes the chosen type's.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == PngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    const QString suggestedFilter =
+        suggestedName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? PngFilter : BitmapFilter;
+    dialog.selectNameFilter(suggestedFilter);
+    followFilter(suggestedFilter);
+    // A name with a folder also opens the dialog there.
+    dialog.selectFile(suggestedName);
+    return chosenFile(dialog);
+}
 
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& reason = {})
 {
@@ -88,21 +110,25 @@ QString QtDialogs::openFileName(const QString& startFolder)
 QString QtDialogs::saveFileName(const QString& suggestedName)
 {
     QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({BitmapFilter, PngFilter});
-    // A name typed without a suffix takes the chosen type's.
-    const auto followFilter = [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter == PngFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
-    const QString suggestedFilter =
-        suggestedName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? PngFilter : BitmapFilter;
-    dialog.selectNameFilter(suggestedFilter);
-    followFilter(suggestedFilter);
-    // A name with a folder also opens the dialog there.
-    dialog.selectFile(suggestedName);
-    return chosenFile(dialog);
+    return chosenPicture(dialog, suggestedName);
+}
+
+AtlasFileChoice QtDialogs::atlasFile(const QString& suggestedName)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Export Atlas"));
+    // The run asks once about the atlas and its data file together.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own dialog, which takes the palette's choice below its own rows.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* each = new QCheckBox(QStringLiteral("A palette for each animation"));
+    each->setObjectName(QStringLiteral("paletteEach"));
+    each->setToolTip(QStringLiteral("The frames of an animation share its palette, every other region has its own; "
+                                    "otherwise all regions share one"));
+    if (auto* rows = qobject_cast<QGridLayout*>(dialog.layout()))
+        rows->addWidget(each, rows->rowCount(), 0, 1, rows->columnCount());
+    const QString file = chosenPicture(dialog, suggestedName);
+    return {file, !file.isEmpty() && each->isChecked()};
 }
 
 QString QtDialogs::tileFolder(const QString& startFolder)

@@ -15,6 +15,7 @@ public:
     QString targetDataFileName(const QString& suggestedName) override;
     QString dataFileName(const QString& startFolder) override;
     QString regionFolder(const QString& startFolder) override;
+    AtlasFileChoice atlasFile(const QString& suggestedName) override;
     std::optional<SpriteSearchChoice> findSprites(const SpriteSearchShown& shown) override;
     std::optional<core::TileSettings> tileSettings(const core::TileSettings& current) override;
     bool confirm(const QString& text) override;

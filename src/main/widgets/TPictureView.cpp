@@ -2,6 +2,7 @@
 
 #include "core/cut/FrameOverlap.h"
 #include "core/palette/PaletteTable.h"
+#include "view/PivotCross.h"
 #include "view/ViewDrawing.h"
 #include "main/widgets/DevicePainter.h"
 
@@ -112,6 +113,14 @@ void TPictureView::setCurrentRegion(std::optional<std::size_t> current)
     update();
 }
 
+void TPictureView::setPivot(std::optional<std::pair<core::Rect, core::Pivot>> pivot)
+{
+    if (pivot == pivot_)
+        return;
+    pivot_ = pivot;
+    update();
+}
+
 void TPictureView::setTargetMarks(view::TargetMarks marks)
 {
     targetMarks_ = std::move(marks);
@@ -147,6 +156,9 @@ void TPictureView::paintEvent(QPaintEvent* event)
         glyphs_ = std::make_unique<DigitGlyphs>(labelPixels);
     const view::RegionOutlines outlines =
         view::regionOutlines(regions_, currentRegion_, scale, visible, glyphs_->font());
+    view::PivotCross cross;
+    if (pivot_)
+        cross = view::pivotCross(pivot_->first, pivot_->second, scale, std::lround(PivotArm * devicePixelRatioF()));
     const view::TargetOverlay target = view::targetOverlay(targetMarks_, scale, visible, glyphs_->font(),
                                                            std::lround(BrokenRing * devicePixelRatioF()));
 
@@ -197,6 +209,8 @@ void TPictureView::paintEvent(QPaintEvent* event)
         fillLines(rows_.data(), band, outlines.dark, OutlineDark);
         for (const view::RegionLabel& label : outlines.labels)
             glyphs_->draw(rows_.data(), band, label);
+        fillLines(rows_.data(), band, cross.light, OutlineLight);
+        fillLines(rows_.data(), band, cross.dark, OutlineDark);
         const QImage image(reinterpret_cast<const uchar*>(rows_.data()), int(width), int(band.height),
                            qsizetype(width * sizeof(QRgb)), QImage::Format_RGB32);
         device.painter().drawImage(QPoint(int(band.left), int(band.top)), image);

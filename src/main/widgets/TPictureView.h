@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/regions/RegionList.h"
 #include "core/tiles/TileLayout.h"
 #include "image/Bitmap.h"
 #include "main/widgets/DigitGlyphs.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace palcut::main {
@@ -23,7 +25,8 @@ namespace palcut::main {
 // from PixelGridZoom on, when switched on, the tile grid, when it has one, and
 // the marks of the tiles converted for a target (view::targetOverlay), and
 // the regions' outlines with their numbers (view::regionOutlines), all but the
-// current region's, which the frame's border shows. Pixels of entries that
+// current region's, which the frame's border shows, and the current region's
+// pivot as a small cross (view::pivotCross), when it has one. Pixels of entries that
 // are not opaque show over a light checkerboard, as pixel editors show them.
 class TPictureView : public TMouseImage {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     void setTileGrid(std::optional<core::TileLayout> layout);
     void setRegions(std::vector<core::Rect> regions);
     void setCurrentRegion(std::optional<std::size_t> current);
+    // The pivot drawn, of a region of that rectangle; none: no cross.
+    void setPivot(std::optional<std::pair<core::Rect, core::Pivot>> pivot);
     // None: no marks.
     void setTargetMarks(view::TargetMarks marks);
 
@@ -50,6 +55,8 @@ public:
     // The regions' rings: black beside the region, yellow outside it.
     static constexpr QRgb OutlineDark = 0xFF000000;
     static constexpr QRgb OutlineLight = 0xFFFFE040;
+    // How far each arm of the pivot's cross reaches, in view pixels.
+    static constexpr int PivotArm = 4;
     // The target's marks: plain and flipped repeats, the tile that breaks it.
     static constexpr QRgb RepeatMark = 0xFF30D050;
     static constexpr QRgb FlippedRepeatMark = 0xFFFF8C00;
@@ -80,6 +87,7 @@ private:
     std::optional<core::TileLayout> tiles_;
     view::RegionIndex regions_;
     std::optional<std::size_t> currentRegion_;
+    std::optional<std::pair<core::Rect, core::Pivot>> pivot_;
     view::TargetMarks targetMarks_;
     // Made for the screen scale the view was last painted at.
     std::unique_ptr<DigitGlyphs> glyphs_;
