@@ -95,7 +95,7 @@ int cutRegions(const CutArgs& args)
                                                     .maxRegions = args.maxTiles});
     const core::SpriteSet set =
         spriteSetOf(loaded.picture, args.regions, std::move(read),
-                    setOptionsOf(args.set, args.choice, loaded.picture, core::SetPalette::File));
+                    setOptionsOf(args.set, args.choice, loaded.picture, args.input, core::SetPalette::File));
     // With --force, the files of regions that the data file replaced listed go too.
     std::vector<std::string> stale;
     if (args.force)

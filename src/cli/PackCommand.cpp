@@ -24,7 +24,7 @@ int runPack(const PackArgs& args)
                                                     .extension = core::extensionOf(loaded.format),
                                                     .folder = "",
                                                     .maxRegions = args.maxTiles});
-    core::SetOptions options = setOptionsOf(args.set, args.choice, picture, core::SetPalette::All);
+    core::SetOptions options = setOptionsOf(args.set, args.choice, picture, args.input, core::SetPalette::All);
     // Entry 0 fills the atlas between the sprites: the background's colour unless another is chosen.
     options.palette.first = args.choice.first.value_or(options.background);
     const core::SpriteSet set = spriteSetOf(picture, args.regions, std::move(read), options);

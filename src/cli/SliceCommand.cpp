@@ -8,7 +8,6 @@
 #include "core/files/DataSheet.h"
 #include "core/tiles/SliceJob.h"
 
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -52,7 +51,7 @@ int runSlice(const SliceArgs& args)
                               .unique = args.unique,
                               .choice = args.choice,
                               .folder = args.directory,
-                              .name = std::filesystem::path(args.input).stem().string(),
+                              .name = core::sheetBaseName(args.input),
                               .maxTiles = args.maxTiles,
                               .format = args.format.value_or(loaded.format),
                               .dataFile = args.dataFile,

@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "LimitHint.h"
 #include "Printable.h"
+#include "core/files/DataSheet.h"
 #include "core/plan/PalettePlan.h"
 #include "core/regions/RegionError.h"
 #include "core/sprites/Background.h"
@@ -52,7 +53,7 @@ SetRegions readSetRegions(const std::string& file, const core::DataFileLimits& l
 }
 
 core::SetOptions setOptionsOf(const SetArgs& args, const core::OutputChoice& choice, const image::Bitmap& picture,
-                              core::SetPalette palette)
+                              const std::string& sheetFile, core::SetPalette palette)
 {
     core::SetOptions options;
     options.palette.palette = args.palette.value_or(palette);
@@ -63,6 +64,7 @@ core::SetOptions setOptionsOf(const SetArgs& args, const core::OutputChoice& cho
     options.cells = args.cells;
     options.allowEmpty = args.allowEmpty;
     options.background = core::defaultBackgroundEntry(picture, choice.first);
+    options.ownBase = core::sheetBaseName(sheetFile);
     return options;
 }
 

@@ -22,10 +22,11 @@ struct SetRegions {
 // --max-tiles that allows them.
 SetRegions readSetRegions(const std::string& file, const core::DataFileLimits& limits);
 
-// The set options the arguments ask for, `palette` when --palette is not
-// given. Throws Failure for a --pivot that is not two fractions within 0-1.
+// The set options the arguments ask for of the sheet `sheetFile`,
+// `palette` when --palette is not given. Throws Failure for a --pivot that
+// is not two fractions within 0-1.
 core::SetOptions setOptionsOf(const SetArgs& args, const core::OutputChoice& choice, const image::Bitmap& picture,
-                              core::SetPalette palette);
+                              const std::string& sheetFile, core::SetPalette palette);
 
 // The regions of `file` as a sprite set; its faults are named after the
 // file, a region holding only background with the --allow-empty that

@@ -6,6 +6,7 @@
 #include "SpriteSets.h"
 #include "SpritesUpdate.h"
 #include "base/Counted.h"
+#include "core/files/DataSheet.h"
 #include "core/sprites/Background.h"
 #include "core/sprites/ReadingOrder.h"
 #include "core/sprites/SpriteFinder.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -53,13 +53,14 @@ int runSprites(const SpritesArgs& args)
         for (core::Rect& box : boxes)
             box = core::trim(picture, background, box);
     }
-    const std::string base = std::filesystem::path(args.input).stem().string();
+    const std::string base = core::sheetBaseName(args.input);
     if (!args.update.empty())
         return updateRegionsFile(loaded, args, search.background, boxes);
     // Written as a sprite set, as cut --regions writes the same regions again.
     core::SetOptions options;
     options.allowEmpty = true;
     options.background = search.background;
+    options.ownBase = base;
     const core::SpriteSet set =
         spriteSetOf(picture, args.input, {core::numberedRegions(boxes, base), {}}, options);
     core::RegionExport planned = planRegionsExport(loaded, args.input, {}, args.exportArgs, &set);

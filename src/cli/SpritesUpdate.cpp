@@ -10,7 +10,6 @@
 #include "core/sprites/Background.h"
 #include "fs/AtomicFile.h"
 
-#include <filesystem>
 #include <iostream>
 
 namespace palcut::cli {
@@ -55,11 +54,12 @@ int updateRegionsFile(const core::LoadedPicture& loaded, const SpritesArgs& args
         palettes.push_back(frame.palette);
     const core::RegionUpdate update =
         core::updateRegions(picture, core::Background(picture, background), std::move(read.regions), palettes,
-                            sprites, std::filesystem::path(args.input).stem().string());
+                            sprites, core::sheetBaseName(args.input));
 
     core::SetOptions options;
     options.allowEmpty = true;
     options.background = background;
+    options.ownBase = core::sheetBaseName(args.input);
     const core::SpriteSet set = spriteSetOf(picture, args.update, {update.regions, std::move(read.extras)}, options);
     core::DataSheet sheet = core::dataSheetOf(args.input, picture.width(), picture.height());
     sheet.image = core::imageNameFor(args.update, args.input);

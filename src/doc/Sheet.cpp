@@ -198,7 +198,7 @@ auto Sheet::regionStep(Operation&& operation)
 
 std::string Sheet::baseName() const
 {
-    return std::filesystem::path(fileName_).stem().string();
+    return core::sheetBaseName(fileName_);
 }
 
 core::Background Sheet::background() const

@@ -1,6 +1,7 @@
 #include "doc/SheetAtlas.h"
 
 #include "base/Version.h"
+#include "core/files/DataSheet.h"
 #include "core/files/PictureFile.h"
 #include "core/regions/RegionNames.h"
 
@@ -26,6 +27,7 @@ core::SetOptions optionsOf(const Sheet& sheet, const AtlasChoice& choice)
     options.background = sheet.spriteSearch().background;
     options.palette.first = sheet.keptFirst().value_or(options.background);
     options.allowEmpty = choice.allowEmpty;
+    options.ownBase = core::sheetBaseName(sheet.fileName());
     return options;
 }
 

@@ -211,5 +211,26 @@ TEST(Sets, AnArtistsChangeGoesThroughUpdateAndExportAgain)
     EXPECT_EQ(Json::parse(readText(dir.path("out/hero.json")))["meta"]["image"], "../hero.bmp");
 }
 
+// The sprites found in a sheet are named for it and numbered, and are no
+// animation: a speck taken out of the list leaves the others to export.
+TEST(Sets, FoundSpritesAreNoAnimationSoOneTakenOutLeavesTheOthersToExport)
+{
+    TempDir dir;
+    const std::string hero = dir.path("hero.bmp");
+    writePicture(hero, sheetOf({".........", ".11.2.3.4", ".11.2.3.4"}));
+    const CliResult found = runCli({"sprites", hero, "--background", "0"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    Json regions = Json::parse(found.out);
+    EXPECT_FALSE(regions.contains("animations"));
+    EXPECT_FALSE(regions["frames"]["hero_0.bmp"].contains("duration"));
+    regions["frames"].erase("hero_1.bmp");
+    const std::string data = dir.path("hero.json");
+    writeText(data, regions.dump());
+    const CliResult cut = runCli({"cut", hero, "--regions", data, "-o", dir.path("out")});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(filesUnder(dir.path("out")),
+              (std::vector<std::string>{"hero.json", "hero_0.bmp", "hero_2.bmp", "hero_3.bmp"}));
+}
+
 }  // namespace
 }  // namespace palcut::cli::test

@@ -161,7 +161,7 @@ TEST_F(SheetSetsTest, TheAtlasPacksTheRegionsAsTheirFilesAreNamedOnTheBackground
     EXPECT_EQ(data["meta"]["image"], "atlas.png");
     ASSERT_TRUE(data["frames"].contains("sheet_0.bmp"));
     EXPECT_EQ(data["frames"]["sheet_0.bmp"]["anchor"], (json{{"x", 0.5}, {"y", 1}}));
-    EXPECT_EQ(data["animations"]["sheet"], (json{"sheet_0.bmp", "sheet_1.bmp", "sheet_2.bmp"}));
+    EXPECT_FALSE(data.contains("animations")) << "the sheet's own numbered names are no animation";
 }
 
 TEST_F(SheetSetsTest, WhatKeepsTheRegionsFromAnAtlasIsNamed)
@@ -183,7 +183,12 @@ TEST_F(SheetSetsTest, WhatKeepsTheRegionsFromAnAtlasIsNamed)
     EXPECT_THROW(SheetAtlas(sheet, {.atlasFile = path("a.png")}), core::EmptyRegions);
     EXPECT_EQ(SheetAtlas(sheet, {.atlasFile = path("a.png"), .allowEmpty = true}).regions(), 4u);
 
+    // A found sprite taken out leaves the others to pack; a gap in frames the
+    // user numbered is refused.
     sheet.removeRegion(1);
+    EXPECT_EQ(SheetAtlas(sheet, {.atlasFile = path("a.png"), .allowEmpty = true}).regions(), 3u);
+    sheet.renameRegion(0, "walk_0");
+    sheet.renameRegion(1, "walk_2");
     EXPECT_NE(refusal({.atlasFile = path("a.png"), .allowEmpty = true}).find("has no frame 1"), std::string::npos);
 }
 

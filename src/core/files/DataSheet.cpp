@@ -26,9 +26,14 @@ std::string imageNameFor(const std::string& dataFile, const std::string& picture
     return relative.generic_string();
 }
 
+std::string sheetBaseName(const std::string& pictureFile)
+{
+    return std::filesystem::path(pictureFile).stem().string();
+}
+
 std::string defaultDataFileName(const std::string& pictureFile)
 {
-    return std::filesystem::path(pictureFile).stem().string() + ".json";
+    return sheetBaseName(pictureFile) + ".json";
 }
 
 std::string defaultDataFile(const std::string& folder, const std::string& pictureFile)

@@ -24,6 +24,10 @@ DataSheet dataSheetOf(const std::string& pictureFile, int width, int height);
 // following links. Its file name alone when no path leads there.
 std::string imageNameFor(const std::string& dataFile, const std::string& pictureFile);
 
+// The base of the names palcut gives what it cuts from `pictureFile` (a
+// path): the file's name without its extension, "sheet" of "art/sheet.bmp".
+std::string sheetBaseName(const std::string& pictureFile);
+
 // The name of the data file of the files cut from `pictureFile` (a path)
 // unless another is given: "<base>.json", "sheet.bmp" giving "sheet.json".
 std::string defaultDataFileName(const std::string& pictureFile);

@@ -74,23 +74,25 @@ Direction directionOf(const FrameTag& tag)
 
 }  // namespace
 
-std::vector<Animation> animationsOf(std::span<const NamedRegion> regions, std::span<const FrameTag> tags)
+std::vector<Animation> animationsOf(std::span<const NamedRegion> regions, std::span<const FrameTag> tags,
+                                    std::string_view ownBase)
 {
+    std::unordered_map<std::string_view, const FrameTag*> tagOf;
+    for (const FrameTag& tag : tags)
+        if (tag.complete)
+            tagOf.try_emplace(tag.name, &tag);
+    const bool ownNamesPlay = ownBase.empty() || tagOf.contains(ownBase);
     std::vector<std::string> names;
     std::unordered_map<std::string, std::vector<Numbered>> framesOf;
     for (std::size_t i = 0; i < regions.size(); ++i) {
         std::optional<FrameNumber> number = frameNumberOf(regions[i].name);
-        if (!number)
+        if (!number || (!ownNamesPlay && number->animation == ownBase && regions[i].name[ownBase.size()] == '_'))
             continue;
         auto [at, added] = framesOf.try_emplace(number->animation);
         if (added)
             names.push_back(number->animation);
         at->second.push_back({i, number->number});
     }
-    std::unordered_map<std::string_view, const FrameTag*> tagOf;
-    for (const FrameTag& tag : tags)
-        if (tag.complete)
-            tagOf.try_emplace(tag.name, &tag);
     std::vector<Animation> animations;
     animations.reserve(names.size());
     for (std::string& name : names) {

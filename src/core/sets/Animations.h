@@ -40,10 +40,14 @@ struct Animation {
 
 // The animations of the regions, in the order of their first frames, each
 // played as the pixel editor's tag of its name says (meta.frameTags; forward
-// when there is none). Throws RegionError naming the animation for a frame
+// when there is none). Regions named as palcut names the sprites it finds,
+// "<ownBase>_<n>", are no animation unless a tag names it: a sheet's found
+// sprites are no walk cycle, and taking out one of them must leave the
+// others as they were. Throws RegionError naming the animation for a frame
 // number that is missing between its lowest and highest or that two frames
 // have, and for a tag of its name whose direction is none of the three.
-std::vector<Animation> animationsOf(std::span<const NamedRegion> regions, std::span<const FrameTag> tags = {});
+std::vector<Animation> animationsOf(std::span<const NamedRegion> regions, std::span<const FrameTag> tags = {},
+                                    std::string_view ownBase = {});
 
 // The order a sprite set is written in, as the regions' places: the frames
 // of each animation together and in the order of their numbers, where its

@@ -62,7 +62,7 @@ SpriteSet::SpriteSet(const image::Bitmap& picture, std::vector<NamedRegion> regi
 {
     regions_ = std::move(regions);
     checkPivots();
-    const std::vector<Animation> read = animationsOf(regions_, file_.frameTags);
+    const std::vector<Animation> read = animationsOf(regions_, file_.frameTags, options_.ownBase);
     const std::vector<std::size_t> order = setOrder(regions_.size(), read);
     placeOf_.assign(regions_.size(), 0);
     for (std::size_t k = 0; k < order.size(); ++k)

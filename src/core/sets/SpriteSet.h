@@ -27,6 +27,9 @@ struct SetOptions {
     // A region holding only background is written too, rather than refused.
     bool allowEmpty = false;
     int background = 0;  // the entry the background is chosen by (see Background)
+    // The base of the names palcut gives the sheet's sprites (sheetBaseName),
+    // whose numbers make no animation (animationsOf); none when empty.
+    std::string ownBase{};
 };
 
 // Regions that hold only background, named, refused from a sprite set.

@@ -98,6 +98,21 @@ TEST(Animations, AMissingOrRepeatedFrameOrAnUnknownDirectionIsRefusedByName)
     EXPECT_EQ(refusal(named({"walk/5", "walk/6"})), "accepted") << "numbers need not start at 0";
 }
 
+// The sheet's found sprites, "hero_00", "hero_01", …, are no walk cycle: one
+// of them taken out leaves the others as they were. A tag of their name, or
+// a '/', makes them one all the same.
+TEST(Animations, TheSheetsOwnNumberedNamesAreNoAnimationUnlessATagNamesIt)
+{
+    const std::vector<NamedRegion> found = named({"hero_00", "hero_02.png", "hero/0", "hero/1", "heros_0", "heros_1"});
+    const std::vector<Animation> animations = animationsOf(found, {}, "hero");
+    ASSERT_EQ(animations.size(), 2u);
+    EXPECT_EQ(animations[0].frames, (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(animations[1].name, "heros");
+    const std::vector<NamedRegion> tagged = named({"hero_0", "hero_1"});
+    EXPECT_EQ(animationsOf(tagged, std::vector<FrameTag>{tag("hero", "forward")}, "hero").size(), 1u);
+    EXPECT_THROW(animationsOf(named({"hero_0", "hero_2"}), {}, ""), RegionError) << "without a sheet, as before";
+}
+
 // Regions of a sheet: walk/0 and walk/1 in different colours and sizes,
 // then a gem.
 const image::Bitmap Sheet = pictureOf({"12.33.5", "21.34.5", "......."});
