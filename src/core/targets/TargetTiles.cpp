@@ -3,6 +3,7 @@
 #include "core/targets/HugePages.h"
 #include "core/targets/InParts.h"
 #include "core/targets/TargetError.h"
+#include "core/targets/TileForms.h"
 #include "core/targets/TileRepeats.h"
 
 #include <algorithm>
@@ -133,15 +134,18 @@ void checkTile(const Target& target, const PlannedTiles& planned, int index, std
 }
 
 // A share of the grid's tiles gone through on a thread of its own: each
-// checked, keyed and stored once within the share.
+// checked, and each distinct form of tile (TileForms) keyed and stored once
+// within the share.
 struct PartTiles {
     std::size_t end = 0;  // the first tile past the share, or the broken one
     std::exception_ptr broken;  // why tile `end` cannot be shown, where it cannot
     std::vector<std::size_t> firsts;  // the tiles the share stores, each where it first appears
     std::vector<std::uint64_t> keys;  // theirs
-    // For each tile of the share, its place in `firsts` and the flips that
-    // show that tile as this one.
+    std::vector<std::uint32_t> formOf;  // each tile's form
+    // For each form, its place in `firsts` and the flips that show that tile
+    // as this form.
     std::vector<TileRepeats::Placed> storedOf;
+    std::vector<std::uint8_t> formEntries;  // each form's entries, one after another
 };
 
 void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, bool vflip, std::size_t begin,
@@ -154,10 +158,15 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
     try {
         TileKeys keys(target.tileWidth, target.tileHeight, hflip, vflip);
         TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
-        part.storedOf.reserve(part.end - begin);
+        TileForms forms(size);
+        part.formOf.reserve(part.end - begin);
         for (; i < part.end; ++i) {
             const std::span<const std::uint8_t> entries(planned.entries.data() + i * size, size);
             checkTile(target, planned, int(i), entries);
+            const TileForms::Found found = forms.find(entries.data());
+            part.formOf.push_back(found.form);
+            if (!found.added)
+                continue;
             const std::uint64_t key = keys.of(entries);
             const TileRepeats::Placed placed = repeats.place(entries, key);
             if (placed.added) {
@@ -166,6 +175,7 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
             }
             part.storedOf.push_back(placed);
         }
+        part.formEntries = forms.takeBytes();
     } catch (...) {
         part.end = i;
         part.broken = std::current_exception();
@@ -259,13 +269,18 @@ ArrangedTiles arrangeTiles(const Target& target, const PlannedTiles& planned, co
     takePagesNow(arranged.map.data(), count * sizeof(MapEntry));
     arranged.map.resize(count);
     inParts(count, parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
+        // Each form's view, then each tile's as its form's.
+        const PartTiles& share = shares[p];
+        std::vector<TileRepeats::Placed> views(share.storedOf.size());
+        for (std::size_t form = 0; form < views.size(); ++form) {
             // Flipped as the share's tile shows it, which is flipped as the grid's shows that.
-            const TileRepeats::Placed& inShare = shares[p].storedOf[i - begin];
+            const TileRepeats::Placed& inShare = share.storedOf[form];
             const TileRepeats::Placed& inGrid = storedOf[p][std::size_t(inShare.tile)];
             const TileRepeats::Placed known{inGrid.tile, inShare.hflip != inGrid.hflip, inShare.vflip != inGrid.vflip};
-            const TileRepeats::Placed view =
-                repeats.viewOf(inGrid.tile, std::span(planned.entries.data() + i * size, size), known);
+            views[form] = repeats.viewOf(inGrid.tile, std::span(share.formEntries.data() + form * size, size), known);
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const TileRepeats::Placed& view = views[share.formOf[i - begin]];
             arranged.map[i] = {options.baseTile + view.tile, options.basePalette + planned.tilePalettes[i], view.hflip,
                                view.vflip};
         }
