@@ -1,5 +1,7 @@
 #include "core/plan/PieceColors.h"
 
+#include "core/plan/TileForms.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -61,18 +63,56 @@ private:
     std::array<std::uint8_t, 256> seen_{};
 };
 
+// The largest pieces looked up by their bytes (TileForms) before their
+// colours are gathered.
+constexpr std::size_t MaxFormBytes = 256;
+
+// A piece's pixels row after row, `bytes` holding width x height of them.
+void gather(const Rows& rows, Rect piece, std::uint8_t* bytes)
+{
+    const auto width = std::size_t(piece.width);
+    for (int y = piece.top; y < piece.top + piece.height; ++y, bytes += width) {
+        const std::uint8_t* row = rows.row(y) + piece.left;
+        if (width == 8)
+            std::memcpy(bytes, row, 8);
+        else
+            std::memcpy(bytes, row, width);
+    }
+}
+
 // The distinct sets of pieces [begin, end) into `sets`, numbered from 0 in
-// their order, each piece's number into setOf.
+// their order, each piece's number into setOf. Pieces of the first one's
+// size, when small, are looked up by their pixels first: one of a form seen
+// before has its set.
 void distinctIndices(const Rows& rows, std::span<const Rect> pieces, std::size_t begin, std::size_t end,
                      std::vector<ColorSet>& sets, std::vector<int>& setOf)
 {
+    if (begin == end)
+        return;
     Seen seen;
     std::unordered_map<ColorSet, int, ColorSetHash> known;
+    const std::size_t formBytes = std::size_t(pieces[begin].width) * std::size_t(pieces[begin].height);
+    TileForms forms(formBytes);
+    std::vector<int> setOfForm;
+    std::array<std::uint8_t, MaxFormBytes> pixels;
     for (std::size_t i = begin; i < end; ++i) {
-        const auto [at, added] = known.try_emplace(seen.indicesOf(rows, pieces[i]), int(sets.size()));
+        const Rect& piece = pieces[i];
+        const bool byForm =
+            formBytes <= MaxFormBytes && std::size_t(piece.width) * std::size_t(piece.height) == formBytes;
+        if (byForm) {
+            gather(rows, piece, pixels.data());
+            const TileForms::Found found = forms.find(pixels.data());
+            if (!found.added) {
+                setOf[i] = setOfForm[found.form];
+                continue;
+            }
+        }
+        const auto [at, added] = known.try_emplace(seen.indicesOf(rows, piece), int(sets.size()));
         if (added)
             sets.push_back(at->first);
         setOf[i] = at->second;
+        if (byForm)
+            setOfForm.push_back(at->second);
     }
 }
 

@@ -104,15 +104,23 @@ TargetData targetData(const ArrangedTiles& arranged, const PlannedTiles& planned
     data.chr.reserve(std::size_t(tileBytes(target)) * std::size_t(arranged.tileCount()));
     for (std::size_t i = 0; i < std::size_t(arranged.tileCount()); ++i)
         appendTile(target, std::span(arranged.tiles.data() + i * size, size), data.chr);
-    std::vector<int> palettes;
+    // Room made at once: a large sheet's map is hundreds of KiB.
+    const bool perEntry = target.attributeFile == AttributeFile::PerEntry;
+    data.map.reserve(arranged.map.size() * std::size_t(target.map.bytes));
+    if (perEntry)
+        data.attributes.reserve(arranged.map.size() * std::size_t(target.attributes.bytes));
     for (const MapEntry& entry : arranged.map) {
         appendMapEntry(target.map, entry, data.map);
-        if (target.attributeFile == AttributeFile::PerEntry)
+        if (perEntry)
             appendMapEntry(target.attributes, entry, data.attributes);
-        palettes.push_back(entry.palette);
     }
-    if (target.attributeFile == AttributeFile::NesTable)
+    if (target.attributeFile == AttributeFile::NesTable) {
+        std::vector<int> palettes;
+        palettes.reserve(arranged.map.size());
+        for (const MapEntry& entry : arranged.map)
+            palettes.push_back(entry.palette);
         data.attributes = nesAttributeTable(arranged.columns, arranged.rows, palettes);
+    }
     if (writesPalette(target))
         for (const std::vector<int>& palette : planned.palettes)
             for (int entry = 0; entry < target.colours; ++entry)

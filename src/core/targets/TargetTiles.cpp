@@ -3,7 +3,7 @@
 #include "core/targets/HugePages.h"
 #include "core/targets/InParts.h"
 #include "core/targets/TargetError.h"
-#include "core/targets/TileForms.h"
+#include "core/plan/TileForms.h"
 #include "core/targets/TileRepeats.h"
 
 #include <algorithm>

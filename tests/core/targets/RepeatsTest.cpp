@@ -2,7 +2,7 @@
 // target allows it and never where it does not.
 #include "TargetSheets.h"
 
-#include "core/targets/TileForms.h"
+#include "core/plan/TileForms.h"
 #include "core/targets/TileRepeats.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,12 @@
 
 namespace palcut::core {
 
-// The distinct tiles of a share of a grid byte for byte, numbered in order of
-// first appearance. A grid of a game's tiles repeats a few hundred patterns
-// over and over, so what is found for one tile of a form holds for every
-// tile of it: looking a tile up here (one hash of its bytes and, on a match,
-// one comparison) replaces working it out again.
+// The distinct tiles (or other pieces of one size) of a share of a grid,
+// byte for byte, numbered in order of first appearance. A grid of a game's
+// tiles repeats a few hundred patterns over and over, so what is found for
+// one tile of a form holds for every tile of it: looking a tile up here (one
+// hash of its bytes and, on a match, one comparison) replaces working it out
+// again.
 class TileForms {
 public:
     explicit TileForms(std::size_t tileBytes);

@@ -1,4 +1,4 @@
-#include "core/targets/TileForms.h"
+#include "core/plan/TileForms.h"
 
 #include <cstring>
 
