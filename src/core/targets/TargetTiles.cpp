@@ -54,8 +54,15 @@ void checkSizes(const Target& target, const PlannedTiles& planned)
                           number(target.tileHeight) + ", not " + number(planned.tileWidth) + " x " +
                           number(planned.tileHeight));
     const std::int64_t tiles = std::int64_t{planned.columns} * planned.rows;
+    const bool byForm = !planned.formOf.empty();
+    const std::uint64_t forms = byForm ? planned.formEntries.size() / planned.tileSize() : 0;
+    const bool formsFit = !byForm ||
+        (planned.formEntries.size() % planned.tileSize() == 0 && planned.entries.empty() &&
+         planned.formOf.size() == std::uint64_t(tiles) &&
+         std::all_of(planned.formOf.begin(), planned.formOf.end(), [&](std::uint32_t f) { return f < forms; }));
+    const std::uint64_t entries = byForm ? std::uint64_t(tiles) * planned.tileSize() : planned.entries.size();
     if (planned.columns < 0 || planned.rows < 0 || std::uint64_t(tiles) != planned.tilePalettes.size() ||
-        std::uint64_t(tiles * planned.tileWidth * planned.tileHeight) != planned.entries.size())
+        std::uint64_t(tiles * planned.tileWidth * planned.tileHeight) != entries || !formsFit)
         throw TargetError("the planned tiles do not match their grid of " + number(planned.columns) + " x " +
                           number(planned.rows) + " tiles");
 }
@@ -133,37 +140,64 @@ void checkTile(const Target& target, const PlannedTiles& planned, int index, std
     }
 }
 
+// The forms of a share's tiles, numbered in order of first appearance: the
+// plan's own where it gives the tiles by form, otherwise found by their
+// entries (TileForms).
+class ShareForms {
+public:
+    explicit ShareForms(const PlannedTiles& planned) : planned_(planned), byEntries_(planned.tileSize())
+    {
+        if (!planned.formOf.empty())
+            numberOf_.assign(planned.formEntries.size() / planned.tileSize(), -1);
+    }
+
+    TileForms::Found find(std::size_t tile)
+    {
+        if (planned_.formOf.empty())
+            return byEntries_.find(planned_.entriesOf(tile).data());
+        std::int32_t& number = numberOf_[planned_.formOf[tile]];
+        const bool added = number < 0;
+        if (added)
+            number = count_++;
+        return {std::uint32_t(number), added};
+    }
+
+private:
+    const PlannedTiles& planned_;
+    TileForms byEntries_;
+    std::vector<std::int32_t> numberOf_;  // for each of the plan's forms, its number here, or -1
+    std::int32_t count_ = 0;
+};
+
 // A share of the grid's tiles gone through on a thread of its own: each
-// checked, and each distinct form of tile (TileForms) keyed and stored once
-// within the share.
+// checked, and each form of tile keyed and stored once within the share.
 struct PartTiles {
     std::size_t end = 0;  // the first tile past the share, or the broken one
     std::exception_ptr broken;  // why tile `end` cannot be shown, where it cannot
     std::vector<std::size_t> firsts;  // the tiles the share stores, each where it first appears
     std::vector<std::uint64_t> keys;  // theirs
     std::vector<std::uint32_t> formOf;  // each tile's form
+    std::vector<std::size_t> formTiles;  // each form's first tile
     // For each form, its place in `firsts` and the flips that show that tile
     // as this form.
     std::vector<TileRepeats::Placed> storedOf;
-    std::vector<std::uint8_t> formEntries;  // each form's entries, one after another
 };
 
 void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, bool vflip, std::size_t begin,
                  PartTiles& part)
 {
-    const std::size_t size = std::size_t(target.tileWidth) * std::size_t(target.tileHeight);
     std::size_t i = begin;
     // A tile that breaks the target, or memory running out, is kept for the
     // grid's pass to throw in its turn.
     try {
         TileKeys keys(target.tileWidth, target.tileHeight, hflip, vflip);
         TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
-        TileForms forms(size);
+        ShareForms forms(planned);
         part.formOf.reserve(part.end - begin);
         for (; i < part.end; ++i) {
-            const std::span<const std::uint8_t> entries(planned.entries.data() + i * size, size);
+            const std::span<const std::uint8_t> entries = planned.entriesOf(i);
             checkTile(target, planned, int(i), entries);
-            const TileForms::Found found = forms.find(entries.data());
+            const TileForms::Found found = forms.find(i);
             part.formOf.push_back(found.form);
             if (!found.added)
                 continue;
@@ -173,9 +207,9 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
                 part.firsts.push_back(i);
                 part.keys.push_back(key);
             }
+            part.formTiles.push_back(i);
             part.storedOf.push_back(placed);
         }
-        part.formEntries = forms.takeBytes();
     } catch (...) {
         part.end = i;
         part.broken = std::current_exception();
@@ -191,14 +225,13 @@ std::vector<std::vector<TileRepeats::Placed>> storeInGrid(const Target& target, 
                                                           const std::vector<PartTiles>& parts, TileRepeats& repeats,
                                                           ArrangedTiles& arranged)
 {
-    const std::size_t size = std::size_t(target.tileWidth) * std::size_t(target.tileHeight);
     const std::int64_t numbers = tileNumbers(target);
     std::vector<std::vector<TileRepeats::Placed>> storedOf(parts.size());
     for (std::size_t p = 0; p < parts.size(); ++p) {
         for (std::size_t k = 0; k < parts[p].firsts.size(); ++k) {
             const std::size_t i = parts[p].firsts[k];
             const TileRepeats::Placed placed =
-                repeats.place(std::span(planned.entries.data() + i * size, size), parts[p].keys[k]);
+                repeats.place(planned.entriesOf(i), parts[p].keys[k]);
             if (placed.added) {
                 if (std::int64_t{options.baseTile} + placed.tile >= numbers)
                     throw TargetError(tileAt(planned, int(i)) + " would be stored tile " +
@@ -264,7 +297,6 @@ ArrangedTiles arrangeTiles(const Target& target, const PlannedTiles& planned, co
     TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
     const std::vector<std::vector<TileRepeats::Placed>> storedOf =
         storeInGrid(target, planned, options, shares, repeats, arranged);
-    const std::size_t size = std::size_t(target.tileWidth) * std::size_t(target.tileHeight);
     arranged.map.reserve(count);
     takePagesNow(arranged.map.data(), count * sizeof(MapEntry));
     arranged.map.resize(count);
@@ -277,7 +309,7 @@ ArrangedTiles arrangeTiles(const Target& target, const PlannedTiles& planned, co
             const TileRepeats::Placed& inShare = share.storedOf[form];
             const TileRepeats::Placed& inGrid = storedOf[p][std::size_t(inShare.tile)];
             const TileRepeats::Placed known{inGrid.tile, inShare.hflip != inGrid.hflip, inShare.vflip != inGrid.vflip};
-            views[form] = repeats.viewOf(inGrid.tile, std::span(share.formEntries.data() + form * size, size), known);
+            views[form] = repeats.viewOf(inGrid.tile, planned.entriesOf(share.formTiles[form]), known);
         }
         for (std::size_t i = begin; i < end; ++i) {
             const TileRepeats::Placed& view = views[share.formOf[i - begin]];

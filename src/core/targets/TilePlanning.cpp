@@ -2,6 +2,7 @@
 
 #include "core/cut/IndexedCut.h"
 #include "core/plan/Planner.h"
+#include "core/plan/TileForms.h"
 #include "core/sprites/Background.h"
 #include "core/targets/HugePages.h"
 #include "core/targets/InParts.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <string>
 
 namespace palcut::core {
@@ -156,57 +159,106 @@ EntryTable entryTableOf(const PalettePlan& plan, std::size_t palette, const Firs
     throw TargetError(grid.tileText(tile) + " has a colour that its sub-palette lacks", tile);
 }
 
-// Tile `index`'s sub-palette and its pixels as entries; false where a pixel's
-// colour is not in its sub-palette.
-bool fillTile(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
-              const std::vector<EntryTable>& tables, std::size_t index, PlannedTiles& planned)
+// The grid's tiles by form (PlannedTiles::formOf) in a share of the grid:
+// each distinct pair of pixels and sub-palette made entries once.
+struct PartForms {
+    std::vector<std::uint8_t> entries;  // the share's forms', form after form
+    std::size_t first = 0;  // the first tile of the share
+    std::size_t missing = 0;  // the first tile with a colour its sub-palette lacks, or the share's end
+    std::exception_ptr failed;  // memory that ran out, for the grid's pass to throw in its turn
+};
+
+// A tile's pixels, row by row, into `pixels`.
+void gatherTile(const image::Bitmap& picture, const Grid& grid, Point tile, std::uint8_t* pixels)
 {
-    const int column = int(index % std::size_t(grid.columns));
-    const int row = int(index / std::size_t(grid.columns));
-    const int palette = plan.paletteOf[std::size_t(grid.pieceOf(column, row))];
-    planned.tilePalettes[index] = palette;
-    const EntryTable& table = tables[std::size_t(palette)];
-    const Point pixel = grid.pixelOf({column, row});
-    std::uint8_t* out = planned.entries.data() + index * std::size_t(grid.tileWidth) * std::size_t(grid.tileHeight);
-    int missing = 0;
-    for (int y = 0; y < grid.tileHeight; ++y) {
+    const Point pixel = grid.pixelOf(tile);
+    const auto width = std::size_t(grid.tileWidth);
+    for (int y = 0; y < grid.tileHeight; ++y, pixels += width) {
         const std::uint8_t* from = picture.scanLine(pixel.y + y) + pixel.x;
-        for (int x = 0; x < grid.tileWidth; ++x) {
-            const int entry = table[from[x]];
-            missing |= entry;
-            *out++ = std::uint8_t(entry);
-        }
+        if (width == 8)
+            std::memcpy(pixels, from, 8);
+        else
+            std::memcpy(pixels, from, width);
     }
-    return missing >= 0;
 }
 
-// Each tile's sub-palette and its pixels as entries, tile after tile, in
-// parts on several threads; the first tile in reading order with a colour
-// its sub-palette lacks is refused.
-void fillTiles(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
+// Each tile of [part.first, end) its sub-palette and its form, numbered
+// within the share; false, with part.missing set, at a tile whose pixel's
+// colour its sub-palette lacks.
+void formsInPart(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
+                 const std::vector<EntryTable>& tables, std::size_t end, PartForms& part, PlannedTiles& planned)
+{
+    const std::size_t size = planned.tileSize();
+    const std::size_t palettes = tables.size();
+    TileForms pixelForms(size);
+    std::vector<std::int32_t> formOfPair;  // for each pixel form and sub-palette, its form, or -1
+    std::vector<std::uint8_t> pixels(size);
+    for (std::size_t i = part.first; i < end; ++i) {
+        const Point tile{int(i % std::size_t(grid.columns)), int(i / std::size_t(grid.columns))};
+        const int palette = plan.paletteOf[std::size_t(grid.pieceOf(tile.x, tile.y))];
+        planned.tilePalettes[i] = palette;
+        gatherTile(picture, grid, tile, pixels.data());
+        const TileForms::Found found = pixelForms.find(pixels.data());
+        if (found.added)
+            formOfPair.resize(pixelForms.count() * palettes, -1);
+        std::int32_t& form = formOfPair[found.form * palettes + std::size_t(palette)];
+        if (form < 0) {
+            const EntryTable& table = tables[std::size_t(palette)];
+            int missing = 0;
+            for (const std::uint8_t index : pixels) {
+                missing |= table[index];
+                part.entries.push_back(std::uint8_t(table[index]));
+            }
+            if (missing < 0) {
+                part.missing = i;
+                return;
+            }
+            form = std::int32_t(part.entries.size() / size - 1);
+        }
+        planned.formOf[i] = std::uint32_t(form);
+    }
+    part.missing = end;
+}
+
+// Each tile's sub-palette and its form, in parts on several threads; the
+// first tile in reading order with a colour its sub-palette lacks is refused.
+void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
                const FirstEntryMap& firstEntries, PlannedTiles& planned)
 {
     std::vector<EntryTable> tables;
     for (std::size_t p = 0; p < plan.palettes.size(); ++p)
         tables.push_back(entryTableOf(plan, p, firstEntries));
     const std::size_t count = std::size_t(grid.columns) * std::size_t(grid.rows);
-    const std::size_t bytes = count * std::size_t(grid.tileWidth) * std::size_t(grid.tileHeight);
-    planned.entries.reserve(bytes);
-    adviseHugePages(planned.entries.data(), bytes);
-    planned.entries.resize(bytes);
     planned.tilePalettes.resize(count);
+    planned.formOf.resize(count);
     const std::size_t parts = partsFor(count, TilesPerPart);
-    std::vector<std::size_t> firstMissing(parts, count);
+    std::vector<PartForms> shares(parts);
     inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end && firstMissing[part] == count; ++i)
-            if (!fillTile(picture, grid, plan, tables, i, planned))
-                firstMissing[part] = i;
+        shares[part].first = begin;
+        try {
+            formsInPart(picture, grid, plan, tables, end, shares[part], planned);
+        } catch (...) {
+            shares[part].failed = std::current_exception();
+        }
     });
-    const std::size_t first = *std::min_element(firstMissing.begin(), firstMissing.end());
-    if (first < count) {
-        const Point tile{int(first % std::size_t(grid.columns)), int(first / std::size_t(grid.columns))};
-        refuseMissing(picture, grid, tile, planned.tilePalettes[first],
-                      tables[std::size_t(planned.tilePalettes[first])]);
+    // The shares' forms one after another, each tile's numbered so.
+    std::size_t forms = 0;
+    for (std::size_t part = 0; part < parts; ++part) {
+        const PartForms& share = shares[part];
+        const std::size_t end = part + 1 < parts ? shares[part + 1].first : count;
+        if (share.failed)
+            std::rethrow_exception(share.failed);
+        if (share.missing < end) {
+            const Point tile{int(share.missing % std::size_t(grid.columns)),
+                             int(share.missing / std::size_t(grid.columns))};
+            refuseMissing(picture, grid, tile, planned.tilePalettes[share.missing],
+                          tables[std::size_t(planned.tilePalettes[share.missing])]);
+        }
+        if (forms > 0)
+            for (std::size_t i = share.first; i < end; ++i)
+                planned.formOf[i] += std::uint32_t(forms);
+        planned.formEntries.insert(planned.formEntries.end(), share.entries.begin(), share.entries.end());
+        forms += share.entries.size() / planned.tileSize();
     }
 }
 
@@ -219,7 +271,7 @@ std::optional<int> keptFirstOf(const image::Bitmap& picture, const Target& targe
     return defaultBackgroundEntry(picture, std::nullopt);
 }
 
-PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request)
+PlannedTiles planTileForms(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request)
 {
     const Grid grid = gridOf(picture, target, request);
     const PlanPieces pieces = piecesOf(grid);
@@ -246,8 +298,23 @@ PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const
                          .palettes = palettePlan.palettes,
                          .sheetColours = {table.begin(), table.end()},
                          .optimal = palettePlan.optimal,
-                         .lowerBound = palettePlan.lowerBound};
-    fillTiles(picture, grid, palettePlan, firstEntries, planned);
+                         .lowerBound = palettePlan.lowerBound,
+                         .formOf = {},
+                         .formEntries = {}};
+    fillForms(picture, grid, palettePlan, firstEntries, planned);
+    return planned;
+}
+
+PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request)
+{
+    PlannedTiles planned = planTileForms(picture, target, request);
+    planned.entries.reserve(planned.formOf.size() * planned.tileSize());
+    for (std::size_t tile = 0; tile < planned.formOf.size(); ++tile) {
+        const std::span<const std::uint8_t> entries = planned.entriesOf(tile);
+        planned.entries.insert(planned.entries.end(), entries.begin(), entries.end());
+    }
+    planned.formOf = {};
+    planned.formEntries = {};
     return planned;
 }
 
