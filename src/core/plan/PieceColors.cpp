@@ -1,5 +1,6 @@
 #include "core/plan/PieceColors.h"
 
+#include "core/plan/InParts.h"
 #include "core/plan/TileForms.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+#include <exception>
 #include <unordered_map>
 
 namespace palcut::core {
@@ -17,7 +18,6 @@ namespace {
 
 // Below this many pieces one thread does them all.
 constexpr std::size_t PiecesPerThread = 4096;
-constexpr unsigned MaxThreads = 8;
 
 // The picture's rows, found once rather than by a call for each row of each piece.
 struct Rows {
@@ -125,22 +125,25 @@ PieceIndices pieceIndices(const image::Bitmap& picture, std::span<const Rect> pi
     if (pieces.empty())
         return all;
     const Rows rows(picture);
-    const unsigned threads = unsigned(std::clamp<std::size_t>(
-        pieces.size() / PiecesPerThread, 1, std::min(MaxThreads, std::max(1u, std::thread::hardware_concurrency()))));
-    // Each thread numbers the sets of its share of the pieces; the numbers
+    // Each part numbers the sets of its share of the pieces; the numbers
     // are then made one, in the order of the shares.
-    const std::size_t share = (pieces.size() + threads - 1) / threads;
-    const auto begin = [&](unsigned t) { return std::min(pieces.size(), t * share); };
-    std::vector<std::vector<ColorSet>> sets(threads);
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back([&, t] { distinctIndices(rows, pieces, begin(t), begin(t + 1), sets[t], all.setOf); });
-    distinctIndices(rows, pieces, 0, begin(1), sets[0], all.setOf);
-    for (std::thread& helper : helpers)
-        helper.join();
+    const std::size_t parts = partsFor(pieces.size(), PiecesPerThread);
+    const auto begin = [&](std::size_t part) { return pieces.size() * part / parts; };
+    std::vector<std::vector<ColorSet>> sets(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    inParts(pieces.size(), parts, [&](std::size_t part, std::size_t first, std::size_t end) {
+        try {
+            distinctIndices(rows, pieces, first, end, sets[part], all.setOf);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 
     std::unordered_map<ColorSet, int, ColorSetHash> known;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (std::size_t t = 0; t < parts; ++t) {
         std::vector<int> number;
         for (const ColorSet& set : sets[t]) {
             const auto [at, added] = known.try_emplace(set, int(all.sets.size()));

@@ -1,6 +1,6 @@
 #include "core/targets/HugePages.h"
 
-#include "core/targets/InParts.h"
+#include "core/plan/InParts.h"
 
 #include <cstdint>
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
 #include "core/targets/TargetTiles.h"
 
 #include "core/targets/HugePages.h"
-#include "core/targets/InParts.h"
+#include "core/plan/InParts.h"
 #include "core/targets/TargetError.h"
 #include "core/plan/TileForms.h"
 #include "core/targets/TileRepeats.h"

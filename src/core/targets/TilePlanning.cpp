@@ -5,7 +5,7 @@
 #include "core/plan/TileForms.h"
 #include "core/sprites/Background.h"
 #include "core/targets/HugePages.h"
-#include "core/targets/InParts.h"
+#include "core/plan/InParts.h"
 #include "core/targets/TargetError.h"
 
 #include <algorithm>
