@@ -80,80 +80,109 @@ void gather(const Rows& rows, Rect piece, std::uint8_t* bytes)
     }
 }
 
-// The distinct sets of pieces [begin, end) into `sets`, numbered from 0 in
-// their order, each piece's number into setOf. Pieces of the first one's
-// size, when small, are looked up by their pixels first: one of a form seen
-// before has its set.
+// A share of the pieces gone through on a thread of its own: its distinct
+// sets, numbered from 0 in their order, and its forms (TileForms), each
+// piece's numbers of both written into the grid's vectors.
+struct PartSets {
+    std::vector<ColorSet> sets;
+    std::vector<std::uint8_t> forms;  // the forms' pixels, form after form
+    std::exception_ptr failed;
+};
+
+// Pieces of `formBytes` pixels (0: none) are looked up by their pixels
+// first: one of a form seen before has its set.
 void distinctIndices(const Rows& rows, std::span<const Rect> pieces, std::size_t begin, std::size_t end,
-                     std::vector<ColorSet>& sets, std::vector<int>& setOf)
+                     std::size_t formBytes, PartSets& part, PieceIndices& all)
 {
-    if (begin == end)
-        return;
     Seen seen;
     std::unordered_map<ColorSet, int, ColorSetHash> known;
-    const std::size_t formBytes = std::size_t(pieces[begin].width) * std::size_t(pieces[begin].height);
     TileForms forms(formBytes);
     std::vector<int> setOfForm;
     std::array<std::uint8_t, MaxFormBytes> pixels;
+    const bool formsKept = !all.forms.formOf.empty();
     for (std::size_t i = begin; i < end; ++i) {
         const Rect& piece = pieces[i];
-        const bool byForm =
-            formBytes <= MaxFormBytes && std::size_t(piece.width) * std::size_t(piece.height) == formBytes;
+        const bool byForm = formBytes > 0 && std::size_t(piece.width) * std::size_t(piece.height) == formBytes;
         if (byForm) {
             gather(rows, piece, pixels.data());
             const TileForms::Found found = forms.find(pixels.data());
+            if (formsKept)
+                all.forms.formOf[i] = found.form;
             if (!found.added) {
-                setOf[i] = setOfForm[found.form];
+                all.setOf[i] = setOfForm[found.form];
                 continue;
             }
         }
-        const auto [at, added] = known.try_emplace(seen.indicesOf(rows, piece), int(sets.size()));
+        const auto [at, added] = known.try_emplace(seen.indicesOf(rows, piece), int(part.sets.size()));
         if (added)
-            sets.push_back(at->first);
-        setOf[i] = at->second;
+            part.sets.push_back(at->first);
+        all.setOf[i] = at->second;
         if (byForm)
             setOfForm.push_back(at->second);
     }
+    if (formsKept)
+        part.forms = forms.takeBytes();
+}
+
+// The size of pieces looked up by their pixels: the first piece's, when
+// small; where forms are to be kept, only when every piece has it.
+std::size_t formBytesOf(std::span<const Rect> pieces, bool keepForms)
+{
+    const std::size_t bytes = std::size_t(pieces[0].width) * std::size_t(pieces[0].height);
+    if (bytes > MaxFormBytes)
+        return 0;
+    if (keepForms)
+        for (const Rect& piece : pieces)
+            if (std::size_t(piece.width) * std::size_t(piece.height) != bytes)
+                return 0;
+    return bytes;
 }
 
 }  // namespace
 
-PieceIndices pieceIndices(const image::Bitmap& picture, std::span<const Rect> pieces)
+PieceIndices pieceIndices(const image::Bitmap& picture, std::span<const Rect> pieces, bool keepForms)
 {
     PieceIndices all;
     all.setOf.resize(pieces.size());
     if (pieces.empty())
         return all;
     const Rows rows(picture);
-    // Each part numbers the sets of its share of the pieces; the numbers
-    // are then made one, in the order of the shares.
+    const std::size_t formBytes = formBytesOf(pieces, keepForms);
+    if (keepForms && formBytes > 0)
+        all.forms.formOf.resize(pieces.size());
+    // Each part numbers the sets and forms of its share of the pieces; the
+    // numbers are then made one, in the order of the shares.
     const std::size_t parts = partsFor(pieces.size(), PiecesPerThread);
-    const auto begin = [&](std::size_t part) { return pieces.size() * part / parts; };
-    std::vector<std::vector<ColorSet>> sets(parts);
-    std::vector<std::exception_ptr> failures(parts);
-    inParts(pieces.size(), parts, [&](std::size_t part, std::size_t first, std::size_t end) {
+    std::vector<PartSets> shares(parts);
+    inParts(pieces.size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         try {
-            distinctIndices(rows, pieces, first, end, sets[part], all.setOf);
+            distinctIndices(rows, pieces, begin, end, formBytes, shares[part], all);
         } catch (...) {
-            failures[part] = std::current_exception();
+            shares[part].failed = std::current_exception();
         }
     });
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-
     std::unordered_map<ColorSet, int, ColorSetHash> known;
+    std::vector<std::vector<int>> numbers(parts);
+    std::vector<std::uint32_t> firstForms(parts);
     for (std::size_t t = 0; t < parts; ++t) {
-        std::vector<int> number;
-        for (const ColorSet& set : sets[t]) {
+        if (shares[t].failed)
+            std::rethrow_exception(shares[t].failed);
+        for (const ColorSet& set : shares[t].sets) {
             const auto [at, added] = known.try_emplace(set, int(all.sets.size()));
             if (added)
                 all.sets.push_back(set);
-            number.push_back(at->second);
+            numbers[t].push_back(at->second);
         }
-        for (std::size_t i = begin(t); i < begin(t + 1); ++i)
-            all.setOf[i] = number[std::size_t(all.setOf[i])];
+        firstForms[t] = formBytes > 0 ? std::uint32_t(all.forms.pixels.size() / formBytes) : 0;
+        all.forms.pixels.insert(all.forms.pixels.end(), shares[t].forms.begin(), shares[t].forms.end());
     }
+    inParts(pieces.size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            all.setOf[i] = numbers[part][std::size_t(all.setOf[i])];
+        if (!all.forms.formOf.empty())
+            for (std::size_t i = begin; i < end; ++i)
+                all.forms.formOf[i] += firstForms[part];
+    });
     return all;
 }
 

@@ -1,6 +1,7 @@
 #include "core/targets/TilePlanning.h"
 
 #include "core/cut/IndexedCut.h"
+#include "core/plan/PieceColors.h"
 #include "core/plan/Planner.h"
 #include "core/plan/TileForms.h"
 #include "core/sprites/Background.h"
@@ -182,32 +183,75 @@ void gatherTile(const image::Bitmap& picture, const Grid& grid, Point tile, std:
     }
 }
 
+// The tiles' pixel forms in a share: those the colour-set pass found, where
+// it kept them (each tile a piece), otherwise found here.
+class PixelForms {
+public:
+    PixelForms(const image::Bitmap& picture, const Grid& grid, const PieceForms& found, std::size_t size)
+        : picture_(picture), grid_(grid), found_(found), size_(size), here_(size)
+    {
+        if (found.formOf.empty())
+            gathered_.resize(size);
+        else
+            numberOf_.assign(found.pixels.size() / size, -1);
+    }
+
+    // Tile `tile`'s form, numbered within the share, and its pixels.
+    TileForms::Found find(std::size_t tile, Point place)
+    {
+        if (found_.formOf.empty()) {
+            gatherTile(picture_, grid_, place, gathered_.data());
+            pixels_ = gathered_.data();
+            return here_.find(pixels_);
+        }
+        const std::uint32_t form = found_.formOf[tile];
+        pixels_ = found_.pixels.data() + std::size_t(form) * size_;
+        std::int32_t& number = numberOf_[form];
+        const bool added = number < 0;
+        if (added)
+            number = count_++;
+        return {std::uint32_t(number), added};
+    }
+    std::size_t count() const { return found_.formOf.empty() ? here_.count() : std::size_t(count_); }
+    // The pixels of the tile last found.
+    const std::uint8_t* pixels() const { return pixels_; }
+
+private:
+    const image::Bitmap& picture_;
+    const Grid& grid_;
+    const PieceForms& found_;
+    std::size_t size_;
+    TileForms here_;
+    std::vector<std::uint8_t> gathered_;
+    std::vector<std::int32_t> numberOf_;  // for each form found, its number here, or -1
+    std::int32_t count_ = 0;
+    const std::uint8_t* pixels_ = nullptr;
+};
+
 // Each tile of [part.first, end) its sub-palette and its form, numbered
-// within the share; false, with part.missing set, at a tile whose pixel's
+// within the share; part.missing set at the first tile whose pixel's
 // colour its sub-palette lacks.
-void formsInPart(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
+void formsInPart(PixelForms& pixelForms, const Grid& grid, const PalettePlan& plan,
                  const std::vector<EntryTable>& tables, std::size_t end, PartForms& part, PlannedTiles& planned)
 {
     const std::size_t size = planned.tileSize();
     const std::size_t palettes = tables.size();
-    TileForms pixelForms(size);
     std::vector<std::int32_t> formOfPair;  // for each pixel form and sub-palette, its form, or -1
-    std::vector<std::uint8_t> pixels(size);
     for (std::size_t i = part.first; i < end; ++i) {
         const Point tile{int(i % std::size_t(grid.columns)), int(i / std::size_t(grid.columns))};
         const int palette = plan.paletteOf[std::size_t(grid.pieceOf(tile.x, tile.y))];
         planned.tilePalettes[i] = palette;
-        gatherTile(picture, grid, tile, pixels.data());
-        const TileForms::Found found = pixelForms.find(pixels.data());
+        const TileForms::Found found = pixelForms.find(i, tile);
         if (found.added)
             formOfPair.resize(pixelForms.count() * palettes, -1);
         std::int32_t& form = formOfPair[found.form * palettes + std::size_t(palette)];
         if (form < 0) {
             const EntryTable& table = tables[std::size_t(palette)];
             int missing = 0;
-            for (const std::uint8_t index : pixels) {
-                missing |= table[index];
-                part.entries.push_back(std::uint8_t(table[index]));
+            for (std::size_t k = 0; k < size; ++k) {
+                const int entry = table[pixelForms.pixels()[k]];
+                missing |= entry;
+                part.entries.push_back(std::uint8_t(entry));
             }
             if (missing < 0) {
                 part.missing = i;
@@ -223,7 +267,7 @@ void formsInPart(const image::Bitmap& picture, const Grid& grid, const PalettePl
 // Each tile's sub-palette and its form, in parts on several threads; the
 // first tile in reading order with a colour its sub-palette lacks is refused.
 void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
-               const FirstEntryMap& firstEntries, PlannedTiles& planned)
+               const FirstEntryMap& firstEntries, const PieceForms& found, PlannedTiles& planned)
 {
     std::vector<EntryTable> tables;
     for (std::size_t p = 0; p < plan.palettes.size(); ++p)
@@ -236,7 +280,8 @@ void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan
     inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         shares[part].first = begin;
         try {
-            formsInPart(picture, grid, plan, tables, end, shares[part], planned);
+            PixelForms pixelForms(picture, grid, found, planned.tileSize());
+            formsInPart(pixelForms, grid, plan, tables, end, shares[part], planned);
         } catch (...) {
             shares[part].failed = std::current_exception();
         }
@@ -282,8 +327,17 @@ PlannedTiles planTileForms(const image::Bitmap& picture, const Target& target, c
                            .budget = request.budget};
     const FirstEntryMap firstEntries = IndexedCut(picture).firstEntries();
     PalettePlan palettePlan;
+    // Where each tile is a piece, the colour-set pass keeps the tiles'
+    // forms, so that the tiles' pixels are not gone through again.
+    PieceForms forms;
     try {
-        palettePlan = planPalettes(picture, pieces, plan);
+        if (grid.block == 1) {
+            PieceIndices indices = pieceIndices(picture, pieces.rects, true);
+            forms = std::move(indices.forms);
+            palettePlan = planPalettes(picture, pieces, plan, std::move(indices));
+        } else {
+            palettePlan = planPalettes(picture, pieces, plan);
+        }
     } catch (const PlanError& failure) {
         refuse(picture, target, grid, pieces, plan, firstEntries, failure);
     }
@@ -301,7 +355,7 @@ PlannedTiles planTileForms(const image::Bitmap& picture, const Target& target, c
                          .lowerBound = palettePlan.lowerBound,
                          .formOf = {},
                          .formEntries = {}};
-    fillForms(picture, grid, palettePlan, firstEntries, planned);
+    fillForms(picture, grid, palettePlan, firstEntries, forms, planned);
     return planned;
 }
 
