@@ -287,24 +287,24 @@ void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan
         }
     });
     // The shares' forms one after another, each tile's numbered so.
-    std::size_t forms = 0;
+    std::vector<std::uint32_t> firstForms(parts);
     for (std::size_t part = 0; part < parts; ++part) {
         const PartForms& share = shares[part];
-        const std::size_t end = part + 1 < parts ? shares[part + 1].first : count;
         if (share.failed)
             std::rethrow_exception(share.failed);
-        if (share.missing < end) {
+        if (share.missing < (part + 1 < parts ? shares[part + 1].first : count)) {
             const Point tile{int(share.missing % std::size_t(grid.columns)),
                              int(share.missing / std::size_t(grid.columns))};
             refuseMissing(picture, grid, tile, planned.tilePalettes[share.missing],
                           tables[std::size_t(planned.tilePalettes[share.missing])]);
         }
-        if (forms > 0)
-            for (std::size_t i = share.first; i < end; ++i)
-                planned.formOf[i] += std::uint32_t(forms);
+        firstForms[part] = std::uint32_t(planned.formEntries.size() / planned.tileSize());
         planned.formEntries.insert(planned.formEntries.end(), share.entries.begin(), share.entries.end());
-        forms += share.entries.size() / planned.tileSize();
     }
+    inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            planned.formOf[i] += firstForms[part];
+    });
 }
 
 }  // namespace
