@@ -63,9 +63,21 @@ TileForms::Found TileForms::find(const std::uint8_t* bytes)
                 grow();
             return {form, true};
         }
-        if (slot.hash == hash && std::memcmp(bytesOf(slot.formPlusOne - 1), bytes, size_) == 0)
+        if (slot.hash == hash && same(bytesOf(slot.formPlusOne - 1), bytes))
             return {slot.formPlusOne - 1, false};
     }
+}
+
+bool TileForms::same(const std::uint8_t* a, const std::uint8_t* b) const
+{
+    // An 8 x 8 tile, the most common, in words without a call.
+    if (size_ == 64) {
+        std::uint64_t differ = 0;
+        for (std::size_t at = 0; at < 64; at += 8)
+            differ |= wordAt(a + at) ^ wordAt(b + at);
+        return differ == 0;
+    }
+    return std::memcmp(a, b, size_) == 0;
 }
 
 void TileForms::grow()

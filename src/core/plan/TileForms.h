@@ -32,6 +32,7 @@ public:
 
 private:
     std::uint64_t hashOf(const std::uint8_t* bytes) const;
+    bool same(const std::uint8_t* a, const std::uint8_t* b) const;
     void grow();
 
     std::size_t size_;

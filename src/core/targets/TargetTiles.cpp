@@ -98,7 +98,8 @@ std::optional<int> commonEntryZero(const Target& target, const PlannedTiles& pla
     return planned.palettes[0][0];
 }
 
-void checkTile(const Target& target, const PlannedTiles& planned, int index, std::span<const std::uint8_t> entries)
+// What a tile's entries under its sub-palette must be.
+void checkEntries(const Target& target, const PlannedTiles& planned, int index, std::span<const std::uint8_t> entries)
 {
     const int p = planned.tilePalettes[std::size_t(index)];
     if (p < 0 || std::size_t(p) >= planned.palettes.size())
@@ -127,7 +128,17 @@ void checkTile(const Target& target, const PlannedTiles& planned, int index, std
                               colourOf(planned, palette[0]) + ", but " + std::string(target.name) +
                               " shows entry 0 of every sub-palette as " + colourOf(planned, *zero),
                           gridOf(planned, index));
+}
+
+// `entriesChecked`: the same entries were checked under the same
+// sub-palette before, so only what depends on the tile's place is looked at.
+void checkTile(const Target& target, const PlannedTiles& planned, int index, std::span<const std::uint8_t> entries,
+               bool entriesChecked)
+{
+    if (!entriesChecked)
+        checkEntries(target, planned, index, entries);
     if (target.attributeFile == AttributeFile::NesTable) {
+        const int p = planned.tilePalettes[std::size_t(index)];
         const int column = index % planned.columns;
         const int row = index / planned.columns;
         const int first = (row & ~1) * planned.columns + (column & ~1);
@@ -194,10 +205,16 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
         TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
         ShareForms forms(planned);
         part.formOf.reserve(part.end - begin);
+        std::vector<int> checkedUnder;  // for each form, the sub-palette its entries were checked under
         for (; i < part.end; ++i) {
             const std::span<const std::uint8_t> entries = planned.entriesOf(i);
-            checkTile(target, planned, int(i), entries);
             const TileForms::Found found = forms.find(i);
+            const int palette = planned.tilePalettes[i];
+            checkTile(target, planned, int(i), entries, !found.added && checkedUnder[found.form] == palette);
+            if (found.added)
+                checkedUnder.push_back(palette);
+            else
+                checkedUnder[found.form] = palette;
             part.formOf.push_back(found.form);
             if (!found.added)
                 continue;
