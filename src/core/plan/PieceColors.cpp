@@ -161,9 +161,11 @@ PieceIndices pieceIndices(const image::Bitmap& picture, std::span<const Rect> pi
             shares[part].failed = std::current_exception();
         }
     });
+    // The shares' sets, and forms, made one, as the same turn up in each share.
     std::unordered_map<ColorSet, int, ColorSetHash> known;
+    TileForms forms(formBytes);
     std::vector<std::vector<int>> numbers(parts);
-    std::vector<std::uint32_t> firstForms(parts);
+    std::vector<std::vector<std::uint32_t>> formNumbers(parts);
     for (std::size_t t = 0; t < parts; ++t) {
         if (shares[t].failed)
             std::rethrow_exception(shares[t].failed);
@@ -173,15 +175,16 @@ PieceIndices pieceIndices(const image::Bitmap& picture, std::span<const Rect> pi
                 all.sets.push_back(set);
             numbers[t].push_back(at->second);
         }
-        firstForms[t] = formBytes > 0 ? std::uint32_t(all.forms.pixels.size() / formBytes) : 0;
-        all.forms.pixels.insert(all.forms.pixels.end(), shares[t].forms.begin(), shares[t].forms.end());
+        for (std::size_t at = 0; at < shares[t].forms.size(); at += formBytes)
+            formNumbers[t].push_back(forms.find(shares[t].forms.data() + at).form);
     }
+    all.forms.pixels = forms.takeBytes();
     inParts(pieces.size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             all.setOf[i] = numbers[part][std::size_t(all.setOf[i])];
         if (!all.forms.formOf.empty())
             for (std::size_t i = begin; i < end; ++i)
-                all.forms.formOf[i] += firstForms[part];
+                all.forms.formOf[i] = formNumbers[part][all.forms.formOf[i]];
     });
     return all;
 }

@@ -15,9 +15,7 @@ namespace palcut::core {
 // each piece's, for pieces of an 8-bit picture lying inside it. Many pieces
 // are gone through on several threads.
 // The pieces by their pixels, where every piece is one small size: each
-// piece's form, and the forms' pixels row by row, form after form (pieces
-// of one form are equal pixel for pixel, and the forms of one share of the
-// pieces distinct).
+// piece's form, and the distinct forms' pixels row by row, form after form.
 struct PieceForms {
     std::vector<std::uint32_t> formOf;  // for each piece; none where not kept
     std::vector<std::uint8_t> pixels;

@@ -287,8 +287,10 @@ void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan
             shares[part].failed = std::current_exception();
         }
     });
-    // The shares' forms one after another, each tile's numbered so.
-    std::vector<std::uint32_t> firstForms(parts);
+    // The shares' forms made one set, as the same forms turn up in each
+    // share, and each tile numbered by it.
+    TileForms all(planned.tileSize());
+    std::vector<std::vector<std::uint32_t>> numbers(parts);
     for (std::size_t part = 0; part < parts; ++part) {
         const PartForms& share = shares[part];
         if (share.failed)
@@ -299,12 +301,13 @@ void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan
             refuseMissing(picture, grid, tile, planned.tilePalettes[share.missing],
                           tables[std::size_t(planned.tilePalettes[share.missing])]);
         }
-        firstForms[part] = std::uint32_t(planned.formEntries.size() / planned.tileSize());
-        planned.formEntries.insert(planned.formEntries.end(), share.entries.begin(), share.entries.end());
+        for (std::size_t at = 0; at < share.entries.size(); at += planned.tileSize())
+            numbers[part].push_back(all.find(share.entries.data() + at).form);
     }
+    planned.formEntries = all.takeBytes();
     inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            planned.formOf[i] += firstForms[part];
+            planned.formOf[i] = numbers[part][planned.formOf[i]];
     });
 }
 

@@ -1,7 +1,6 @@
 // A conversion as the command line and the window make it: the target chosen
 // by name, the tiles planned and arranged, its warnings, summary and marks,
 // and its files written as one batch beside PREFIX.json.
-#include "core/plan/InParts.h"
 #include "core/targets/TargetBatch.h"
 #include "core/targets/TargetError.h"
 #include "core/targets/TileConversion.h"
@@ -147,8 +146,8 @@ TEST(Conversion, TilesPlannedByFormShowTheSheetAndAreArrangedAsTilesPlannedEntry
         EXPECT_TRUE(shown);
         const PlannedTiles byForm = planTileForms(picture, target, {.first = 0});
         EXPECT_TRUE(byForm.entries.empty());
-        // At most each of the 640 tiles of pixels a share, in each share.
-        EXPECT_LE(byForm.formEntries.size(), std::size_t(640 * 64 * MaxTileThreads));
+        // Each form once: at most one for each of the 640 tiles of pixels.
+        EXPECT_LE(byForm.formEntries.size(), std::size_t(640 * 64));
         EXPECT_EQ(byForm.tilePalettes, planned.tilePalettes);
         for (const bool flips : {true, false}) {
             const ArrangedTiles a = arrangeTiles(target, byForm, {.flips = flips, .baseTile = 3});
