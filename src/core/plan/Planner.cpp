@@ -88,9 +88,9 @@ PalettePlan planPalettes(const image::Bitmap& picture, const PlanPieces& pieces,
                          PieceIndices indices)
 {
     checkRequest(picture, pieces, request);
-    if (indices.setOf.size() != pieces.size() ||
-        std::any_of(indices.setOf.begin(), indices.setOf.end(),
-                    [&](int set) { return set < 0 || std::size_t(set) >= indices.sets.size(); }))
+    if (indices.setOf.size() != pieces.size() || std::any_of(indices.setOf.begin(), indices.setOf.end(), [&](int set) {
+            return set < 0 || std::size_t(set) >= indices.sets.size();
+        }))
         throw std::invalid_argument("the sets of indices given are not the pieces'");
     return planFrom(picture, pieces, request, std::move(indices));
 }

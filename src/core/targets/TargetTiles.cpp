@@ -1,9 +1,9 @@
 #include "core/targets/TargetTiles.h"
 
-#include "core/targets/HugePages.h"
 #include "core/plan/InParts.h"
-#include "core/targets/TargetError.h"
 #include "core/plan/TileForms.h"
+#include "core/targets/HugePages.h"
+#include "core/targets/TargetError.h"
 #include "core/targets/TileRepeats.h"
 
 #include <algorithm>
@@ -247,8 +247,7 @@ std::vector<std::vector<TileRepeats::Placed>> storeInGrid(const Target& target, 
     for (std::size_t p = 0; p < parts.size(); ++p) {
         for (std::size_t k = 0; k < parts[p].firsts.size(); ++k) {
             const std::size_t i = parts[p].firsts[k];
-            const TileRepeats::Placed placed =
-                repeats.place(planned.entriesOf(i), parts[p].keys[k]);
+            const TileRepeats::Placed placed = repeats.place(planned.entriesOf(i), parts[p].keys[k]);
             if (placed.added) {
                 if (std::int64_t{options.baseTile} + placed.tile >= numbers)
                     throw TargetError(tileAt(planned, int(i)) + " would be stored tile " +

@@ -1,12 +1,12 @@
 #include "core/targets/TilePlanning.h"
 
 #include "core/cut/IndexedCut.h"
+#include "core/plan/InParts.h"
 #include "core/plan/PieceColors.h"
 #include "core/plan/Planner.h"
 #include "core/plan/TileForms.h"
 #include "core/sprites/Background.h"
 #include "core/targets/HugePages.h"
-#include "core/plan/InParts.h"
 #include "core/targets/TargetError.h"
 
 #include <algorithm>
@@ -238,8 +238,8 @@ void formsInPart(PixelForms& pixelForms, const Grid& grid, const PalettePlan& pl
     const std::size_t palettes = tables.size();
     std::vector<std::int32_t> formOfPair;  // for each pixel form and sub-palette, its form, or -1
     Point tile{int(part.first % std::size_t(grid.columns)), int(part.first / std::size_t(grid.columns))};
-    for (std::size_t i = part.first; i < end; ++i, tile = tile.x + 1 < grid.columns ? Point{tile.x + 1, tile.y}
-                                                                                       : Point{0, tile.y + 1}) {
+    for (std::size_t i = part.first; i < end;
+         ++i, tile = tile.x + 1 < grid.columns ? Point{tile.x + 1, tile.y} : Point{0, tile.y + 1}) {
         const int palette = plan.paletteOf[std::size_t(grid.pieceOf(tile.x, tile.y))];
         planned.tilePalettes[i] = palette;
         const TileForms::Found found = pixelForms.find(i, tile);

@@ -121,8 +121,8 @@ image::Bitmap patternSheet()
     return support::eightBit(2048, 1024, support::distinctPalette(), [&](int x, int y) {
         const int tile = tiles[std::size_t(y / 8 * 256 + x / 8)];
         const int flip = tile % 4;
-        const int e = patterns[std::size_t(tile / 4)][std::size_t((flip & 2 ? 7 - y % 8 : y % 8) * 8 +
-                                                                  (flip & 1 ? 7 - x % 8 : x % 8))];
+        const int e = patterns[std::size_t(tile / 4)]
+                              [std::size_t((flip & 2 ? 7 - y % 8 : y % 8) * 8 + (flip & 1 ? 7 - x % 8 : x % 8))];
         return e == 0 ? 0 : 3 * groups[std::size_t(y / 16 * 128 + x / 16)] + e;
     });
 }
@@ -140,8 +140,8 @@ TEST(Conversion, TilesPlannedByFormShowTheSheetAndAreArrangedAsTilesPlannedEntry
             for (int x = 0; x < 2048; ++x) {
                 const std::size_t tile = std::size_t(y / 8 * 256 + x / 8);
                 const std::vector<int>& palette = planned.palettes[std::size_t(planned.tilePalettes[tile])];
-                shown = shown && palette[planned.entries[tile * 64 + std::size_t(y % 8 * 8 + x % 8)]] ==
-                        picture.scanLine(y)[x];
+                shown = shown &&
+                    palette[planned.entries[tile * 64 + std::size_t(y % 8 * 8 + x % 8)]] == picture.scanLine(y)[x];
             }
         EXPECT_TRUE(shown);
         const PlannedTiles byForm = planTileForms(picture, target, {.first = 0});
