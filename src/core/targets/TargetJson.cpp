@@ -71,28 +71,35 @@ std::size_t digitsOf(std::int64_t value)
     return digits;
 }
 
+// A boolean as JSON writes it.
+struct Flag {
+    bool value;
+};
+
 // The parts of one line of the JSON, written at `out`, or where `out` is
 // null only counted.
 class Line {
 public:
     explicit Line(char* out) : out_(out) {}
-    Line& operator<<(std::string_view text)
+    // Text known when compiled, copied without a call: lines are made by the
+    // hundred thousand.
+    template <std::size_t N>
+    Line& operator<<(const char (&text)[N])
     {
         if (out_)
-            std::memcpy(out_ + size_, text.data(), text.size());
-        size_ += text.size();
+            std::memcpy(out_ + size_, text, N - 1);
+        size_ += N - 1;
         return *this;
     }
     Line& operator<<(std::int64_t value)
     {
-        if (!out_) {
-            size_ += digitsOf(value);
-            return *this;
-        }
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        return *this << std::string_view(digits, std::size_t(end - digits));
+        const std::size_t digits = digitsOf(value);
+        if (out_)
+            std::to_chars(out_ + size_, out_ + size_ + digits, value);
+        size_ += digits;
+        return *this;
     }
+    Line& operator<<(Flag flag) { return flag.value ? *this << "true" : *this << "false"; }
     std::size_t size() const { return size_; }
 
 private:
@@ -150,13 +157,14 @@ std::string targetJson(const ArrangedTiles& arranged, const PlannedTiles& planne
         const MapEntry& entry = arranged.map[i];
         line << "{\"tile\": " << std::int64_t{entry.tile - arranged.options.baseTile}
              << ", \"palette\": " << std::int64_t{entry.palette - arranged.options.basePalette}
-             << ", \"hflip\": " << boolean(entry.hflip) << ", \"vflip\": " << boolean(entry.vflip)
-             << (i + 1 < entries ? "},\n" : "}\n");
+             << ", \"hflip\": " << Flag{entry.hflip} << ", \"vflip\": " << Flag{entry.vflip};
+        i + 1 < entries ? line << "},\n" : line << "}\n";
     });
     const std::size_t tiles = arranged.firstAt.size();
     const Lines tileLines(tiles, [&](std::size_t i, Line& line) {
         line << "{\"column\": " << std::int64_t{arranged.firstAt[i].x}
-             << ", \"row\": " << std::int64_t{arranged.firstAt[i].y} << (i + 1 < tiles ? "},\n" : "}\n");
+             << ", \"row\": " << std::int64_t{arranged.firstAt[i].y};
+        i + 1 < tiles ? line << "},\n" : line << "}\n";
     });
     std::size_t colours = 0;
     for (const std::vector<int>& palette : planned.palettes)
