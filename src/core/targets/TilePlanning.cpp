@@ -71,14 +71,20 @@ PlanPieces piecesOf(const Grid& grid)
 {
     PlanPieces pieces;
     const int side = grid.block;
-    pieces.rects.reserve(std::size_t(grid.blockColumns()) * std::size_t((grid.rows + side - 1) / side));
-    takePagesNow(pieces.rects.data(), pieces.rects.capacity() * sizeof(Rect));
-    for (int row = 0; row < grid.rows; row += side)
-        for (int column = 0; column < grid.columns; column += side) {
+    const int blockRows = (grid.rows + side - 1) / side;
+    const auto count = std::size_t(grid.blockColumns()) * std::size_t(blockRows);
+    pieces.rects.reserve(count);
+    takePagesNow(pieces.rects.data(), count * sizeof(Rect));
+    pieces.rects.resize(count);
+    inParts(count, partsFor(count, TilesPerPart), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            const int column = int(p % std::size_t(grid.blockColumns())) * side;
+            const int row = int(p / std::size_t(grid.blockColumns())) * side;
             const Point pixel = grid.pixelOf({column, row});
-            pieces.rects.push_back({pixel.x, pixel.y, std::min(side, grid.columns - column) * grid.tileWidth,
-                                    std::min(side, grid.rows - row) * grid.tileHeight});
+            pieces.rects[p] = {pixel.x, pixel.y, std::min(side, grid.columns - column) * grid.tileWidth,
+                               std::min(side, grid.rows - row) * grid.tileHeight};
         }
+    });
     return pieces;
 }
 
