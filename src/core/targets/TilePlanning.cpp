@@ -280,7 +280,11 @@ void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan
     for (std::size_t p = 0; p < plan.palettes.size(); ++p)
         tables.push_back(entryTableOf(plan, p, firstEntries));
     const std::size_t count = std::size_t(grid.columns) * std::size_t(grid.rows);
+    planned.tilePalettes.reserve(count);
+    takePagesNow(planned.tilePalettes.data(), count * sizeof(int));
     planned.tilePalettes.resize(count);
+    planned.formOf.reserve(count);
+    takePagesNow(planned.formOf.data(), count * sizeof(std::uint32_t));
     planned.formOf.resize(count);
     const std::size_t parts = partsFor(count, TilesPerPart);
     std::vector<PartForms> shares(parts);
