@@ -190,48 +190,51 @@ void gatherTile(const image::Bitmap& picture, const Grid& grid, Point tile, std:
 }
 
 // The tiles' pixel forms in a share: those the colour-set pass found, where
-// it kept them (each tile a piece), otherwise found here.
+// it kept them (each tile a piece: `formOf` holds each tile's, until its
+// own form is written over it), otherwise found here.
 class PixelForms {
 public:
-    PixelForms(const image::Bitmap& picture, const Grid& grid, const PieceForms& found, std::size_t size)
-        : picture_(picture), grid_(grid), found_(found), size_(size), here_(size)
+    PixelForms(const image::Bitmap& picture, const Grid& grid, const std::vector<std::uint32_t>* formOf,
+               const std::vector<std::uint8_t>& pixels, std::size_t size)
+        : picture_(picture), grid_(grid), formOf_(formOf), pixels_(pixels), size_(size), here_(size)
     {
-        if (found.formOf.empty())
-            gathered_.resize(size);
+        if (formOf_)
+            numberOf_.assign(pixels.size() / size, -1);
         else
-            numberOf_.assign(found.pixels.size() / size, -1);
+            gathered_.resize(size);
     }
 
     // Tile `tile`'s form, numbered within the share, and its pixels.
     TileForms::Found find(std::size_t tile, Point place)
     {
-        if (found_.formOf.empty()) {
+        if (!formOf_) {
             gatherTile(picture_, grid_, place, gathered_.data());
-            pixels_ = gathered_.data();
-            return here_.find(pixels_);
+            last_ = gathered_.data();
+            return here_.find(last_);
         }
-        const std::uint32_t form = found_.formOf[tile];
-        pixels_ = found_.pixels.data() + std::size_t(form) * size_;
+        const std::uint32_t form = (*formOf_)[tile];
+        last_ = pixels_.data() + std::size_t(form) * size_;
         std::int32_t& number = numberOf_[form];
         const bool added = number < 0;
         if (added)
             number = count_++;
         return {std::uint32_t(number), added};
     }
-    std::size_t count() const { return found_.formOf.empty() ? here_.count() : std::size_t(count_); }
+    std::size_t count() const { return formOf_ ? std::size_t(count_) : here_.count(); }
     // The pixels of the tile last found.
-    const std::uint8_t* pixels() const { return pixels_; }
+    const std::uint8_t* pixels() const { return last_; }
 
 private:
     const image::Bitmap& picture_;
     const Grid& grid_;
-    const PieceForms& found_;
+    const std::vector<std::uint32_t>* formOf_;
+    const std::vector<std::uint8_t>& pixels_;
     std::size_t size_;
     TileForms here_;
     std::vector<std::uint8_t> gathered_;
     std::vector<std::int32_t> numberOf_;  // for each form found, its number here, or -1
     std::int32_t count_ = 0;
-    const std::uint8_t* pixels_ = nullptr;
+    const std::uint8_t* last_ = nullptr;
 };
 
 // Each tile of [part.first, end) its sub-palette and its form, numbered
@@ -246,8 +249,10 @@ void formsInPart(PixelForms& pixelForms, const Grid& grid, const PalettePlan& pl
     Point tile{int(part.first % std::size_t(grid.columns)), int(part.first / std::size_t(grid.columns))};
     for (std::size_t i = part.first; i < end;
          ++i, tile = tile.x + 1 < grid.columns ? Point{tile.x + 1, tile.y} : Point{0, tile.y + 1}) {
-        const int palette = plan.paletteOf[std::size_t(grid.pieceOf(tile.x, tile.y))];
-        planned.tilePalettes[i] = palette;
+        // Each tile a piece: its sub-palette is there already.
+        if (grid.block > 1)
+            planned.tilePalettes[i] = plan.paletteOf[std::size_t(grid.pieceOf(tile.x, tile.y))];
+        const int palette = planned.tilePalettes[i];
         const TileForms::Found found = pixelForms.find(i, tile);
         if (found.added)
             formOfPair.resize(pixelForms.count() * palettes, -1);
@@ -273,25 +278,38 @@ void formsInPart(PixelForms& pixelForms, const Grid& grid, const PalettePlan& pl
 
 // Each tile's sub-palette and its form, in parts on several threads; the
 // first tile in reading order with a colour its sub-palette lacks is refused.
-void fillForms(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
-               const FirstEntryMap& firstEntries, const PieceForms& found, PlannedTiles& planned)
+void fillForms(const image::Bitmap& picture, const Grid& grid, PalettePlan& plan, const FirstEntryMap& firstEntries,
+               PieceForms& found, PlannedTiles& planned)
 {
     std::vector<EntryTable> tables;
     for (std::size_t p = 0; p < plan.palettes.size(); ++p)
         tables.push_back(entryTableOf(plan, p, firstEntries));
     const std::size_t count = std::size_t(grid.columns) * std::size_t(grid.rows);
-    planned.tilePalettes.reserve(count);
-    takePagesNow(planned.tilePalettes.data(), count * sizeof(int));
-    planned.tilePalettes.resize(count);
-    planned.formOf.reserve(count);
-    takePagesNow(planned.formOf.data(), count * sizeof(std::uint32_t));
-    planned.formOf.resize(count);
+    // Where each tile is a piece, the plan's sub-palettes of the pieces are
+    // the tiles', and the tiles' pixel forms are written over by their own:
+    // both taken over rather than made again (fresh memory is dear).
+    if (grid.block == 1) {
+        planned.tilePalettes = std::move(plan.paletteOf);
+    } else {
+        planned.tilePalettes.reserve(count);
+        takePagesNow(planned.tilePalettes.data(), count * sizeof(int));
+        planned.tilePalettes.resize(count);
+    }
+    const bool byPixelForms = !found.formOf.empty();
+    if (byPixelForms) {
+        planned.formOf = std::move(found.formOf);
+    } else {
+        planned.formOf.reserve(count);
+        takePagesNow(planned.formOf.data(), count * sizeof(std::uint32_t));
+        planned.formOf.resize(count);
+    }
     const std::size_t parts = partsFor(count, TilesPerPart);
     std::vector<PartForms> shares(parts);
     inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         shares[part].first = begin;
         try {
-            PixelForms pixelForms(picture, grid, found, planned.tileSize());
+            PixelForms pixelForms(picture, grid, byPixelForms ? &planned.formOf : nullptr, found.pixels,
+                                  planned.tileSize());
             formsInPart(pixelForms, grid, plan, tables, end, shares[part], planned);
         } catch (...) {
             shares[part].failed = std::current_exception();
