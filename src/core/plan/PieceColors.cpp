@@ -1,5 +1,6 @@
 #include "core/plan/PieceColors.h"
 
+#include "core/plan/HugePages.h"
 #include "core/plan/InParts.h"
 #include "core/plan/TileForms.h"
 
@@ -143,13 +144,20 @@ std::size_t formBytesOf(std::span<const Rect> pieces, bool keepForms)
 PieceIndices pieceIndices(const image::Bitmap& picture, std::span<const Rect> pieces, bool keepForms)
 {
     PieceIndices all;
-    all.setOf.resize(pieces.size());
     if (pieces.empty())
         return all;
+    // A number a piece, hundreds of thousands for a large grid: the pages
+    // taken on several threads before they are cleared.
+    all.setOf.reserve(pieces.size());
+    takePagesNow(all.setOf.data(), pieces.size() * sizeof(int));
+    all.setOf.resize(pieces.size());
     const Rows rows(picture);
     const std::size_t formBytes = formBytesOf(pieces, keepForms);
-    if (keepForms && formBytes > 0)
+    if (keepForms && formBytes > 0) {
+        all.forms.formOf.reserve(pieces.size());
+        takePagesNow(all.forms.formOf.data(), pieces.size() * sizeof(std::uint32_t));
         all.forms.formOf.resize(pieces.size());
+    }
     // Each part numbers the sets and forms of its share of the pieces; the
     // numbers are then made one, in the order of the shares.
     const std::size_t parts = partsFor(pieces.size(), PiecesPerThread);

@@ -1,7 +1,7 @@
 #include "core/targets/TargetJson.h"
 
 #include "core/plan/InParts.h"
-#include "core/targets/HugePages.h"
+#include "core/plan/HugePages.h"
 
 #include <charconv>
 #include <cstring>

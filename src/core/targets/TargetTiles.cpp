@@ -2,7 +2,7 @@
 
 #include "core/plan/InParts.h"
 #include "core/plan/TileForms.h"
-#include "core/targets/HugePages.h"
+#include "core/plan/HugePages.h"
 #include "core/targets/TargetError.h"
 #include "core/targets/TileRepeats.h"
 
@@ -162,6 +162,11 @@ public:
             numberOf_.assign(planned.formEntries.size() / planned.tileSize(), -1);
     }
 
+    // The plan's forms: each tile's form is known again from the plan's, so
+    // it need not be kept for each tile.
+    bool plans() const { return !planned_.formOf.empty(); }
+    std::vector<std::int32_t> takeNumbers() { return std::move(numberOf_); }
+
     TileForms::Found find(std::size_t tile)
     {
         if (planned_.formOf.empty())
@@ -187,7 +192,10 @@ struct PartTiles {
     std::exception_ptr broken;  // why tile `end` cannot be shown, where it cannot
     std::vector<std::size_t> firsts;  // the tiles the share stores, each where it first appears
     std::vector<std::uint64_t> keys;  // theirs
-    std::vector<std::uint32_t> formOf;  // each tile's form
+    // Each tile's form, where the plan does not give them; where it does,
+    // each of the plan's forms' number in the share.
+    std::vector<std::uint32_t> formOf;
+    std::vector<std::int32_t> numberOf;
     std::vector<std::size_t> formTiles;  // each form's first tile
     // For each form, its place in `firsts` and the flips that show that tile
     // as this form.
@@ -204,7 +212,8 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
         TileKeys keys(target.tileWidth, target.tileHeight, hflip, vflip);
         TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
         ShareForms forms(planned);
-        part.formOf.reserve(part.end - begin);
+        if (!forms.plans())
+            part.formOf.reserve(part.end - begin);
         std::vector<int> checkedUnder;  // for each form, the sub-palette its entries were checked under
         for (; i < part.end; ++i) {
             const std::span<const std::uint8_t> entries = planned.entriesOf(i);
@@ -215,7 +224,8 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
                 checkedUnder.push_back(palette);
             else
                 checkedUnder[found.form] = palette;
-            part.formOf.push_back(found.form);
+            if (!forms.plans())
+                part.formOf.push_back(found.form);
             if (!found.added)
                 continue;
             const std::uint64_t key = keys.of(entries);
@@ -227,6 +237,8 @@ void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, 
             part.formTiles.push_back(i);
             part.storedOf.push_back(placed);
         }
+        if (forms.plans())
+            part.numberOf = forms.takeNumbers();
     } catch (...) {
         part.end = i;
         part.broken = std::current_exception();
@@ -328,7 +340,9 @@ ArrangedTiles arrangeTiles(const Target& target, const PlannedTiles& planned, co
             views[form] = repeats.viewOf(inGrid.tile, planned.entriesOf(share.formTiles[form]), known);
         }
         for (std::size_t i = begin; i < end; ++i) {
-            const TileRepeats::Placed& view = views[share.formOf[i - begin]];
+            const std::size_t form = planned.formOf.empty() ? std::size_t(share.formOf[i - begin])
+                                                            : std::size_t(share.numberOf[planned.formOf[i]]);
+            const TileRepeats::Placed& view = views[form];
             arranged.map[i] = {options.baseTile + view.tile, options.basePalette + planned.tilePalettes[i], view.hflip,
                                view.vflip};
         }

@@ -6,7 +6,7 @@
 #include "core/plan/Planner.h"
 #include "core/plan/TileForms.h"
 #include "core/sprites/Background.h"
-#include "core/targets/HugePages.h"
+#include "core/plan/HugePages.h"
 #include "core/targets/TargetError.h"
 
 #include <algorithm>

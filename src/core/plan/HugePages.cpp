@@ -1,4 +1,4 @@
-#include "core/targets/HugePages.h"
+#include "core/plan/HugePages.h"
 
 #include "core/plan/InParts.h"
 
