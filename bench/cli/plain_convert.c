@@ -1,8 +1,9 @@
 /* The floor of `palcut-cli tiles`: a plain C program that reads the sheet
  * whole into memory, as a conversion must, and writes as many files of the
  * same sizes into a new folder, each created, written in one call from the
- * bytes read, its data synced and closed, then syncs the folder, as durably as
- * palcut-cli leaves its files before it reports success. With --map the
+ * bytes read, its data synced and closed, then syncs the folder and the folder
+ * it was made in (where its own entry lies), as durably as palcut-cli leaves
+ * its files before it reports success. With --map the
  * sheet is mapped read-only and a byte of each page read instead, as
  * palcut-cli maps a large BMP file.
  *
@@ -92,5 +93,12 @@ int main(int argc, char** argv)
     if (fsync(folder) != 0)
         return fail("sync");
     close(folder);
+    /* The folder was made here: its entry in its parent is synced too. */
+    char parent[4096];
+    snprintf(parent, sizeof parent, "%s/..", argv[2]);
+    const int above = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (above < 0 || fsync(above) != 0)
+        return fail(parent);
+    close(above);
     return 0;
 }

@@ -5,7 +5,8 @@ program does for the same job: plain_convert reading the sheet whole into
 memory (read into memory of its own, or mapped with every page touched, as
 palcut-cli maps a large BMP file; the goal is against the faster) and
 writing as many files of the same sizes (the .chr, .map, .pal and .json
-palcut-cli wrote), each synced, then the folder, as durably as palcut-cli.
+palcut-cli wrote), each synced, then the folder and the folder it was made
+in, as durably as palcut-cli.
 Peak resident memory is reported too, against the goal of the picture's
 pixels plus 64 MiB.
 

@@ -99,7 +99,7 @@ PalettePlan planPacked(const PlanInputs& inputs, const PlanRequest& request)
     planned.reserve(inputs.pieces.size());
     for (const int set : inputs.setOf)
         planned.push_back(packed.binOf[std::size_t(folded.setOf[std::size_t(set)])]);
-    plan.paletteOf = preferRepeats(inputs, paletteColours, plan.entryOf, planned);
+    plan.paletteOf = preferRepeats(inputs, paletteColours, plan.entryOf, std::move(planned));
     return plan;
 }
 

@@ -58,6 +58,6 @@ PalettePlan planPacked(const PlanInputs& inputs, const PlanRequest& request);
 // Pieces with fewer sub-palettes to choose from are gone through first,
 // then by their pixels, not their order, so the choice does not depend on it.
 std::vector<int> preferRepeats(const PlanInputs& inputs, const std::vector<ColorSet>& paletteColours,
-                               const std::vector<std::array<int, 256>>& entryOf, const std::vector<int>& planned);
+                               const std::vector<std::array<int, 256>>& entryOf, std::vector<int> planned);
 
 }  // namespace palcut::core

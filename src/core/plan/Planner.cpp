@@ -42,7 +42,9 @@ std::string listed(const std::vector<std::string>& items, std::size_t shown)
     return text;
 }
 
-PalettePlan planPalettes(const image::Bitmap& picture, const PlanPieces& pieces, const PlanRequest& request)
+namespace {
+
+void checkRequest(const image::Bitmap& picture, const PlanPieces& pieces, const PlanRequest& request)
 {
     if (request.colors < MinPlanColors || request.colors > MaxPlanColors)
         throw PlanError("a sub-palette holds " + std::to_string(MinPlanColors) + " to " +
@@ -51,8 +53,6 @@ PalettePlan planPalettes(const image::Bitmap& picture, const PlanPieces& pieces,
         throw PlanError("there is no palette index " + std::to_string(*request.first) + " to keep first");
     if (request.maxPalettes && *request.maxPalettes < 1)
         throw PlanError("at least one sub-palette is needed, not a maximum of " + std::to_string(*request.maxPalettes));
-
-    const IndexedCut cut(picture);
     const Rect whole{0, 0, picture.width(), picture.height()};
     if (pieces.named() && pieces.names.size() != pieces.size())
         throw std::invalid_argument("the regions to plan and their names do not match");
@@ -60,15 +60,39 @@ PalettePlan planPalettes(const image::Bitmap& picture, const PlanPieces& pieces,
         // The pieces' pixels are read straight from the picture's rows.
         if (picture.pixelFormat() != image::PixelFormat::pf8bit || rect.empty() || whole.intersected(rect) != rect)
             throw std::invalid_argument("a piece to plan lies outside the 8-bit picture");
+}
+
+PalettePlan planFrom(const image::Bitmap& picture, const PlanPieces& pieces, const PlanRequest& request,
+                     PieceIndices indices)
+{
+    const IndexedCut cut(picture);
     PlanInputs inputs{picture, pieces, cut.firstEntries(), std::nullopt, {}, {}, {}};
     if (request.first)
         inputs.first = inputs.firstEntries[std::size_t(*request.first)];
-    PieceIndices indices = pieceIndices(picture, pieces.rects);
     inputs.setOf = std::move(indices.setOf);
     inputs.indices = std::move(indices.sets);
     for (const ColorSet& set : inputs.indices)
         inputs.colours.push_back(colorsOf(set, inputs.firstEntries));
     return request.mode == PlanMode::Sheet ? planSheetBanks(inputs, request) : planPacked(inputs, request);
+}
+
+}  // namespace
+
+PalettePlan planPalettes(const image::Bitmap& picture, const PlanPieces& pieces, const PlanRequest& request)
+{
+    checkRequest(picture, pieces, request);
+    return planFrom(picture, pieces, request, pieceIndices(picture, pieces.rects));
+}
+
+PalettePlan planPalettes(const image::Bitmap& picture, const PlanPieces& pieces, const PlanRequest& request,
+                         PieceIndices indices)
+{
+    checkRequest(picture, pieces, request);
+    if (indices.setOf.size() != pieces.size() || std::any_of(indices.setOf.begin(), indices.setOf.end(), [&](int set) {
+            return set < 0 || std::size_t(set) >= indices.sets.size();
+        }))
+        throw std::invalid_argument("the sets of indices given are not the pieces'");
+    return planFrom(picture, pieces, request, std::move(indices));
 }
 
 }  // namespace palcut::core

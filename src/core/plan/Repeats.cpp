@@ -80,7 +80,7 @@ PiecesByPixels piecesThatMatter(const PlanInputs& inputs, const std::vector<std:
 }  // namespace
 
 std::vector<int> preferRepeats(const PlanInputs& inputs, const std::vector<ColorSet>& paletteColours,
-                               const std::vector<std::array<int, 256>>& entryOf, const std::vector<int>& planned)
+                               const std::vector<std::array<int, 256>>& entryOf, std::vector<int> planned)
 {
     const std::vector<std::vector<int>> choices = palettesOf(inputs, paletteColours);
     const PiecesByPixels piecesOf = piecesThatMatter(inputs, choices, entryOf, planned);
@@ -94,7 +94,9 @@ std::vector<int> preferRepeats(const PlanInputs& inputs, const std::vector<Color
         return a.first != b.first ? a.first < b.first : *a.second < *b.second;
     });
 
-    std::vector<int> chosen = planned;
+    // Chosen in place: each piece is in one group of equal pixels, whose
+    // planned sub-palette is read before the group's choice is written.
+    std::vector<int>& chosen = planned;
     std::unordered_set<std::string> stored;  // the pieces chosen so far, as written
     for (const auto& [count, pixels] : order) {
         const std::vector<std::size_t>& pieces = piecesOf.at(*pixels);
@@ -113,7 +115,7 @@ std::vector<int> preferRepeats(const PlanInputs& inputs, const std::vector<Color
         for (const std::size_t same : pieces)
             chosen[same] = choice;
     }
-    return chosen;
+    return std::move(chosen);
 }
 
 }  // namespace palcut::core

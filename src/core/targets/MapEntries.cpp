@@ -12,15 +12,21 @@ std::uint32_t placed(const MapField& field, std::uint32_t value)
 
 }  // namespace
 
-void appendMapEntry(const MapLayout& layout, const MapEntry& entry, std::vector<std::uint8_t>& out)
+void writeMapEntry(const MapLayout& layout, const MapEntry& entry, std::uint8_t* out)
 {
     const std::uint32_t value = placed(layout.tile, std::uint32_t(entry.tile)) |
         placed(layout.palette, std::uint32_t(entry.palette)) | placed(layout.hflip, entry.hflip ? 1u : 0u) |
         placed(layout.vflip, entry.vflip ? 1u : 0u);
     for (int i = 0; i < layout.bytes; ++i) {
         const int byte = layout.bigEndian ? layout.bytes - 1 - i : i;
-        out.push_back(std::uint8_t(value >> (8 * byte)));
+        out[i] = std::uint8_t(value >> (8 * byte));
     }
+}
+
+void appendMapEntry(const MapLayout& layout, const MapEntry& entry, std::vector<std::uint8_t>& out)
+{
+    out.resize(out.size() + std::size_t(layout.bytes));
+    writeMapEntry(layout, entry, out.data() + out.size() - std::size_t(layout.bytes));
 }
 
 std::vector<std::uint8_t> nesAttributeTable(int columns, int rows, std::span<const int> palettes)

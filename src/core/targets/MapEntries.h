@@ -23,6 +23,8 @@ struct MapEntry {
 // priority bit 0). Fields take their bits of the numbers; the caller has
 // checked that the numbers fit.
 void appendMapEntry(const MapLayout& layout, const MapEntry& entry, std::vector<std::uint8_t>& out);
+// The same written at `out`, which has room for layout.bytes bytes.
+void writeMapEntry(const MapLayout& layout, const MapEntry& entry, std::uint8_t* out);
 
 // The NES attribute table of a grid of `columns` x `rows` 8 x 8 tiles, each
 // with its sub-palette number (reading order): one byte for each 32 x 32

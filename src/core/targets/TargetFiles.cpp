@@ -1,5 +1,6 @@
 #include "core/targets/TargetFiles.h"
 
+#include "core/plan/InParts.h"
 #include "core/targets/TargetColours.h"
 #include "core/targets/TargetJson.h"
 #include "core/targets/TileEncoding.h"
@@ -10,6 +11,9 @@
 namespace palcut::core {
 
 namespace {
+
+// Map entries below this many a part are written on one thread.
+constexpr std::size_t MapEntriesPerPart = 32768;
 
 // One of the data files: its extension and bytes.
 struct Part {
@@ -104,15 +108,27 @@ TargetData targetData(const ArrangedTiles& arranged, const PlannedTiles& planned
     data.chr.reserve(std::size_t(tileBytes(target)) * std::size_t(arranged.tileCount()));
     for (std::size_t i = 0; i < std::size_t(arranged.tileCount()); ++i)
         appendTile(target, std::span(arranged.tiles.data() + i * size, size), data.chr);
-    std::vector<int> palettes;
-    for (const MapEntry& entry : arranged.map) {
-        appendMapEntry(target.map, entry, data.map);
-        if (target.attributeFile == AttributeFile::PerEntry)
-            appendMapEntry(target.attributes, entry, data.attributes);
-        palettes.push_back(entry.palette);
-    }
-    if (target.attributeFile == AttributeFile::NesTable)
+    // A large sheet's map is hundreds of KiB, written in parts on several threads.
+    const std::size_t entries = arranged.map.size();
+    data.map.resize(entries * std::size_t(target.map.bytes));
+    const bool perEntry = target.attributeFile == AttributeFile::PerEntry;
+    if (perEntry)
+        data.attributes.resize(entries * std::size_t(target.attributes.bytes));
+    inParts(entries, partsFor(entries, MapEntriesPerPart), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            writeMapEntry(target.map, arranged.map[i], data.map.data() + i * std::size_t(target.map.bytes));
+            if (perEntry)
+                writeMapEntry(target.attributes, arranged.map[i],
+                              data.attributes.data() + i * std::size_t(target.attributes.bytes));
+        }
+    });
+    if (target.attributeFile == AttributeFile::NesTable) {
+        std::vector<int> palettes;
+        palettes.reserve(arranged.map.size());
+        for (const MapEntry& entry : arranged.map)
+            palettes.push_back(entry.palette);
         data.attributes = nesAttributeTable(arranged.columns, arranged.rows, palettes);
+    }
     if (writesPalette(target))
         for (const std::vector<int>& palette : planned.palettes)
             for (int entry = 0; entry < target.colours; ++entry)

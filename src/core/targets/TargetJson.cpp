@@ -1,7 +1,7 @@
 #include "core/targets/TargetJson.h"
 
-#include "core/targets/HugePages.h"
-#include "core/targets/InParts.h"
+#include "core/plan/InParts.h"
+#include "core/plan/HugePages.h"
 
 #include <charconv>
 #include <cstring>
@@ -71,28 +71,35 @@ std::size_t digitsOf(std::int64_t value)
     return digits;
 }
 
+// A boolean as JSON writes it.
+struct Flag {
+    bool value;
+};
+
 // The parts of one line of the JSON, written at `out`, or where `out` is
 // null only counted.
 class Line {
 public:
     explicit Line(char* out) : out_(out) {}
-    Line& operator<<(std::string_view text)
+    // Text known when compiled, copied without a call: lines are made by the
+    // hundred thousand.
+    template <std::size_t N>
+    Line& operator<<(const char (&text)[N])
     {
         if (out_)
-            std::memcpy(out_ + size_, text.data(), text.size());
-        size_ += text.size();
+            std::memcpy(out_ + size_, text, N - 1);
+        size_ += N - 1;
         return *this;
     }
     Line& operator<<(std::int64_t value)
     {
-        if (!out_) {
-            size_ += digitsOf(value);
-            return *this;
-        }
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        return *this << std::string_view(digits, std::size_t(end - digits));
+        const std::size_t digits = digitsOf(value);
+        if (out_)
+            std::to_chars(out_ + size_, out_ + size_ + digits, value);
+        size_ += digits;
+        return *this;
     }
+    Line& operator<<(Flag flag) { return flag.value ? *this << "true" : *this << "false"; }
     std::size_t size() const { return size_; }
 
 private:
@@ -103,63 +110,70 @@ private:
 // Lines below this many a part are written on one thread.
 constexpr std::size_t LinesPerPart = 16384;
 
-// The lines of `count` items, each written by write(item, line), appended
-// to the text on several threads: each part's length counted first, then
-// each part written at its place.
+// The lines of `count` items, each written by write(item, line), made on
+// several threads: each part's length counted first, so that the text's
+// room is known before any is written, then each part written at its place.
 template <typename Write>
-void appendLines(std::string& text, std::size_t count, Write&& write)
-{
-    const std::size_t parts = partsFor(count, LinesPerPart);
-    std::vector<std::size_t> offsets(parts + 1, text.size());
-    inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        Line line(nullptr);
-        for (std::size_t i = begin; i < end; ++i)
-            write(i, line);
-        offsets[part + 1] = line.size();
-    });
-    for (std::size_t part = 0; part < parts; ++part)
-        offsets[part + 1] += offsets[part];
-    text.resize(offsets[parts]);
-    inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        Line line(text.data() + offsets[part]);
-        for (std::size_t i = begin; i < end; ++i)
-            write(i, line);
-    });
-}
+class Lines {
+public:
+    Lines(std::size_t count, Write write) : count_(count), parts_(partsFor(count, LinesPerPart)), write_(write)
+    {
+        offsets_.assign(parts_ + 1, 0);
+        inParts(count_, parts_, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            Line line(nullptr);
+            for (std::size_t i = begin; i < end; ++i)
+                write_(i, line);
+            offsets_[part + 1] = line.size();
+        });
+        for (std::size_t part = 0; part < parts_; ++part)
+            offsets_[part + 1] += offsets_[part];
+    }
+    std::size_t size() const { return offsets_[parts_]; }
+    void appendTo(std::string& text) const
+    {
+        const std::size_t at = text.size();
+        text.resize(at + size());
+        inParts(count_, parts_, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            Line line(text.data() + at + offsets_[part]);
+            for (std::size_t i = begin; i < end; ++i)
+                write_(i, line);
+        });
+    }
 
-void appendMap(std::string& text, const ArrangedTiles& arranged)
-{
-    text += "\"map\": [\n";
-    const std::size_t entries = arranged.map.size();
-    appendLines(text, entries, [&](std::size_t i, Line& line) {
-        const MapEntry& entry = arranged.map[i];
-        line << "{\"tile\": " << std::int64_t{entry.tile - arranged.options.baseTile}
-             << ", \"palette\": " << std::int64_t{entry.palette - arranged.options.basePalette}
-             << ", \"hflip\": " << boolean(entry.hflip) << ", \"vflip\": " << boolean(entry.vflip)
-             << (i + 1 < entries ? "},\n" : "}\n");
-    });
-    text += "],\n\"tiles\": [\n";
-    const std::size_t tiles = arranged.firstAt.size();
-    appendLines(text, tiles, [&](std::size_t i, Line& line) {
-        line << "{\"column\": " << std::int64_t{arranged.firstAt[i].x}
-             << ", \"row\": " << std::int64_t{arranged.firstAt[i].y} << (i + 1 < tiles ? "},\n" : "}\n");
-    });
-    text += "]\n";
-}
+private:
+    std::size_t count_;
+    std::size_t parts_;
+    Write write_;
+    std::vector<std::size_t> offsets_;
+};
 
 }  // namespace
 
 std::string targetJson(const ArrangedTiles& arranged, const PlannedTiles& planned, OutputFormat format)
 {
     const Target& target = arranged.target;
-    // Room for it all at once: a large sheet's text is tens of MiB, and
-    // growing it step by step would copy it as often and hold it twice.
-    std::size_t entries = 0;
+    const std::size_t entries = arranged.map.size();
+    const Lines map(entries, [&](std::size_t i, Line& line) {
+        const MapEntry& entry = arranged.map[i];
+        line << "{\"tile\": " << std::int64_t{entry.tile - arranged.options.baseTile}
+             << ", \"palette\": " << std::int64_t{entry.palette - arranged.options.basePalette}
+             << ", \"hflip\": " << Flag{entry.hflip} << ", \"vflip\": " << Flag{entry.vflip};
+        i + 1 < entries ? line << "},\n" : line << "}\n";
+    });
+    const std::size_t tiles = arranged.firstAt.size();
+    const Lines tileLines(tiles, [&](std::size_t i, Line& line) {
+        line << "{\"column\": " << std::int64_t{arranged.firstAt[i].x}
+             << ", \"row\": " << std::int64_t{arranged.firstAt[i].y};
+        i + 1 < tiles ? line << "},\n" : line << "}\n";
+    });
+    std::size_t colours = 0;
     for (const std::vector<int>& palette : planned.palettes)
-        entries += palette.size();
+        colours += palette.size();
+    // Room for it all at once: a large sheet's text is tens of MiB, and
+    // growing it step by step would copy it as often and hold it twice. The
+    // rest of the text is at most 24 bytes a colour and 512 more.
     std::string text;
-    // Lines of map entries and tiles are at most 70 and 43 bytes long.
-    text.reserve(72 * arranged.map.size() + 44 * arranged.firstAt.size() + 24 * entries + 512);
+    text.reserve(map.size() + tileLines.size() + 24 * colours + 512);
     takePagesNow(text.data(), text.capacity());
     text += "{\n\"target\": \"" + std::string(target.name) + "\",\n";
     appendKey(text, "tileWidth", target.tileWidth);
@@ -187,9 +201,11 @@ std::string targetJson(const ArrangedTiles& arranged, const PlannedTiles& planne
     text += boolean(planned.optimal);
     text += ", ";
     appendKey(text, "lowerBound", planned.lowerBound);
-    text += ",\n";
-    appendMap(text, arranged);
-    text += "}\n";
+    text += ",\n\"map\": [\n";
+    map.appendTo(text);
+    text += "],\n\"tiles\": [\n";
+    tileLines.appendTo(text);
+    text += "]\n}\n";
     return text;
 }
 

@@ -1,7 +1,8 @@
 #include "core/targets/TargetTiles.h"
 
-#include "core/targets/HugePages.h"
-#include "core/targets/InParts.h"
+#include "core/plan/InParts.h"
+#include "core/plan/TileForms.h"
+#include "core/plan/HugePages.h"
 #include "core/targets/TargetError.h"
 #include "core/targets/TileRepeats.h"
 
@@ -53,8 +54,15 @@ void checkSizes(const Target& target, const PlannedTiles& planned)
                           number(target.tileHeight) + ", not " + number(planned.tileWidth) + " x " +
                           number(planned.tileHeight));
     const std::int64_t tiles = std::int64_t{planned.columns} * planned.rows;
+    const bool byForm = !planned.formOf.empty();
+    const std::uint64_t forms = byForm ? planned.formEntries.size() / planned.tileSize() : 0;
+    const bool formsFit = !byForm ||
+        (planned.formEntries.size() % planned.tileSize() == 0 && planned.entries.empty() &&
+         planned.formOf.size() == std::uint64_t(tiles) &&
+         std::all_of(planned.formOf.begin(), planned.formOf.end(), [&](std::uint32_t f) { return f < forms; }));
+    const std::uint64_t entries = byForm ? std::uint64_t(tiles) * planned.tileSize() : planned.entries.size();
     if (planned.columns < 0 || planned.rows < 0 || std::uint64_t(tiles) != planned.tilePalettes.size() ||
-        std::uint64_t(tiles * planned.tileWidth * planned.tileHeight) != planned.entries.size())
+        std::uint64_t(tiles * planned.tileWidth * planned.tileHeight) != entries || !formsFit)
         throw TargetError("the planned tiles do not match their grid of " + number(planned.columns) + " x " +
                           number(planned.rows) + " tiles");
 }
@@ -90,7 +98,8 @@ std::optional<int> commonEntryZero(const Target& target, const PlannedTiles& pla
     return planned.palettes[0][0];
 }
 
-void checkTile(const Target& target, const PlannedTiles& planned, int index, std::span<const std::uint8_t> entries)
+// What a tile's entries under its sub-palette must be.
+void checkEntries(const Target& target, const PlannedTiles& planned, int index, std::span<const std::uint8_t> entries)
 {
     const int p = planned.tilePalettes[std::size_t(index)];
     if (p < 0 || std::size_t(p) >= planned.palettes.size())
@@ -119,7 +128,17 @@ void checkTile(const Target& target, const PlannedTiles& planned, int index, std
                               colourOf(planned, palette[0]) + ", but " + std::string(target.name) +
                               " shows entry 0 of every sub-palette as " + colourOf(planned, *zero),
                           gridOf(planned, index));
+}
+
+// `entriesChecked`: the same entries were checked under the same
+// sub-palette before, so only what depends on the tile's place is looked at.
+void checkTile(const Target& target, const PlannedTiles& planned, int index, std::span<const std::uint8_t> entries,
+               bool entriesChecked)
+{
+    if (!entriesChecked)
+        checkEntries(target, planned, index, entries);
     if (target.attributeFile == AttributeFile::NesTable) {
+        const int p = planned.tilePalettes[std::size_t(index)];
         const int column = index % planned.columns;
         const int row = index / planned.columns;
         const int first = (row & ~1) * planned.columns + (column & ~1);
@@ -132,40 +151,94 @@ void checkTile(const Target& target, const PlannedTiles& planned, int index, std
     }
 }
 
+// The forms of a share's tiles, numbered in order of first appearance: the
+// plan's own where it gives the tiles by form, otherwise found by their
+// entries (TileForms).
+class ShareForms {
+public:
+    explicit ShareForms(const PlannedTiles& planned) : planned_(planned), byEntries_(planned.tileSize())
+    {
+        if (!planned.formOf.empty())
+            numberOf_.assign(planned.formEntries.size() / planned.tileSize(), -1);
+    }
+
+    // The plan's forms: each tile's form is known again from the plan's, so
+    // it need not be kept for each tile.
+    bool plans() const { return !planned_.formOf.empty(); }
+    std::vector<std::int32_t> takeNumbers() { return std::move(numberOf_); }
+
+    TileForms::Found find(std::size_t tile)
+    {
+        if (planned_.formOf.empty())
+            return byEntries_.find(planned_.entriesOf(tile).data());
+        std::int32_t& number = numberOf_[planned_.formOf[tile]];
+        const bool added = number < 0;
+        if (added)
+            number = count_++;
+        return {std::uint32_t(number), added};
+    }
+
+private:
+    const PlannedTiles& planned_;
+    TileForms byEntries_;
+    std::vector<std::int32_t> numberOf_;  // for each of the plan's forms, its number here, or -1
+    std::int32_t count_ = 0;
+};
+
 // A share of the grid's tiles gone through on a thread of its own: each
-// checked, keyed and stored once within the share.
+// checked, and each form of tile keyed and stored once within the share.
 struct PartTiles {
     std::size_t end = 0;  // the first tile past the share, or the broken one
     std::exception_ptr broken;  // why tile `end` cannot be shown, where it cannot
     std::vector<std::size_t> firsts;  // the tiles the share stores, each where it first appears
     std::vector<std::uint64_t> keys;  // theirs
-    // For each tile of the share, its place in `firsts` and the flips that
-    // show that tile as this one.
+    // Each tile's form, where the plan does not give them; where it does,
+    // each of the plan's forms' number in the share.
+    std::vector<std::uint32_t> formOf;
+    std::vector<std::int32_t> numberOf;
+    std::vector<std::size_t> formTiles;  // each form's first tile
+    // For each form, its place in `firsts` and the flips that show that tile
+    // as this form.
     std::vector<TileRepeats::Placed> storedOf;
 };
 
 void storeInPart(const Target& target, const PlannedTiles& planned, bool hflip, bool vflip, std::size_t begin,
                  PartTiles& part)
 {
-    const std::size_t size = std::size_t(target.tileWidth) * std::size_t(target.tileHeight);
     std::size_t i = begin;
     // A tile that breaks the target, or memory running out, is kept for the
     // grid's pass to throw in its turn.
     try {
         TileKeys keys(target.tileWidth, target.tileHeight, hflip, vflip);
         TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
-        part.storedOf.reserve(part.end - begin);
+        ShareForms forms(planned);
+        if (!forms.plans())
+            part.formOf.reserve(part.end - begin);
+        std::vector<int> checkedUnder;  // for each form, the sub-palette its entries were checked under
         for (; i < part.end; ++i) {
-            const std::span<const std::uint8_t> entries(planned.entries.data() + i * size, size);
-            checkTile(target, planned, int(i), entries);
+            const std::span<const std::uint8_t> entries = planned.entriesOf(i);
+            const TileForms::Found found = forms.find(i);
+            const int palette = planned.tilePalettes[i];
+            checkTile(target, planned, int(i), entries, !found.added && checkedUnder[found.form] == palette);
+            if (found.added)
+                checkedUnder.push_back(palette);
+            else
+                checkedUnder[found.form] = palette;
+            if (!forms.plans())
+                part.formOf.push_back(found.form);
+            if (!found.added)
+                continue;
             const std::uint64_t key = keys.of(entries);
             const TileRepeats::Placed placed = repeats.place(entries, key);
             if (placed.added) {
                 part.firsts.push_back(i);
                 part.keys.push_back(key);
             }
+            part.formTiles.push_back(i);
             part.storedOf.push_back(placed);
         }
+        if (forms.plans())
+            part.numberOf = forms.takeNumbers();
     } catch (...) {
         part.end = i;
         part.broken = std::current_exception();
@@ -181,14 +254,12 @@ std::vector<std::vector<TileRepeats::Placed>> storeInGrid(const Target& target, 
                                                           const std::vector<PartTiles>& parts, TileRepeats& repeats,
                                                           ArrangedTiles& arranged)
 {
-    const std::size_t size = std::size_t(target.tileWidth) * std::size_t(target.tileHeight);
     const std::int64_t numbers = tileNumbers(target);
     std::vector<std::vector<TileRepeats::Placed>> storedOf(parts.size());
     for (std::size_t p = 0; p < parts.size(); ++p) {
         for (std::size_t k = 0; k < parts[p].firsts.size(); ++k) {
             const std::size_t i = parts[p].firsts[k];
-            const TileRepeats::Placed placed =
-                repeats.place(std::span(planned.entries.data() + i * size, size), parts[p].keys[k]);
+            const TileRepeats::Placed placed = repeats.place(planned.entriesOf(i), parts[p].keys[k]);
             if (placed.added) {
                 if (std::int64_t{options.baseTile} + placed.tile >= numbers)
                     throw TargetError(tileAt(planned, int(i)) + " would be stored tile " +
@@ -254,18 +325,24 @@ ArrangedTiles arrangeTiles(const Target& target, const PlannedTiles& planned, co
     TileRepeats repeats(target.tileWidth, target.tileHeight, hflip, vflip);
     const std::vector<std::vector<TileRepeats::Placed>> storedOf =
         storeInGrid(target, planned, options, shares, repeats, arranged);
-    const std::size_t size = std::size_t(target.tileWidth) * std::size_t(target.tileHeight);
     arranged.map.reserve(count);
     takePagesNow(arranged.map.data(), count * sizeof(MapEntry));
     arranged.map.resize(count);
     inParts(count, parts, [&](std::size_t p, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
+        // Each form's view, then each tile's as its form's.
+        const PartTiles& share = shares[p];
+        std::vector<TileRepeats::Placed> views(share.storedOf.size());
+        for (std::size_t form = 0; form < views.size(); ++form) {
             // Flipped as the share's tile shows it, which is flipped as the grid's shows that.
-            const TileRepeats::Placed& inShare = shares[p].storedOf[i - begin];
+            const TileRepeats::Placed& inShare = share.storedOf[form];
             const TileRepeats::Placed& inGrid = storedOf[p][std::size_t(inShare.tile)];
             const TileRepeats::Placed known{inGrid.tile, inShare.hflip != inGrid.hflip, inShare.vflip != inGrid.vflip};
-            const TileRepeats::Placed view =
-                repeats.viewOf(inGrid.tile, std::span(planned.entries.data() + i * size, size), known);
+            views[form] = repeats.viewOf(inGrid.tile, planned.entriesOf(share.formTiles[form]), known);
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t form = planned.formOf.empty() ? std::size_t(share.formOf[i - begin])
+                                                            : std::size_t(share.numberOf[planned.formOf[i]]);
+            const TileRepeats::Placed& view = views[form];
             arranged.map[i] = {options.baseTile + view.tile, options.basePalette + planned.tilePalettes[i], view.hflip,
                                view.vflip};
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,13 +53,28 @@ struct PlannedTiles {
     int rows = 0;
     Point origin{};  // the grid's top-left pixel in the sheet, for messages
     // Tile after tile in reading order, each row by row: columns x rows x
-    // tileWidth x tileHeight entries.
+    // tileWidth x tileHeight entries; none where the tiles are given by form.
     TileEntries entries;
     std::vector<int> tilePalettes;  // each tile's sub-palette, reading order
     std::vector<std::vector<int>> palettes;  // each sub-palette's sheet indices
     std::vector<image::PaletteEntry> sheetColours;  // the sheet's colour table
     bool optimal = false;  // the count of sub-palettes is proven the fewest
     int lowerBound = 0;  // the best proven lower bound of that count
+    // The tiles by form, where `formOf` is not empty: each tile's entries
+    // are its form's, and the forms' entries lie in `formEntries` form after
+    // form. A sheet of a game's tiles has a few thousand forms for hundreds
+    // of thousands of tiles, so this holds a tiny part of `entries`.
+    std::vector<std::uint32_t> formOf;  // each tile's form, reading order
+    std::vector<std::uint8_t> formEntries;
+
+    std::size_t tileSize() const { return std::size_t(tileWidth) * std::size_t(tileHeight); }
+    // Tile `tile`'s entries, row by row, as either way holds them.
+    std::span<const std::uint8_t> entriesOf(std::size_t tile) const
+    {
+        if (formOf.empty())
+            return {entries.data() + tile * tileSize(), tileSize()};
+        return {formEntries.data() + std::size_t(formOf[tile]) * tileSize(), tileSize()};
+    }
 };
 
 struct ArrangeOptions {

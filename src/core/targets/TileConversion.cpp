@@ -40,11 +40,12 @@ TileConversion convertTiles(const image::Bitmap& picture, const Target& target, 
                           " is not one of the tile numbers 0 to " + std::to_string(tileNumbers(target) - 1) + " that " +
                           std::string(target.name) + "'s map names");
     TileConversion conversion;
-    conversion.planned = planTiles(picture, target, request.plan);
+    conversion.planned = planTileForms(picture, target, request.plan);
     conversion.arranged =
         arrangeTiles(target, conversion.planned,
                      {.flips = request.flips, .baseTile = request.baseTile, .basePalette = request.plan.basePalette});
-    conversion.planned.entries = {};
+    conversion.planned.formOf = {};
+    conversion.planned.formEntries = {};
     const PlannedTiles& planned = conversion.planned;
     if (const auto merged = mergedColours(target.colourEncoding, planned.palettes, planned.sheetColours))
         conversion.warnings.push_back(mergedColoursWarning(target, *merged, planned.sheetColours));

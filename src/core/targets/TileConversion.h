@@ -20,8 +20,8 @@ struct TileConversionRequest {
 };
 
 struct TileConversion {
-    // The plan; its entries are let go once the tiles are arranged, which
-    // hold each distinct one (a 4096 x 4096 sheet's are 16 MiB).
+    // The plan, its tiles planned by form (planTileForms); the forms are let
+    // go once the tiles are arranged, which hold each distinct one.
     PlannedTiles planned;
     ArrangedTiles arranged;
     // For people: two sheet colours that become one on the target, pixels
@@ -29,7 +29,7 @@ struct TileConversion {
     std::vector<std::string> warnings;
 };
 
-// Plans the tiles (planTiles) and arranges them (arrangeTiles), the base
+// Plans the tiles (planTileForms) and arranges them (arrangeTiles), the base
 // palette the plan's. Throws TargetError as those do, and for a base tile
 // past the numbers the target's map names.
 TileConversion convertTiles(const image::Bitmap& picture, const Target& target, const TileConversionRequest& request);

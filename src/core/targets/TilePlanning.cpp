@@ -1,15 +1,19 @@
 #include "core/targets/TilePlanning.h"
 
 #include "core/cut/IndexedCut.h"
+#include "core/plan/InParts.h"
+#include "core/plan/PieceColors.h"
 #include "core/plan/Planner.h"
+#include "core/plan/TileForms.h"
 #include "core/sprites/Background.h"
-#include "core/targets/HugePages.h"
-#include "core/targets/InParts.h"
+#include "core/plan/HugePages.h"
 #include "core/targets/TargetError.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <string>
 
 namespace palcut::core {
@@ -67,14 +71,20 @@ PlanPieces piecesOf(const Grid& grid)
 {
     PlanPieces pieces;
     const int side = grid.block;
-    pieces.rects.reserve(std::size_t(grid.blockColumns()) * std::size_t((grid.rows + side - 1) / side));
-    takePagesNow(pieces.rects.data(), pieces.rects.capacity() * sizeof(Rect));
-    for (int row = 0; row < grid.rows; row += side)
-        for (int column = 0; column < grid.columns; column += side) {
+    const int blockRows = (grid.rows + side - 1) / side;
+    const auto count = std::size_t(grid.blockColumns()) * std::size_t(blockRows);
+    pieces.rects.reserve(count);
+    takePagesNow(pieces.rects.data(), count * sizeof(Rect));
+    pieces.rects.resize(count);
+    inParts(count, partsFor(count, TilesPerPart), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            const int column = int(p % std::size_t(grid.blockColumns())) * side;
+            const int row = int(p / std::size_t(grid.blockColumns())) * side;
             const Point pixel = grid.pixelOf({column, row});
-            pieces.rects.push_back({pixel.x, pixel.y, std::min(side, grid.columns - column) * grid.tileWidth,
-                                    std::min(side, grid.rows - row) * grid.tileHeight});
+            pieces.rects[p] = {pixel.x, pixel.y, std::min(side, grid.columns - column) * grid.tileWidth,
+                               std::min(side, grid.rows - row) * grid.tileHeight};
         }
+    });
     return pieces;
 }
 
@@ -156,58 +166,177 @@ EntryTable entryTableOf(const PalettePlan& plan, std::size_t palette, const Firs
     throw TargetError(grid.tileText(tile) + " has a colour that its sub-palette lacks", tile);
 }
 
-// Tile `index`'s sub-palette and its pixels as entries; false where a pixel's
-// colour is not in its sub-palette.
-bool fillTile(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
-              const std::vector<EntryTable>& tables, std::size_t index, PlannedTiles& planned)
+// The grid's tiles by form (PlannedTiles::formOf) in a share of the grid:
+// each distinct pair of pixels and sub-palette made entries once.
+struct PartForms {
+    std::vector<std::uint8_t> entries;  // the share's forms', form after form
+    std::size_t first = 0;  // the first tile of the share
+    std::size_t missing = 0;  // the first tile with a colour its sub-palette lacks, or the share's end
+    std::exception_ptr failed;  // memory that ran out, for the grid's pass to throw in its turn
+};
+
+// A tile's pixels, row by row, into `pixels`.
+void gatherTile(const image::Bitmap& picture, const Grid& grid, Point tile, std::uint8_t* pixels)
 {
-    const int column = int(index % std::size_t(grid.columns));
-    const int row = int(index / std::size_t(grid.columns));
-    const int palette = plan.paletteOf[std::size_t(grid.pieceOf(column, row))];
-    planned.tilePalettes[index] = palette;
-    const EntryTable& table = tables[std::size_t(palette)];
-    const Point pixel = grid.pixelOf({column, row});
-    std::uint8_t* out = planned.entries.data() + index * std::size_t(grid.tileWidth) * std::size_t(grid.tileHeight);
-    int missing = 0;
-    for (int y = 0; y < grid.tileHeight; ++y) {
+    const Point pixel = grid.pixelOf(tile);
+    const auto width = std::size_t(grid.tileWidth);
+    for (int y = 0; y < grid.tileHeight; ++y, pixels += width) {
         const std::uint8_t* from = picture.scanLine(pixel.y + y) + pixel.x;
-        for (int x = 0; x < grid.tileWidth; ++x) {
-            const int entry = table[from[x]];
-            missing |= entry;
-            *out++ = std::uint8_t(entry);
-        }
+        if (width == 8)
+            std::memcpy(pixels, from, 8);
+        else
+            std::memcpy(pixels, from, width);
     }
-    return missing >= 0;
 }
 
-// Each tile's sub-palette and its pixels as entries, tile after tile, in
-// parts on several threads; the first tile in reading order with a colour
-// its sub-palette lacks is refused.
-void fillTiles(const image::Bitmap& picture, const Grid& grid, const PalettePlan& plan,
-               const FirstEntryMap& firstEntries, PlannedTiles& planned)
+// The tiles' pixel forms in a share: those the colour-set pass found, where
+// it kept them (each tile a piece: `formOf` holds each tile's, until its
+// own form is written over it), otherwise found here.
+class PixelForms {
+public:
+    PixelForms(const image::Bitmap& picture, const Grid& grid, const std::vector<std::uint32_t>* formOf,
+               const std::vector<std::uint8_t>& pixels, std::size_t size)
+        : picture_(picture), grid_(grid), formOf_(formOf), pixels_(pixels), size_(size), here_(size)
+    {
+        if (formOf_)
+            numberOf_.assign(pixels.size() / size, -1);
+        else
+            gathered_.resize(size);
+    }
+
+    // Tile `tile`'s form, numbered within the share, and its pixels.
+    TileForms::Found find(std::size_t tile, Point place)
+    {
+        if (!formOf_) {
+            gatherTile(picture_, grid_, place, gathered_.data());
+            last_ = gathered_.data();
+            return here_.find(last_);
+        }
+        const std::uint32_t form = (*formOf_)[tile];
+        last_ = pixels_.data() + std::size_t(form) * size_;
+        std::int32_t& number = numberOf_[form];
+        const bool added = number < 0;
+        if (added)
+            number = count_++;
+        return {std::uint32_t(number), added};
+    }
+    std::size_t count() const { return formOf_ ? std::size_t(count_) : here_.count(); }
+    // The pixels of the tile last found.
+    const std::uint8_t* pixels() const { return last_; }
+
+private:
+    const image::Bitmap& picture_;
+    const Grid& grid_;
+    const std::vector<std::uint32_t>* formOf_;
+    const std::vector<std::uint8_t>& pixels_;
+    std::size_t size_;
+    TileForms here_;
+    std::vector<std::uint8_t> gathered_;
+    std::vector<std::int32_t> numberOf_;  // for each form found, its number here, or -1
+    std::int32_t count_ = 0;
+    const std::uint8_t* last_ = nullptr;
+};
+
+// Each tile of [part.first, end) its sub-palette and its form, numbered
+// within the share; part.missing set at the first tile whose pixel's
+// colour its sub-palette lacks.
+void formsInPart(PixelForms& pixelForms, const Grid& grid, const PalettePlan& plan,
+                 const std::vector<EntryTable>& tables, std::size_t end, PartForms& part, PlannedTiles& planned)
+{
+    const std::size_t size = planned.tileSize();
+    const std::size_t palettes = tables.size();
+    std::vector<std::int32_t> formOfPair;  // for each pixel form and sub-palette, its form, or -1
+    Point tile{int(part.first % std::size_t(grid.columns)), int(part.first / std::size_t(grid.columns))};
+    for (std::size_t i = part.first; i < end;
+         ++i, tile = tile.x + 1 < grid.columns ? Point{tile.x + 1, tile.y} : Point{0, tile.y + 1}) {
+        // Each tile a piece: its sub-palette is there already.
+        if (grid.block > 1)
+            planned.tilePalettes[i] = plan.paletteOf[std::size_t(grid.pieceOf(tile.x, tile.y))];
+        const int palette = planned.tilePalettes[i];
+        const TileForms::Found found = pixelForms.find(i, tile);
+        if (found.added)
+            formOfPair.resize(pixelForms.count() * palettes, -1);
+        std::int32_t& form = formOfPair[found.form * palettes + std::size_t(palette)];
+        if (form < 0) {
+            const EntryTable& table = tables[std::size_t(palette)];
+            int missing = 0;
+            for (std::size_t k = 0; k < size; ++k) {
+                const int entry = table[pixelForms.pixels()[k]];
+                missing |= entry;
+                part.entries.push_back(std::uint8_t(entry));
+            }
+            if (missing < 0) {
+                part.missing = i;
+                return;
+            }
+            form = std::int32_t(part.entries.size() / size - 1);
+        }
+        planned.formOf[i] = std::uint32_t(form);
+    }
+    part.missing = end;
+}
+
+// Each tile's sub-palette and its form, in parts on several threads; the
+// first tile in reading order with a colour its sub-palette lacks is refused.
+void fillForms(const image::Bitmap& picture, const Grid& grid, PalettePlan& plan, const FirstEntryMap& firstEntries,
+               PieceForms& found, PlannedTiles& planned)
 {
     std::vector<EntryTable> tables;
     for (std::size_t p = 0; p < plan.palettes.size(); ++p)
         tables.push_back(entryTableOf(plan, p, firstEntries));
     const std::size_t count = std::size_t(grid.columns) * std::size_t(grid.rows);
-    const std::size_t bytes = count * std::size_t(grid.tileWidth) * std::size_t(grid.tileHeight);
-    planned.entries.reserve(bytes);
-    adviseHugePages(planned.entries.data(), bytes);
-    planned.entries.resize(bytes);
-    planned.tilePalettes.resize(count);
-    const std::size_t parts = partsFor(count, TilesPerPart);
-    std::vector<std::size_t> firstMissing(parts, count);
-    inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end && firstMissing[part] == count; ++i)
-            if (!fillTile(picture, grid, plan, tables, i, planned))
-                firstMissing[part] = i;
-    });
-    const std::size_t first = *std::min_element(firstMissing.begin(), firstMissing.end());
-    if (first < count) {
-        const Point tile{int(first % std::size_t(grid.columns)), int(first / std::size_t(grid.columns))};
-        refuseMissing(picture, grid, tile, planned.tilePalettes[first],
-                      tables[std::size_t(planned.tilePalettes[first])]);
+    // Where each tile is a piece, the plan's sub-palettes of the pieces are
+    // the tiles', and the tiles' pixel forms are written over by their own:
+    // both taken over rather than made again (fresh memory is dear).
+    if (grid.block == 1) {
+        planned.tilePalettes = std::move(plan.paletteOf);
+    } else {
+        planned.tilePalettes.reserve(count);
+        takePagesNow(planned.tilePalettes.data(), count * sizeof(int));
+        planned.tilePalettes.resize(count);
     }
+    const bool byPixelForms = !found.formOf.empty();
+    if (byPixelForms) {
+        planned.formOf = std::move(found.formOf);
+    } else {
+        planned.formOf.reserve(count);
+        takePagesNow(planned.formOf.data(), count * sizeof(std::uint32_t));
+        planned.formOf.resize(count);
+    }
+    const std::size_t parts = partsFor(count, TilesPerPart);
+    std::vector<PartForms> shares(parts);
+    inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        shares[part].first = begin;
+        try {
+            PixelForms pixelForms(picture, grid, byPixelForms ? &planned.formOf : nullptr, found.pixels,
+                                  planned.tileSize());
+            formsInPart(pixelForms, grid, plan, tables, end, shares[part], planned);
+        } catch (...) {
+            shares[part].failed = std::current_exception();
+        }
+    });
+    // The shares' forms made one set, as the same forms turn up in each
+    // share, and each tile numbered by it.
+    TileForms all(planned.tileSize());
+    std::vector<std::vector<std::uint32_t>> numbers(parts);
+    for (std::size_t part = 0; part < parts; ++part) {
+        const PartForms& share = shares[part];
+        if (share.failed)
+            std::rethrow_exception(share.failed);
+        if (share.missing < (part + 1 < parts ? shares[part + 1].first : count)) {
+            const Point tile{int(share.missing % std::size_t(grid.columns)),
+                             int(share.missing / std::size_t(grid.columns))};
+            refuseMissing(picture, grid, tile, planned.tilePalettes[share.missing],
+                          tables[std::size_t(planned.tilePalettes[share.missing])]);
+        }
+        for (std::size_t at = 0; at < share.entries.size(); at += planned.tileSize())
+            numbers[part].push_back(all.find(share.entries.data() + at).form);
+    }
+    planned.formEntries = all.takeBytes();
+    inParts(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            planned.formOf[i] = numbers[part][planned.formOf[i]];
+    });
 }
 
 }  // namespace
@@ -219,7 +348,7 @@ std::optional<int> keptFirstOf(const image::Bitmap& picture, const Target& targe
     return defaultBackgroundEntry(picture, std::nullopt);
 }
 
-PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request)
+PlannedTiles planTileForms(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request)
 {
     const Grid grid = gridOf(picture, target, request);
     const PlanPieces pieces = piecesOf(grid);
@@ -230,8 +359,17 @@ PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const
                            .budget = request.budget};
     const FirstEntryMap firstEntries = IndexedCut(picture).firstEntries();
     PalettePlan palettePlan;
+    // Where each tile is a piece, the colour-set pass keeps the tiles'
+    // forms, so that the tiles' pixels are not gone through again.
+    PieceForms forms;
     try {
-        palettePlan = planPalettes(picture, pieces, plan);
+        if (grid.block == 1) {
+            PieceIndices indices = pieceIndices(picture, pieces.rects, true);
+            forms = std::move(indices.forms);
+            palettePlan = planPalettes(picture, pieces, plan, std::move(indices));
+        } else {
+            palettePlan = planPalettes(picture, pieces, plan);
+        }
     } catch (const PlanError& failure) {
         refuse(picture, target, grid, pieces, plan, firstEntries, failure);
     }
@@ -246,8 +384,23 @@ PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const
                          .palettes = palettePlan.palettes,
                          .sheetColours = {table.begin(), table.end()},
                          .optimal = palettePlan.optimal,
-                         .lowerBound = palettePlan.lowerBound};
-    fillTiles(picture, grid, palettePlan, firstEntries, planned);
+                         .lowerBound = palettePlan.lowerBound,
+                         .formOf = {},
+                         .formEntries = {}};
+    fillForms(picture, grid, palettePlan, firstEntries, forms, planned);
+    return planned;
+}
+
+PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request)
+{
+    PlannedTiles planned = planTileForms(picture, target, request);
+    planned.entries.reserve(planned.formOf.size() * planned.tileSize());
+    for (std::size_t tile = 0; tile < planned.formOf.size(); ++tile) {
+        const std::span<const std::uint8_t> entries = planned.entriesOf(tile);
+        planned.entries.insert(planned.entries.end(), entries.begin(), entries.end());
+    }
+    planned.formOf = {};
+    planned.formEntries = {};
     return planned;
 }
 

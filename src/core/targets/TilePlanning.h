@@ -47,4 +47,8 @@ std::optional<int> keptFirstOf(const image::Bitmap& picture, const Target& targe
 // or, for PlanMode::Sheet, a tile takes colours from two banks.
 PlannedTiles planTiles(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request);
 
+// The same plan with the tiles given by form (PlannedTiles::formOf) rather
+// than entry by entry, for arrangeTiles to take as they are.
+PlannedTiles planTileForms(const image::Bitmap& picture, const Target& target, const TilePlanRequest& request);
+
 }  // namespace palcut::core

@@ -215,6 +215,21 @@ TEST(PalettePlan, RefusesWhatCannotBePlanned)
     }
 }
 
+TEST(PalettePlan, SetsOfIndicesGivenMustBeThePieces)
+{
+    const image::Bitmap picture = pictureOf({"12123434"});
+    const PlanPieces pieces = tilesAcross(4, 2, 1);
+    const PieceIndices found = pieceIndices(picture, pieces.rects);
+    EXPECT_EQ(planPalettes(picture, pieces, packInto(3), found).paletteOf,
+              planPalettes(picture, pieces, packInto(3)).paletteOf);
+    PieceIndices fewer = found;
+    fewer.setOf.pop_back();
+    PieceIndices past = found;
+    past.setOf[3] = int(past.sets.size());
+    for (const PieceIndices& wrong : {fewer, past})
+        EXPECT_THROW(planPalettes(picture, pieces, packInto(3), wrong), std::invalid_argument);
+}
+
 // {1,2,3,4} and {3,4,7,8} force two sub-palettes; "3434" fits both, and
 // written with the second it is "0101", as "1212" is with the first: one
 // tile stored for both.

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,7 @@ TEST(Conversion, TheSummaryAndMarksTellRepeatsAndFlips)
     EXPECT_EQ(marks,
               (std::vector<TileMark>{First, Repeat, FlippedRepeat, FlippedRepeat, FlippedRepeat, FlippedRepeat}));
     EXPECT_TRUE(snes.planned.entries.empty());
+    EXPECT_TRUE(snes.planned.formOf.empty() && snes.planned.formEntries.empty());
 
     const TileConversion gb = convertTiles(picture, *findTarget("gb"), {.baseTile = 10});
     EXPECT_EQ(conversionSummary(gb), "4 unique tiles \u00b7 1 sub-palette (optimal)");
@@ -96,6 +99,77 @@ TEST(Conversion, TheSummaryAndMarksTellRepeatsAndFlips)
     unproven.planned.optimal = false;
     unproven.planned.lowerBound = 1;
     EXPECT_EQ(conversionSummary(unproven), "1 unique tile (3 by flipping) \u00b7 2 sub-palettes (at least 1 needed)");
+}
+
+// A sheet of 256 x 128 tiles, large enough to be planned and arranged in
+// parts: 40 patterns of entries 0 to 3, each flipped at random, in the
+// colours 0 (kept first) and 3 more of the group of its 16 x 16 block, one
+// of four.
+image::Bitmap patternSheet()
+{
+    std::mt19937 random(21);
+    std::vector<std::array<int, 64>> patterns(40);
+    for (std::array<int, 64>& pattern : patterns)
+        for (int& e : pattern)
+            e = int(random() % 4);
+    std::vector<int> tiles(256 * 128);
+    for (int& tile : tiles)
+        tile = int(random() % (patterns.size() * 4));
+    std::vector<int> groups(128 * 64);
+    for (int& group : groups)
+        group = int(random() % 4);
+    return support::eightBit(2048, 1024, support::distinctPalette(), [&](int x, int y) {
+        const int tile = tiles[std::size_t(y / 8 * 256 + x / 8)];
+        const int flip = tile % 4;
+        const int e = patterns[std::size_t(tile / 4)]
+                              [std::size_t((flip & 2 ? 7 - y % 8 : y % 8) * 8 + (flip & 1 ? 7 - x % 8 : x % 8))];
+        return e == 0 ? 0 : 3 * groups[std::size_t(y / 16 * 128 + x / 16)] + e;
+    });
+}
+
+TEST(Conversion, TilesPlannedByFormShowTheSheetAndAreArrangedAsTilesPlannedEntryByEntry)
+{
+    const image::Bitmap picture = patternSheet();
+    for (const char* name : {"gbc", "nes", "snes4", "md", "pce"}) {
+        SCOPED_TRACE(name);
+        const Target& target = *findTarget(name);
+        const PlannedTiles planned = planTiles(picture, target, {.first = 0});
+        ASSERT_EQ(planned.entries.size(), std::size_t(2048 * 1024));
+        bool shown = true;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 2048; ++x) {
+                const std::size_t tile = std::size_t(y / 8 * 256 + x / 8);
+                const std::vector<int>& palette = planned.palettes[std::size_t(planned.tilePalettes[tile])];
+                shown = shown &&
+                    palette[planned.entries[tile * 64 + std::size_t(y % 8 * 8 + x % 8)]] == picture.scanLine(y)[x];
+            }
+        EXPECT_TRUE(shown);
+        const PlannedTiles byForm = planTileForms(picture, target, {.first = 0});
+        EXPECT_TRUE(byForm.entries.empty());
+        // Each form once: at most one for each of the 640 tiles of pixels.
+        EXPECT_LE(byForm.formEntries.size(), std::size_t(640 * 64));
+        EXPECT_EQ(byForm.tilePalettes, planned.tilePalettes);
+        for (const bool flips : {true, false}) {
+            const ArrangedTiles a = arrangeTiles(target, byForm, {.flips = flips, .baseTile = 3});
+            const ArrangedTiles b = arrangeTiles(target, planned, {.flips = flips, .baseTile = 3});
+            EXPECT_EQ(a.map, b.map);
+            EXPECT_EQ(a.tiles, b.tiles);
+            EXPECT_EQ(a.firstAt, b.firstAt);
+            EXPECT_EQ(a.savedByFlips, b.savedByFlips);
+        }
+    }
+}
+
+TEST(Conversion, FormsThatDoNotMatchTheirGridAreRefused)
+{
+    PlannedTiles planned = planTileForms(flippedTiles({0, 1, 0}, support::distinctPalette()), *findTarget("snes4"), {});
+    ASSERT_EQ(planned.formOf, (std::vector<std::uint32_t>{0, 1, 0}));
+    const std::string message = "the planned tiles do not match their grid of 3 x 1 tiles";
+    planned.formOf[2] = 2;
+    EXPECT_EQ(refusal([&] { arrangeTiles(*findTarget("snes4"), planned); }), message);
+    planned.formOf[2] = 0;
+    planned.formEntries.pop_back();
+    EXPECT_EQ(refusal([&] { arrangeTiles(*findTarget("snes4"), planned); }), message);
 }
 
 TEST(Conversion, WarningsNameColoursThatBecomeOneAndPixelsLeftOut)

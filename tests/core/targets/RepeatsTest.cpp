@@ -2,6 +2,7 @@
 // target allows it and never where it does not.
 #include "TargetSheets.h"
 
+#include "core/plan/TileForms.h"
 #include "core/targets/TileRepeats.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,36 @@ TEST(Repeats, ArrangingInPartsStoresAsOnePassInReadingOrderDoes)
         ASSERT_EQ(arranged.map, map);
         EXPECT_EQ(arranged.firstAt, firstAt);
         EXPECT_EQ(arranged.tiles, one.stored());
+    }
+}
+
+TEST(Repeats, TilesAreOneFormExactlyWhenEveryByteIsTheSame)
+{
+    // Tiles drawn from a few patterns, a third changed in one byte anywhere,
+    // the last bytes past whole words and pairs of words included.
+    std::mt19937 random(11);
+    for (const std::size_t size : {std::size_t{6}, std::size_t{64}, std::size_t{120}, std::size_t{256}}) {
+        SCOPED_TRACE(size);
+        TileForms forms(size);
+        std::vector<std::vector<std::uint8_t>> patterns(30, std::vector<std::uint8_t>(size));
+        for (std::vector<std::uint8_t>& pattern : patterns)
+            for (std::uint8_t& e : pattern)
+                e = std::uint8_t(random() % 4);
+        std::vector<std::string> seen;
+        for (int i = 0; i < 3000; ++i) {
+            std::vector<std::uint8_t> tile = patterns[random() % patterns.size()];
+            if (random() % 3 == 0)
+                tile[random() % size] ^= std::uint8_t(1 + random() % 3);
+            const std::string bytes(tile.begin(), tile.end());
+            const auto known = std::find(seen.begin(), seen.end(), bytes);
+            const TileForms::Found found = forms.find(tile.data());
+            ASSERT_EQ(found.added, known == seen.end());
+            ASSERT_EQ(found.form, std::uint32_t(known - seen.begin()));
+            if (found.added)
+                seen.push_back(bytes);
+            ASSERT_EQ(std::string(forms.bytesOf(found.form), forms.bytesOf(found.form) + size), bytes);
+        }
+        EXPECT_EQ(forms.count(), seen.size());
     }
 }
 

@@ -1,6 +1,6 @@
-#include "core/targets/HugePages.h"
+#include "core/plan/HugePages.h"
 
-#include "core/targets/InParts.h"
+#include "core/plan/InParts.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -10,6 +10,9 @@ namespace palcut::core {
 namespace {
 
 constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t SmallPage = 4096;
+// Pages below this many a part are taken on one thread.
+constexpr std::size_t PagesPerPart = 64;
 
 struct Pages {
     std::uintptr_t first = 0;
@@ -35,13 +38,16 @@ void adviseHugePages(void* data, std::size_t bytes)
 void takePagesNow(void* data, std::size_t bytes)
 {
     adviseHugePages(data, bytes);
-    const Pages pages = hugePagesIn(data, bytes);
-    if (pages.last <= pages.first)
+    // The whole pages of the block, huge or not, in parts of at least a few
+    // hundred KiB.
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + SmallPage - 1) & ~(SmallPage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(SmallPage - 1);
+    if (last <= first)
         return;
-    const std::size_t count = (pages.last - pages.first) / HugePage;
-    inParts(count, partsFor(count, 1), [&](std::size_t, std::size_t begin, std::size_t end) {
-        ::madvise(reinterpret_cast<void*>(pages.first + begin * HugePage), (end - begin) * HugePage,
-                  MADV_POPULATE_WRITE);
+    const std::size_t count = (last - first) / SmallPage;
+    inParts(count, partsFor(count, PagesPerPart), [&](std::size_t, std::size_t begin, std::size_t end) {
+        ::madvise(reinterpret_cast<void*>(first + begin * SmallPage), (end - begin) * SmallPage, MADV_POPULATE_WRITE);
     });
 }
 
