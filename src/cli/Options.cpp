@@ -792,9 +792,11 @@ ParsedArguments parseArguments(int argc, const char* const* argv)
         return {std::nullopt, 2};
     }
 
-    for (std::string* path : {&info.input, &cut.input, &cut.output, &cut.regions, &cut.dataFile, &slice.input,
-                              &slice.directory, &slice.dataFile, &sprites.input, &sprites.exportArgs.directory,
-                              &sprites.exportArgs.dataFile, &palettes.input, &palettes.regions})
+    for (std::string* path :
+         {&info.input, &cut.input, &cut.output, &cut.regions, &cut.dataFile, &slice.input, &slice.directory,
+          &slice.dataFile, &slice.tiled, &sprites.input, &sprites.exportArgs.directory, &sprites.exportArgs.dataFile,
+          &sprites.update, &palettes.input, &palettes.regions, &tiles.input, &tiles.output, &pack.input,
+          &pack.regions, &pack.output, &pack.dataFile})
         *path = optionSafePath(std::move(*path));
     const std::string chosen = app.get_subcommands().front()->get_name();
     if (chosen == "info")

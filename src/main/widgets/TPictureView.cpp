@@ -2,7 +2,6 @@
 
 #include "core/cut/FrameOverlap.h"
 #include "core/palette/PaletteTable.h"
-#include "view/PivotCross.h"
 #include "view/ViewDrawing.h"
 #include "main/widgets/DevicePainter.h"
 
@@ -134,6 +133,73 @@ void TPictureView::fitToPicture()
     resize(pictureSize() * zoom());
 }
 
+TPictureView::Overlays TPictureView::overlaysOver(const view::DeviceScale& scale, const view::DeviceRect& visible)
+{
+    Overlays overlays;
+    if (pixelGrid_ && zoom() >= view::PixelGridZoom)
+        overlays.pixelLines = view::pixelGridLines(picture_.width(), picture_.height(), scale, visible);
+    if (tiles_)
+        overlays.tileLines = view::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
+    const int labelPixels = int(std::lround(LabelSize * devicePixelRatioF()));
+    if (!glyphs_ || glyphs_->pixelSize() != labelPixels)
+        glyphs_ = std::make_unique<DigitGlyphs>(labelPixels);
+    overlays.outlines = view::regionOutlines(regions_, currentRegion_, scale, visible, glyphs_->font());
+    if (pivot_)
+        overlays.cross =
+            view::pivotCross(pivot_->first, pivot_->second, scale, std::lround(PivotArm * devicePixelRatioF()));
+    overlays.target = view::targetOverlay(targetMarks_, scale, visible, glyphs_->font(),
+                                          std::lround(BrokenRing * devicePixelRatioF()));
+    return overlays;
+}
+
+void TPictureView::fillPixels(const view::DeviceScale& scale, const view::DeviceRect& band, const Columns& columns)
+{
+    // Nearest neighbour: each device pixel takes the colour of the picture
+    // pixel whose block holds it; a row repeats the one above within a block
+    // (and, over the checkerboard, within a row of its squares).
+    const auto width = std::size_t(band.width);
+    rows_.resize(std::max(rows_.size(), width * std::size_t(band.height)));
+    long long lastRow = -1;
+    std::uint8_t lastDark = 0;
+    for (long long j = 0; j < band.height; ++j) {
+        QRgb* out = rows_.data() + std::size_t(j) * width;
+        const long long y = scale.y().pixelAt(band.top + j);
+        const auto darkRow = std::uint8_t(seeThrough_ ? (band.top + j) / columns.checker % 2 : 0);
+        if (y == lastRow && darkRow == lastDark) {
+            std::memcpy(out, out - width, width * sizeof(QRgb));
+            continue;
+        }
+        lastRow = y;
+        lastDark = darkRow;
+        const std::uint8_t* in = std::as_const(picture_).scanLine(int(y));
+        if (!seeThrough_) {
+            for (std::size_t i = 0; i < width; ++i)
+                out[i] = onLight_[in[columns.pixel[i]]];
+            continue;
+        }
+        for (std::size_t i = 0; i < width; ++i)
+            out[i] = (columns.dark[i] ^ darkRow) != 0 ? onDark_[in[columns.pixel[i]]] : onLight_[in[columns.pixel[i]]];
+    }
+}
+
+void TPictureView::drawOverlays(const view::DeviceRect& band, const Overlays& overlays)
+{
+    QRgb* rows = rows_.data();
+    blendLines(rows, band, overlays.pixelLines, PixelGridColour);
+    blendLines(rows, band, overlays.tileLines, TileGridColour);
+    fillLines(rows, band, overlays.target.repeats, RepeatMark);
+    fillLines(rows, band, overlays.target.flippedRepeats, FlippedRepeatMark);
+    for (const view::RegionLabel& label : overlays.target.labels)
+        glyphs_->draw(rows, band, label);
+    fillLines(rows, band, overlays.target.broken, BrokenTile);
+    fillLines(rows, band, overlays.outlines.light, OutlineLight);
+    fillLines(rows, band, overlays.outlines.dark, OutlineDark);
+    for (const view::RegionLabel& label : overlays.outlines.labels)
+        glyphs_->draw(rows, band, label);
+    fillLines(rows, band, overlays.cross.light, OutlineLight);
+    fillLines(rows, band, overlays.cross.dark, OutlineDark);
+}
+
 void TPictureView::paintEvent(QPaintEvent* event)
 {
     if (!core::isWorkPicture(&picture_))
@@ -144,75 +210,22 @@ void TPictureView::paintEvent(QPaintEvent* event)
         device.deviceRect(event->rect()).intersected(scale.blockOf({0, 0, picture_.width(), picture_.height()}));
     if (visible.empty())
         return;
-
-    std::vector<view::DeviceRect> pixelLines;
-    if (pixelGrid_ && zoom() >= view::PixelGridZoom)
-        pixelLines = view::pixelGridLines(picture_.width(), picture_.height(), scale, visible);
-    std::vector<view::DeviceRect> tileLines;
-    if (tiles_)
-        tileLines = view::tileGridLines(tiles_->over(picture_.width(), picture_.height()), scale, visible);
-    const int labelPixels = int(std::lround(LabelSize * devicePixelRatioF()));
-    if (!glyphs_ || glyphs_->pixelSize() != labelPixels)
-        glyphs_ = std::make_unique<DigitGlyphs>(labelPixels);
-    const view::RegionOutlines outlines =
-        view::regionOutlines(regions_, currentRegion_, scale, visible, glyphs_->font());
-    view::PivotCross cross;
-    if (pivot_)
-        cross = view::pivotCross(pivot_->first, pivot_->second, scale, std::lround(PivotArm * devicePixelRatioF()));
-    const view::TargetOverlay target = view::targetOverlay(targetMarks_, scale, visible, glyphs_->font(),
-                                                           std::lround(BrokenRing * devicePixelRatioF()));
-
-    // Nearest neighbour: each device pixel takes the colour of the picture
-    // pixel whose block holds it; a row repeats the one above within a block
-    // (and, over the checkerboard, within a row of its squares).
-    const long long checker = std::max(1L, std::lround(view::checkerSquare(zoom()) * devicePixelRatioF()));
-    std::vector<int> column(std::size_t(visible.width));
-    std::vector<std::uint8_t> darkColumn(std::size_t(visible.width));
+    const Overlays overlays = overlaysOver(scale, visible);
+    Columns columns;
+    columns.checker = std::max(1L, std::lround(view::checkerSquare(zoom()) * devicePixelRatioF()));
+    columns.pixel.resize(std::size_t(visible.width));
+    columns.dark.resize(std::size_t(visible.width));
     for (long long i = 0; i < visible.width; ++i) {
-        column[std::size_t(i)] = int(scale.x().pixelAt(visible.left + i));
-        darkColumn[std::size_t(i)] = std::uint8_t((visible.left + i) / checker % 2);
+        columns.pixel[std::size_t(i)] = int(scale.x().pixelAt(visible.left + i));
+        columns.dark[std::size_t(i)] = std::uint8_t((visible.left + i) / columns.checker % 2);
     }
-    const auto width = std::size_t(visible.width);
     for (long long bandTop = visible.top; bandTop < visible.bottom(); bandTop += BandRows) {
         const view::DeviceRect band{visible.left, bandTop, visible.width,
                                     std::min(BandRows, visible.bottom() - bandTop)};
-        rows_.resize(std::max(rows_.size(), width * std::size_t(band.height)));
-        long long lastRow = -1;
-        std::uint8_t lastDark = 0;
-        for (long long j = 0; j < band.height; ++j) {
-            QRgb* out = rows_.data() + std::size_t(j) * width;
-            const long long y = scale.y().pixelAt(bandTop + j);
-            const auto darkRow = std::uint8_t(seeThrough_ ? (bandTop + j) / checker % 2 : 0);
-            if (y == lastRow && darkRow == lastDark) {
-                std::memcpy(out, out - width, width * sizeof(QRgb));
-                continue;
-            }
-            lastRow = y;
-            lastDark = darkRow;
-            const std::uint8_t* in = std::as_const(picture_).scanLine(int(y));
-            if (!seeThrough_) {
-                for (std::size_t i = 0; i < width; ++i)
-                    out[i] = onLight_[in[column[i]]];
-                continue;
-            }
-            for (std::size_t i = 0; i < width; ++i)
-                out[i] = (darkColumn[i] ^ darkRow) != 0 ? onDark_[in[column[i]]] : onLight_[in[column[i]]];
-        }
-        blendLines(rows_.data(), band, pixelLines, PixelGridColour);
-        blendLines(rows_.data(), band, tileLines, TileGridColour);
-        fillLines(rows_.data(), band, target.repeats, RepeatMark);
-        fillLines(rows_.data(), band, target.flippedRepeats, FlippedRepeatMark);
-        for (const view::RegionLabel& label : target.labels)
-            glyphs_->draw(rows_.data(), band, label);
-        fillLines(rows_.data(), band, target.broken, BrokenTile);
-        fillLines(rows_.data(), band, outlines.light, OutlineLight);
-        fillLines(rows_.data(), band, outlines.dark, OutlineDark);
-        for (const view::RegionLabel& label : outlines.labels)
-            glyphs_->draw(rows_.data(), band, label);
-        fillLines(rows_.data(), band, cross.light, OutlineLight);
-        fillLines(rows_.data(), band, cross.dark, OutlineDark);
-        const QImage image(reinterpret_cast<const uchar*>(rows_.data()), int(width), int(band.height),
-                           qsizetype(width * sizeof(QRgb)), QImage::Format_RGB32);
+        fillPixels(scale, band, columns);
+        drawOverlays(band, overlays);
+        const QImage image(reinterpret_cast<const uchar*>(rows_.data()), int(band.width), int(band.height),
+                           qsizetype(std::size_t(band.width) * sizeof(QRgb)), QImage::Format_RGB32);
         device.painter().drawImage(QPoint(int(band.left), int(band.top)), image);
     }
 }

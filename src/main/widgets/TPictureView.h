@@ -5,6 +5,7 @@
 #include "image/Bitmap.h"
 #include "main/widgets/DigitGlyphs.h"
 #include "main/widgets/TMouseImage.h"
+#include "view/PivotCross.h"
 #include "view/RegionOutlines.h"
 #include "view/TargetOverlay.h"
 
@@ -74,7 +75,27 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What is drawn over the pixels of the visible area, in device pixels.
+    struct Overlays {
+        std::vector<view::DeviceRect> pixelLines;
+        std::vector<view::DeviceRect> tileLines;
+        view::RegionOutlines outlines;
+        view::PivotCross cross;
+        view::TargetOverlay target;
+    };
+    // For each device column of the visible area: its picture column and
+    // whether it starts on a dark square of the checkerboard.
+    struct Columns {
+        std::vector<int> pixel;
+        std::vector<std::uint8_t> dark;
+        long long checker = 1;  // the squares' side
+    };
+
     void fitToPicture();
+    Overlays overlaysOver(const view::DeviceScale& scale, const view::DeviceRect& visible);
+    // The band's pixels into rows_, then what goes over them.
+    void fillPixels(const view::DeviceScale& scale, const view::DeviceRect& band, const Columns& columns);
+    void drawOverlays(const view::DeviceRect& band, const Overlays& overlays);
 
     image::Bitmap picture_;
     // Each entry's colour over the checkerboard's light and dark squares
