@@ -1,5 +1,6 @@
 #include "core/plan/Packer.h"
 
+#include "core/plan/PackBinCover.h"
 #include "core/plan/PackBounds.h"
 #include "core/plan/PackDive.h"
 #include "core/plan/PackExact.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace palcut::core {
 
@@ -27,6 +29,9 @@ constexpr RelaxationLimits Relaxing{30, 2000, PlanClock::time_point::max()};
 // never ended in time and the relaxation proved nothing: it is not tried.
 constexpr std::size_t MostSetsPerBinRelaxed = 5;
 constexpr int DiveRoundsPerBin = 5;
+// Nodes of the search for a packing of the relaxation's bins: the packings it
+// found came within 20,000, most within a few hundred.
+constexpr long long CoverNodes = 20000;
 // The last try of the local search has this many times the moves of the first.
 constexpr long long LastTryShare = 8;
 
@@ -67,6 +72,8 @@ struct Progress {
     SplitMix rng;
     Packing best;
     LowerBound bound;
+    // Fewer bins than `best` taken from the relaxation's, until the other searches are done.
+    std::optional<Packing> covered;
 
     bool proven() const { return best.bins <= bound.bins; }
 
@@ -112,6 +119,7 @@ struct Progress {
         limits.deadline = deadline;
         const Relaxation relaxed = relax(master, sets, capacity, bound.bins, best.bins, limits);
         raiseTo(relaxed.bins);
+        coverByRelaxedBins(master, relaxed.settled);
         if (!relaxed.settled)
             return 0;
         const int allowed = int(std::ceil(relaxed.value - 1e-6));
@@ -121,6 +129,33 @@ struct Progress {
                 reduce(movesFor(sets.size()), 1);
             }
         return allowed;
+    }
+
+    // A packing of the bins the relaxation knows: the answer when it meets
+    // the bound; otherwise it waits for the dive and the local search, so
+    // that where they do better it changes nothing.
+    void coverByRelaxedBins(CoverMaster& master, bool settled)
+    {
+        if (proven())
+            return;
+        // Stopped short, the relaxation's last solution lacks its last bins.
+        if (!settled && !master.solve())
+            return;
+        covered = coverByKnownBins(master, sets.size(), best.bins, {settled ? CoverNodes : CoverNodes / 40, deadline});
+        if (covered && covered->bins <= bound.bins) {
+            best = std::move(*covered);
+            covered.reset();
+        }
+    }
+
+    // The packing of the relaxation's bins where it has fewer bins than the
+    // other searches found, and the local search from it.
+    void takeCovered()
+    {
+        if (!covered || covered->bins >= best.bins)
+            return;
+        best = std::move(*covered);
+        reduce(movesFor(sets.size()), 1);
     }
 };
 
@@ -132,7 +167,7 @@ PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request)
     const auto budget = std::chrono::duration_cast<PlanClock::duration>(request.budget);
     // The searches stop a hundredth short of the budget, for what follows them.
     Progress progress{
-        sets, request.capacity, start + budget - budget / 100, SplitMix(Seed), {}, lowerBound(sets, request.capacity)};
+        sets, request.capacity, start + budget - budget / 100, SplitMix(Seed), {}, lowerBound(sets, request.capacity), {}};
     progress.best = bestQuickPacking(sets, request.capacity, progress.rng, QuickRestarts);
     const long long moves = movesFor(sets.size());
     progress.reduce(moves, 1);
@@ -145,6 +180,7 @@ PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request)
         allowed = progress.relaxAndDive();
     if (!progress.proven() && progress.best.bins > allowed)
         progress.reduce(moves * LastTryShare, 1);
+    progress.takeCovered();
     return ordered(sets, progress.best, std::move(progress.bound));
 }
 
