@@ -103,9 +103,9 @@ struct Progress {
         }
     }
 
-    void reduce(long long moves, int attempts)
+    void reduce(long long moves, int attempts, int firstAttempt = 0)
     {
-        best = reduceBins(sets, capacity, std::move(best), bound.bins, rng, {moves, deadline}, attempts);
+        best = reduceBins(sets, capacity, std::move(best), bound.bins, rng, {moves, deadline}, attempts, firstAttempt);
     }
 
     // The relaxation's bound, and a packing dived from it where the packing
@@ -181,6 +181,10 @@ PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request)
     if (!progress.proven() && progress.best.bins > allowed)
         progress.reduce(moves * LastTryShare, 1);
     progress.takeCovered();
+    // Where the longer try failed, a short one from another start (the bin
+    // of next fewest sets emptied) sometimes gets there, for an eighth of its moves.
+    if (!progress.proven() && progress.best.bins > allowed)
+        progress.reduce(moves, 1, 1);
     return ordered(sets, progress.best, std::move(progress.bound));
 }
 
