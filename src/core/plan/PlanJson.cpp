@@ -19,10 +19,11 @@ constexpr std::size_t PiecesPerThread = 16384;
 constexpr std::size_t MaxThreads = 8;
 // The lines are made in blocks of this many pieces, each handed on as soon
 // as the blocks before it are, into room that is used again: memory touched
-// for the first time costs as much as making the text.
-constexpr std::size_t PiecesPerBlock = 2048;
+// for the first time costs as much as making the text, and writes of less
+// than a few hundred KB each to a file cost more.
+constexpr std::size_t PiecesPerBlock = 8192;
 // Blocks each thread may have made and not yet handed on.
-constexpr std::size_t BlocksAhead = 2;
+constexpr std::size_t BlocksAhead = 1;
 // About the length of a tile's line.
 constexpr std::size_t BytesPerTile = 48;
 
