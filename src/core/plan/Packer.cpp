@@ -30,8 +30,12 @@ constexpr RelaxationLimits Relaxing{30, 2000, PlanClock::time_point::max()};
 constexpr std::size_t MostSetsPerBinRelaxed = 5;
 constexpr int DiveRoundsPerBin = 5;
 // Nodes of the search for a packing of the relaxation's bins: the packings it
-// found came within 20,000, most within a few hundred.
+// found came within 20,000, most within a few hundred. Where the relaxation
+// stopped short, its bins are many and its value far from a packing's: a
+// failing search there cost the most, and those that found one took a few
+// dozen nodes.
 constexpr long long CoverNodes = 20000;
+constexpr long long CoverNodesUnsettled = 500;
 // The last try of the local search has this many times the moves of the first.
 constexpr long long LastTryShare = 8;
 
@@ -141,7 +145,7 @@ struct Progress {
         // Stopped short, the relaxation's last solution lacks its last bins.
         if (!settled && !master.solve())
             return;
-        covered = coverByKnownBins(master, sets.size(), best.bins, {settled ? CoverNodes : CoverNodes / 40, deadline});
+        covered = coverByKnownBins(master, sets.size(), best.bins, {settled ? CoverNodes : CoverNodesUnsettled, deadline});
         if (covered && covered->bins <= bound.bins) {
             best = std::move(*covered);
             covered.reset();
