@@ -61,6 +61,49 @@ private:
     std::array<std::uint8_t, 256> seen_{};
 };
 
+// The set numbers of 8 x 8 tiles seen lately, by their pixels: a tile map
+// repeats a few hundred tiles thousands of times, and comparing a tile's 64
+// bytes with those of one seen costs a tenth of going through its pixels.
+// One place for each hash, a later tile taking it over.
+class RecentTiles {
+public:
+    static constexpr int Side = 8;
+    using Pixels = std::array<std::uint64_t, Side>;
+
+    RecentTiles() : entries_(Entries) {}
+
+    static Pixels pixelsOf(const Rows& rows, Rect tile)
+    {
+        Pixels pixels;
+        for (int y = 0; y < Side; ++y)
+            std::memcpy(&pixels[std::size_t(y)], rows.row(tile.top + y) + tile.left, Side);
+        return pixels;
+    }
+    // The number of the set of a tile of these pixels, -1 when not known.
+    int numberOf(const Pixels& pixels) const
+    {
+        const Entry& entry = entries_[placeOf(pixels)];
+        return entry.number >= 0 && entry.pixels == pixels ? entry.number : -1;
+    }
+    void keep(const Pixels& pixels, int number) { entries_[placeOf(pixels)] = {pixels, number}; }
+
+private:
+    static constexpr std::size_t Entries = 1024;
+    struct Entry {
+        Pixels pixels{};
+        int number = -1;
+    };
+    static std::size_t placeOf(const Pixels& pixels)
+    {
+        std::uint64_t h = 0;
+        for (const std::uint64_t row : pixels)
+            h = (h ^ row) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h >> 54);
+    }
+
+    std::vector<Entry> entries_;
+};
+
 // The distinct sets of pieces [begin, end) into `sets`, numbered from 0 in
 // their order, each piece's number into setOf.
 void distinctIndices(const Rows& rows, std::span<const Rect> pieces, std::size_t begin, std::size_t end,
@@ -68,11 +111,26 @@ void distinctIndices(const Rows& rows, std::span<const Rect> pieces, std::size_t
 {
     Seen seen;
     std::unordered_map<ColorSet, int, ColorSetHash> known;
-    for (std::size_t i = begin; i < end; ++i) {
-        const auto [at, added] = known.try_emplace(seen.indicesOf(rows, pieces[i]), int(sets.size()));
+    const auto numberOf = [&](Rect piece) {
+        const auto [at, added] = known.try_emplace(seen.indicesOf(rows, piece), int(sets.size()));
         if (added)
             sets.push_back(at->first);
-        setOf[i] = at->second;
+        return at->second;
+    };
+    RecentTiles recent;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Rect piece = pieces[i];
+        if (piece.width != RecentTiles::Side || piece.height != RecentTiles::Side) {
+            setOf[i] = numberOf(piece);
+            continue;
+        }
+        const RecentTiles::Pixels pixels = RecentTiles::pixelsOf(rows, piece);
+        int number = recent.numberOf(pixels);
+        if (number < 0) {
+            number = numberOf(piece);
+            recent.keep(pixels, number);
+        }
+        setOf[i] = number;
     }
 }
 

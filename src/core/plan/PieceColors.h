@@ -12,7 +12,8 @@ namespace palcut::core {
 
 // The distinct sets of sheet indices that pieces' pixels use, and which is
 // each piece's, for pieces of an 8-bit picture lying inside it. Many pieces
-// are gone through on several threads.
+// are gone through on several threads, and an 8 x 8 tile whose pixels are
+// those of one seen lately takes its set without going through them.
 struct PieceIndices {
     std::vector<ColorSet> sets;  // in the order of their first piece
     std::vector<int> setOf;  // for each piece
