@@ -193,11 +193,11 @@ std::optional<Packing> packIntoBins(std::span<const ColorSet> sets, int capacity
 }
 
 Packing reduceBins(std::span<const ColorSet> sets, int capacity, Packing packing, int floor, SplitMix& rng,
-                   const WorkLimits& eachStep, int attempts)
+                   const WorkLimits& eachStep, int attempts, int firstAttempt)
 {
     while (packing.bins > floor && packing.bins > 1) {
         std::optional<Packing> fewer;
-        for (int attempt = 0; attempt < attempts && !fewer; ++attempt)
+        for (int attempt = firstAttempt; attempt < firstAttempt + attempts && !fewer; ++attempt)
             fewer =
                 packIntoBins(sets, capacity, packing.bins - 1, withoutOneBin(sets, packing, attempt), rng, eachStep);
         if (!fewer)

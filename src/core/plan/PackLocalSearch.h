@@ -19,9 +19,10 @@ std::optional<Packing> packIntoBins(std::span<const ColorSet> sets, int capacity
 // One bin fewer at a time from `packing`, down to `floor` at the most: the
 // bin of fewest sets is emptied into the others where its sets add the
 // fewest colours, and packIntoBins repairs the overload (tried again from
-// the bin of next fewest sets when it fails, up to `attempts` tries). The
-// packing of the fewest bins reached; `eachStep` limits each try.
+// the bin of next fewest sets when it fails, up to `attempts` tries; the
+// first from the bin `firstAttempt` places after the one of fewest sets).
+// The packing of the fewest bins reached; `eachStep` limits each try.
 Packing reduceBins(std::span<const ColorSet> sets, int capacity, Packing packing, int floor, SplitMix& rng,
-                   const WorkLimits& eachStep, int attempts);
+                   const WorkLimits& eachStep, int attempts, int firstAttempt = 0);
 
 }  // namespace palcut::core

@@ -1,5 +1,6 @@
 #include "core/plan/Packer.h"
 
+#include "core/plan/PackBinCover.h"
 #include "core/plan/PackBounds.h"
 #include "core/plan/PackDive.h"
 #include "core/plan/PackExact.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace palcut::core {
 
@@ -27,6 +29,13 @@ constexpr RelaxationLimits Relaxing{30, 2000, PlanClock::time_point::max()};
 // never ended in time and the relaxation proved nothing: it is not tried.
 constexpr std::size_t MostSetsPerBinRelaxed = 5;
 constexpr int DiveRoundsPerBin = 5;
+// Nodes of the search for a packing of the relaxation's bins: the packings it
+// found came within 20,000, most within a few hundred. Where the relaxation
+// stopped short, its bins are many and its value far from a packing's: a
+// failing search there cost the most, and those that found one took a few
+// dozen nodes.
+constexpr long long CoverNodes = 20000;
+constexpr long long CoverNodesUnsettled = 500;
 // The last try of the local search has this many times the moves of the first.
 constexpr long long LastTryShare = 8;
 
@@ -67,6 +76,8 @@ struct Progress {
     SplitMix rng;
     Packing best;
     LowerBound bound;
+    // Fewer bins than `best` taken from the relaxation's, until the other searches are done.
+    std::optional<Packing> covered;
 
     bool proven() const { return best.bins <= bound.bins; }
 
@@ -96,9 +107,9 @@ struct Progress {
         }
     }
 
-    void reduce(long long moves, int attempts)
+    void reduce(long long moves, int attempts, int firstAttempt = 0)
     {
-        best = reduceBins(sets, capacity, std::move(best), bound.bins, rng, {moves, deadline}, attempts);
+        best = reduceBins(sets, capacity, std::move(best), bound.bins, rng, {moves, deadline}, attempts, firstAttempt);
     }
 
     // The relaxation's bound, and a packing dived from it where the packing
@@ -112,6 +123,7 @@ struct Progress {
         limits.deadline = deadline;
         const Relaxation relaxed = relax(master, sets, capacity, bound.bins, best.bins, limits);
         raiseTo(relaxed.bins);
+        coverByRelaxedBins(master, relaxed.settled);
         if (!relaxed.settled)
             return 0;
         const int allowed = int(std::ceil(relaxed.value - 1e-6));
@@ -121,6 +133,33 @@ struct Progress {
                 reduce(movesFor(sets.size()), 1);
             }
         return allowed;
+    }
+
+    // A packing of the bins the relaxation knows: the answer when it meets
+    // the bound; otherwise it waits for the dive and the local search, so
+    // that where they do better it changes nothing.
+    void coverByRelaxedBins(CoverMaster& master, bool settled)
+    {
+        if (proven())
+            return;
+        // Stopped short, the relaxation's last solution lacks its last bins.
+        if (!settled && !master.solve())
+            return;
+        covered = coverByKnownBins(master, sets.size(), best.bins, {settled ? CoverNodes : CoverNodesUnsettled, deadline});
+        if (covered && covered->bins <= bound.bins) {
+            best = std::move(*covered);
+            covered.reset();
+        }
+    }
+
+    // The packing of the relaxation's bins where it has fewer bins than the
+    // other searches found, and the local search from it.
+    void takeCovered()
+    {
+        if (!covered || covered->bins >= best.bins)
+            return;
+        best = std::move(*covered);
+        reduce(movesFor(sets.size()), 1);
     }
 };
 
@@ -132,7 +171,7 @@ PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request)
     const auto budget = std::chrono::duration_cast<PlanClock::duration>(request.budget);
     // The searches stop a hundredth short of the budget, for what follows them.
     Progress progress{
-        sets, request.capacity, start + budget - budget / 100, SplitMix(Seed), {}, lowerBound(sets, request.capacity)};
+        sets, request.capacity, start + budget - budget / 100, SplitMix(Seed), {}, lowerBound(sets, request.capacity), {}};
     progress.best = bestQuickPacking(sets, request.capacity, progress.rng, QuickRestarts);
     const long long moves = movesFor(sets.size());
     progress.reduce(moves, 1);
@@ -145,6 +184,11 @@ PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request)
         allowed = progress.relaxAndDive();
     if (!progress.proven() && progress.best.bins > allowed)
         progress.reduce(moves * LastTryShare, 1);
+    progress.takeCovered();
+    // Where the longer try failed, a short one from another start (the bin
+    // of next fewest sets emptied) sometimes gets there, for an eighth of its moves.
+    if (!progress.proven() && progress.best.bins > allowed)
+        progress.reduce(moves, 1, 1);
     return ordered(sets, progress.best, std::move(progress.bound));
 }
 

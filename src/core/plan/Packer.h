@@ -35,10 +35,12 @@ struct PackResult {
 // the bound of cliques and colour slots. Where the count is still above it:
 // a branch and bound from the bound upwards, each count it rules out
 // raising the bound; where bins hold few sets, the linear relaxation by
-// column generation, whose bound often proves the count, and a packing
-// dived from it; and, unless the packing meets the count the relaxation's
-// value allows, one longer try of the local search. The budget caps the
-// whole.
+// column generation, whose bound often proves the count, a packing of the
+// bins it knows, and one dived from it; and, unless the packing meets the
+// count the relaxation's value allows, one longer try of the local search
+// and a short one from another start. The packing of the relaxation's bins,
+// where it meets the bound, ends the search at once, and otherwise counts
+// only where it beats the others. The budget caps the whole.
 PackResult packSets(std::span<const ColorSet> sets, const PackRequest& request);
 
 }  // namespace palcut::core

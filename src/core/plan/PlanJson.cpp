@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -13,9 +14,16 @@ namespace palcut::core {
 namespace {
 
 // A sheet's hundreds of thousands of tiles are written on several threads,
-// each a run of this many at least.
-constexpr std::size_t PiecesPerRun = 16384;
+// each with this many at least.
+constexpr std::size_t PiecesPerThread = 16384;
 constexpr std::size_t MaxThreads = 8;
+// The lines are made in blocks of this many pieces, each handed on as soon
+// as the blocks before it are, into room that is used again: memory touched
+// for the first time costs as much as making the text, and writes of less
+// than a few hundred KB each to a file cost more.
+constexpr std::size_t PiecesPerBlock = 8192;
+// Blocks each thread may have made and not yet handed on.
+constexpr std::size_t BlocksAhead = 1;
 // About the length of a tile's line.
 constexpr std::size_t BytesPerTile = 48;
 
@@ -121,31 +129,50 @@ void writePlanJson(const PalettePlan& plan, const PlanPieces& pieces, const Pale
     std::string head;
     appendPalettes(head, plan, table);
     out(head);
-    // The pieces' lines in runs, each run written on a thread of its own
-    // while the runs before it are handed on.
-    const std::size_t runs = std::max<std::size_t>(1, std::min(MaxThreads, pieces.size() / PiecesPerRun));
-    const std::size_t share = (pieces.size() + runs - 1) / runs;
-    std::vector<std::string> texts(runs);
-    const auto writeRun = [&](std::size_t r) {
-        std::string& text = texts[r];
-        const std::size_t end = std::min(pieces.size(), (r + 1) * share);
-        text.reserve((end - std::min(end, r * share)) * BytesPerTile);
-        for (std::size_t i = r * share; i < end; ++i) {
-            if (pieces.named())
-                appendRegion(text, pieces.names[i], plan.paletteOf[i], i == 0);
-            else
-                appendTile(text, pieces.rects[i], plan.paletteOf[i], i == 0);
-        }
+    // Block k is made by thread k % threads into slot k % slots, which the
+    // block `slots` before it has left once handed on.
+    const std::size_t blocks = (pieces.size() + PiecesPerBlock - 1) / PiecesPerBlock;
+    const std::size_t threads = std::clamp<std::size_t>(pieces.size() / PiecesPerThread, 1, MaxThreads);
+    const std::size_t slots = threads * BlocksAhead;
+    struct Slot {
+        std::string text;
+        std::atomic<bool> made{false};
     };
+    std::vector<Slot> slot(slots);
+    const auto makeBlock = [&](std::size_t k) {
+        Slot& into = slot[k % slots];
+        into.made.wait(true);
+        into.text.clear();
+        into.text.reserve(PiecesPerBlock * BytesPerTile);
+        const std::size_t end = std::min(pieces.size(), (k + 1) * PiecesPerBlock);
+        for (std::size_t i = k * PiecesPerBlock; i < end; ++i) {
+            if (pieces.named())
+                appendRegion(into.text, pieces.names[i], plan.paletteOf[i], i == 0);
+            else
+                appendTile(into.text, pieces.rects[i], plan.paletteOf[i], i == 0);
+        }
+        into.made.store(true);
+        into.made.notify_all();
+    };
+    // With few pieces this thread makes the blocks too; otherwise it only
+    // hands them on, which takes as long as making them.
     std::vector<std::thread> helpers;
-    for (std::size_t r = 1; r < runs; ++r)
-        helpers.emplace_back(writeRun, r);
-    writeRun(0);
-    out(texts[0]);
-    for (std::size_t r = 1; r < runs; ++r) {
-        helpers[r - 1].join();
-        out(texts[r]);
+    for (std::size_t t = 0; t < threads && threads > 1; ++t)
+        helpers.emplace_back([&, t] {
+            for (std::size_t k = t; k < blocks; k += threads)
+                makeBlock(k);
+        });
+    for (std::size_t k = 0; k < blocks; ++k) {
+        if (helpers.empty())
+            makeBlock(k);
+        Slot& from = slot[k % slots];
+        from.made.wait(false);
+        out(from.text);
+        from.made.store(false);
+        from.made.notify_all();
     }
+    for (std::thread& helper : helpers)
+        helper.join();
     std::string tail = "],\n\"optimal\":";
     tail += plan.optimal ? "true" : "false";
     tail += ",\"lowerBound\":";

@@ -19,8 +19,9 @@ namespace palcut::core {
 // line.
 std::string planJson(const PalettePlan& plan, const PlanPieces& pieces, const PaletteTable& table);
 
-// The same text handed to `out` in a few parts, in order: a sheet of tiles
-// has hundreds of thousands, whose lines are made on several threads.
+// The same text handed to `out` in parts, in order: a sheet of tiles has
+// hundreds of thousands, whose lines are made on several threads in blocks
+// of a few thousand.
 void writePlanJson(const PalettePlan& plan, const PlanPieces& pieces, const PaletteTable& table,
                    const std::function<void(std::string_view)>& out);
 

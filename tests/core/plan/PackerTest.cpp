@@ -3,6 +3,7 @@
 // checked against a brute-force search on small random cases.
 #include "BruteForcePacking.h"
 
+#include "core/plan/PackBinCover.h"
 #include "core/plan/PackBounds.h"
 #include "core/plan/PackDive.h"
 #include "core/plan/PackHeuristics.h"
@@ -263,6 +264,39 @@ TEST(Dive, GivesValidPackingsUnderTheCountAsked)
     }
     // A bin a set is always within reach: most dives end.
     EXPECT_GT(dived, 150);
+}
+
+// With every bin that fits known to the relaxation, the search over known
+// bins is a complete one: it finds the fewest and proves there are no fewer,
+// so its allowance and bounds cut off no packing they should not.
+TEST(BinCover, FindsTheFewestBinsWhenEveryBinIsKnown)
+{
+    std::mt19937 random(12);
+    for (int round = 0; round < 200; ++round) {
+        int capacity = 0;
+        const std::vector<ColorSet> sets = smallCase(random, capacity);
+        CoverMaster master(sets.size());
+        for (unsigned subset = 1; subset < (1u << sets.size()); ++subset) {
+            ColorSet colours;
+            std::vector<int> bin;
+            for (std::size_t i = 0; i < sets.size(); ++i)
+                if ((subset >> i & 1) != 0) {
+                    colours |= sets[i];
+                    bin.push_back(int(i));
+                }
+            if (colours.count() <= capacity)
+                master.add(bin);
+        }
+        ASSERT_TRUE(master.solve());
+        const int fewest = BruteForcePacking(sets, capacity).fewestBins();
+        const WorkLimits unlimitedNodes{1 << 20, PlanClock::time_point::max()};
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::optional<Packing> packing = coverByKnownBins(master, sets.size(), fewest + 1, unlimitedNodes);
+        ASSERT_TRUE(packing.has_value());
+        EXPECT_EQ(packing->bins, fewest);
+        EXPECT_TRUE(fits(sets, *packing, capacity));
+        EXPECT_FALSE(coverByKnownBins(master, sets.size(), fewest, unlimitedNodes).has_value());
+    }
 }
 
 TEST(Packer, NoTimeAtAllStillGivesAValidPackingAndATrueBound)
