@@ -40,7 +40,7 @@ int convert(const TilesArgs& args)
         written += printable(prefix.pathOf(file.name)) + ", ";
     written.replace(written.size() - 2, 2, " and ");
     written += printable(prefix.pathOf(files.jsonName));
-    const core::OutputBatch batch = core::targetBatch(std::move(files), prefix);
+    const core::OutputBatch batch = core::targetBatch(std::move(files), prefix, waitForOtherRuns());
     if (const int interrupted = runBatch(batch, {"tiles", "file", args.force}))
         return interrupted;
     const core::ArrangedTiles& arranged = conversion.arranged;
