@@ -97,10 +97,13 @@ int cutRegions(const CutArgs& args)
         spriteSetOf(loaded.picture, args.regions, std::move(read),
                     setOptionsOf(args.set, args.choice, loaded.picture, core::SetPalette::File));
     // With --force, the files of regions that the data file replaced listed go too.
-    std::vector<std::string> stale;
+    // Read once the run has its turn at the folder, as another run may replace that data file until then.
+    std::function<std::vector<std::string>()> stale;
     if (args.force)
-        stale = staleFiles(args.dataFile.empty() ? core::defaultDataFile(args.output, args.input) : args.dataFile,
-                           args.output, core::fileNamesOf(set.regions(), extension, args.output));
+        stale = [&] {
+            return staleFiles(args.dataFile.empty() ? core::defaultDataFile(args.output, args.input) : args.dataFile,
+                              args.output, core::fileNamesOf(set.regions(), extension, args.output));
+        };
     core::RegionExport planned = planRegionsExport(loaded, args.input, {}, exportArgs, &set, std::move(stale));
     return writeRegionsExport(planned, exportArgs);
 }

@@ -11,7 +11,7 @@ namespace palcut::cli {
 
 core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const std::string& input,
                                      std::vector<core::NamedRegion> regions, const ExportArgs& args,
-                                     const core::SpriteSet* set, std::vector<std::string> staleFiles)
+                                     const core::SpriteSet* set, std::function<std::vector<std::string>()> staleFiles)
 {
     const image::Bitmap& picture = loaded.picture;
     std::string dataFile = args.dataFile;
