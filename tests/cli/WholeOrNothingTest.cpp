@@ -239,6 +239,73 @@ TEST(WholeOrNothing, EveryBatchThatFailsOrIsInterruptedLeavesItsFolderAsItWas)
     }
 }
 
+// tiles --rebuild writes one picture: stopped once it is written but not in
+// place, out of space, past the file size limit, or held up by a picture or
+// folder that may not be written, it leaves the old picture and nothing else.
+TEST(WholeOrNothing, ARebuildThatFailsOrIsInterruptedLeavesTheOldPicture)
+{
+    struct Case {
+        const char* name;
+        int signal = 0;  // sent once the picture is written
+        bool diskFull = false;
+        long long fileSizeLimit = -1;
+        const char* readOnly = nullptr;  // "old.bmp", or "" for the folder
+        std::string message;  // the end of stderr
+    };
+    const Case cases[] = {
+        {"SIGINT", SIGINT, false, -1, nullptr, ""},
+        {"SIGTERM", SIGTERM, false, -1, nullptr, ""},
+        {"SIGHUP", SIGHUP, false, -1, nullptr, ""},
+        {"disk full", 0, true, -1, nullptr, ": No space left on device\n"},
+        {"file size limit", 0, false, 2000, nullptr, ": File too large\n"},
+        {"read-only picture", 0, false, -1, "old.bmp", ": Permission denied\n"},
+        {"read-only folder", 0, false, -1, "", ": Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        SmallDisk disk(1 << 20);
+        if (c.diskFull && !disk.mounted()) {
+            std::cout << "skipped \"" << c.name << "\": " << disk.why() << "\n";
+            continue;
+        }
+        // 64 x 64 of 8-bit tiles: the picture (about 5 KB) is larger than the limits leave.
+        const std::string in = writePicture(dir.path("sheet.bmp"), makePicture(64, 64, distinctPalette(), [](int x, int y) {
+                                                return std::uint8_t((x * 7 + y * 13) % 40);
+                                            }));
+        ASSERT_EQ(runCli({"tiles", in, "--target", "generic", "--colors", "64", "-o", dir.path("lvl")}).status, 0);
+        const std::string out = c.diskFull ? disk.path("out") : dir.path("out");
+        std::filesystem::create_directory(out);
+        writeBytes(out + "/old.bmp", {'o', 'l', 'd'});
+        if (c.readOnly)
+            std::filesystem::permissions(out + "/" + c.readOnly, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        const auto before = treeOf(out);
+        if (c.diskFull)
+            disk.fill("filler", 1);
+
+        const std::vector<std::string> args{"tiles", "--rebuild", dir.path("lvl.json"), "-o", out + "/old.bmp",
+                                            "--force"};
+        CliResult r;
+        if (c.signal != 0) {
+            PausedCli paused(args, "written");
+            ASSERT_TRUE(paused.paused());
+            r = paused.resume(c.signal);
+        } else {
+            CliOptions options;
+            options.fileSizeLimit = c.fileSizeLimit;
+            options.permissionsHold = c.readOnly != nullptr;
+            r = runCli(args, options);
+        }
+        EXPECT_EQ(r.status, c.signal != 0 ? 128 + c.signal : 1) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.message)) << r.err;
+        EXPECT_EQ(treeOf(out), before);
+        if (c.readOnly)
+            std::filesystem::permissions(out + "/" + c.readOnly, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+    }
+}
+
 // Run A, slicing into a folder it makes, is paused after 10 tiles when run
 // B, with --force, starts to slice another sheet of the same name into it:
 // B waits for its turn. A then ends, interrupted (taking the folder back
