@@ -239,17 +239,18 @@ TEST(WholeOrNothing, EveryBatchThatFailsOrIsInterruptedLeavesItsFolderAsItWas)
     }
 }
 
-// tiles --rebuild writes one picture: stopped once it is written but not in
-// place, out of space, past the file size limit, or held up by a picture or
-// folder that may not be written, it leaves the old picture and nothing else.
-TEST(WholeOrNothing, ARebuildThatFailsOrIsInterruptedLeavesTheOldPicture)
+// tiles --rebuild writes one picture, sprites --update one data file:
+// stopped once it is written but not in place, out of space, past the file
+// size limit, or held up by a file or folder that may not be written, each
+// leaves the old file and nothing else.
+TEST(WholeOrNothing, ARunWritingOneFileThatFailsOrIsInterruptedLeavesTheOldFile)
 {
     struct Case {
         const char* name;
-        int signal = 0;  // sent once the picture is written
+        int signal = 0;  // sent once the file is written
         bool diskFull = false;
         long long fileSizeLimit = -1;
-        const char* readOnly = nullptr;  // "old.bmp", or "" for the folder
+        const char* readOnly = nullptr;  // "file", or "" for the folder
         std::string message;  // the end of stderr
     };
     const Case cases[] = {
@@ -258,51 +259,64 @@ TEST(WholeOrNothing, ARebuildThatFailsOrIsInterruptedLeavesTheOldPicture)
         {"SIGHUP", SIGHUP, false, -1, nullptr, ""},
         {"disk full", 0, true, -1, nullptr, ": No space left on device\n"},
         {"file size limit", 0, false, 2000, nullptr, ": File too large\n"},
-        {"read-only picture", 0, false, -1, "old.bmp", ": Permission denied\n"},
+        {"read-only file", 0, false, -1, "file", ": Permission denied\n"},
         {"read-only folder", 0, false, -1, "", ": Permission denied\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        SmallDisk disk(1 << 20);
-        if (c.diskFull && !disk.mounted()) {
-            std::cout << "skipped \"" << c.name << "\": " << disk.why() << "\n";
-            continue;
-        }
-        // 64 x 64 of 8-bit tiles: the picture (about 5 KB) is larger than the limits leave.
-        const std::string in = writePicture(dir.path("sheet.bmp"), makePicture(64, 64, distinctPalette(), [](int x, int y) {
-                                                return std::uint8_t((x * 7 + y * 13) % 40);
-                                            }));
-        ASSERT_EQ(runCli({"tiles", in, "--target", "generic", "--colors", "64", "-o", dir.path("lvl")}).status, 0);
-        const std::string out = c.diskFull ? disk.path("out") : dir.path("out");
-        std::filesystem::create_directory(out);
-        writeBytes(out + "/old.bmp", {'o', 'l', 'd'});
-        if (c.readOnly)
-            std::filesystem::permissions(out + "/" + c.readOnly, std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::remove);
-        const auto before = treeOf(out);
-        if (c.diskFull)
-            disk.fill("filler", 1);
+    // A data file whose own field, kept as it is, makes it larger than the limits leave.
+    const std::string data = "{\"frames\": {\"a.bmp\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}}}, "
+                             "\"notes\": \"" + std::string(5000, 'n') + "\"}";
+    for (const bool update : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(update ? "sprites --update: " : "tiles --rebuild: ") + c.name);
+            TempDir dir;
+            SmallDisk disk(1 << 20);
+            if (c.diskFull && !disk.mounted()) {
+                std::cout << "skipped \"" << c.name << "\": " << disk.why() << "\n";
+                continue;
+            }
+            // 64 x 64 of 8-bit tiles: the picture (about 5 KB) is larger than the limits leave.
+            const std::string in = writePicture(dir.path("sheet.bmp"), makePicture(64, 64, distinctPalette(), [](int x, int y) {
+                                                    return std::uint8_t((x * 7 + y * 13) % 40);
+                                                }));
+            const std::string out = c.diskFull ? disk.path("out") : dir.path("out");
+            std::filesystem::create_directory(out);
+            const std::string file = out + (update ? "/sheet.json" : "/old.bmp");
+            std::vector<std::string> args;
+            if (update) {
+                writeBytes(file, {data.begin(), data.end()});
+                args = {"sprites", in, "--background", "0", "--update", file};
+            } else {
+                ASSERT_EQ(runCli({"tiles", in, "--target", "generic", "--colors", "64", "-o", dir.path("lvl")}).status,
+                          0);
+                writeBytes(file, {'o', 'l', 'd'});
+                args = {"tiles", "--rebuild", dir.path("lvl.json"), "-o", file, "--force"};
+            }
+            const std::string readOnly = c.readOnly == nullptr ? "" : *c.readOnly == 0 ? out : file;
+            if (c.readOnly)
+                std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::remove);
+            const auto before = treeOf(out);
+            if (c.diskFull)
+                disk.fill("filler", 1);
 
-        const std::vector<std::string> args{"tiles", "--rebuild", dir.path("lvl.json"), "-o", out + "/old.bmp",
-                                            "--force"};
-        CliResult r;
-        if (c.signal != 0) {
-            PausedCli paused(args, "written");
-            ASSERT_TRUE(paused.paused());
-            r = paused.resume(c.signal);
-        } else {
-            CliOptions options;
-            options.fileSizeLimit = c.fileSizeLimit;
-            options.permissionsHold = c.readOnly != nullptr;
-            r = runCli(args, options);
+            CliResult r;
+            if (c.signal != 0) {
+                PausedCli paused(args, "written");
+                ASSERT_TRUE(paused.paused());
+                r = paused.resume(c.signal);
+            } else {
+                CliOptions options;
+                options.fileSizeLimit = c.fileSizeLimit;
+                options.permissionsHold = c.readOnly != nullptr;
+                r = runCli(args, options);
+            }
+            EXPECT_EQ(r.status, c.signal != 0 ? 128 + c.signal : 1) << r.err;
+            EXPECT_TRUE(r.err.ends_with(c.message)) << r.err;
+            EXPECT_EQ(treeOf(out), before);
+            if (c.readOnly)
+                std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add);
         }
-        EXPECT_EQ(r.status, c.signal != 0 ? 128 + c.signal : 1) << r.err;
-        EXPECT_TRUE(r.err.ends_with(c.message)) << r.err;
-        EXPECT_EQ(treeOf(out), before);
-        if (c.readOnly)
-            std::filesystem::permissions(out + "/" + c.readOnly, std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add);
     }
 }
 
