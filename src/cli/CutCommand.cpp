@@ -16,6 +16,7 @@
 #include "core/cut/IndexedCut.h"
 #include "core/cut/OutputPlan.h"
 #include "core/files/PictureFile.h"
+#include "core/files/RunInputs.h"
 #include "fs/AtomicFile.h"
 #include "base/FileErrors.h"
 #include "image/Limits.h"
@@ -49,6 +50,7 @@ void cut(const CutArgs& args)
     // before a large picture is read.
     fs::AtomicFile file(args.output,
                         {args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+    core::RunInputs({args.input}).refuse(file.folder(), file.name(), args.output);
     // Only the frame's pixels are read: a small frame of a large sheet costs its own rows.
     const core::PicturePart picture = readEightBitFramePart(args.input, args.frame);
     const core::IndexedCut cutter(picture);
@@ -105,7 +107,7 @@ int cutRegions(const CutArgs& args)
                               args.output, core::fileNamesOf(set.regions(), extension, args.output));
         };
     core::RegionExport planned = planRegionsExport(loaded, args.input, {}, exportArgs, &set, std::move(stale));
-    return writeRegionsExport(planned, exportArgs);
+    return writeRegionsExport(planned, exportArgs, args.input);
 }
 
 }  // namespace

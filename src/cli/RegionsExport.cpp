@@ -39,9 +39,10 @@ core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const st
     return core::RegionExport(picture, std::move(request));
 }
 
-int writeRegionsExport(const core::RegionExport& planned, const ExportArgs& args, const std::string& found)
+int writeRegionsExport(const core::RegionExport& planned, const ExportArgs& args, const std::string& input,
+                       const std::string& found)
 {
-    if (const int interrupted = runBatch(planned.batch(), {"export", "region", args.force}))
+    if (const int interrupted = runBatch(planned.batch(), {"export", "region", args.force, {input}}))
         return interrupted;
     std::cout << found << "written: " << base::counted(static_cast<long long>(planned.frames().size()), "file")
               << " to " << printable(args.directory) << " and the data file " << printable(planned.dataFile()) << "\n";

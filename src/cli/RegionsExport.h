@@ -25,9 +25,11 @@ core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const st
                                      const core::SpriteSet* set = nullptr,
                                      std::function<std::vector<std::string>()> staleFiles = {});
 
-// Writes the planned export into args.directory (runBatch), and prints
-// `found` and what it wrote; 128 + the signal's number when interrupted,
-// having taken back what it wrote.
-int writeRegionsExport(const core::RegionExport& planned, const ExportArgs& args, const std::string& found = {});
+// Writes the planned export into args.directory (runBatch), none of its
+// files taking the place of `input`, the picture, and prints `found` and
+// what it wrote; 128 + the signal's number when interrupted, having taken
+// back what it wrote.
+int writeRegionsExport(const core::RegionExport& planned, const ExportArgs& args, const std::string& input,
+                       const std::string& found = {});
 
 }  // namespace palcut::cli
