@@ -45,7 +45,7 @@ SetRegions readSetRegions(const std::string& file, const core::DataFileLimits& l
     try {
         const std::string text = core::readDataFileText(file);
         read.regions = core::readDataFile(text, limits);
-        read.extras = core::readDataFileExtras(text, read.regions);
+        read.extras = core::readDataFileExtras(text, read.regions, limits.maxRegions);
     } catch (const core::RegionError& failure) {
         throw ShownFailure(printable(file) + ": " + messageOf(failure));
     }

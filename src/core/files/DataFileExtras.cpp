@@ -224,7 +224,7 @@ FrameTag tagOf(od::value element)
 
 class ExtrasWalk {
 public:
-    explicit ExtrasWalk(DataFileExtras& extras) : extras_(extras) {}
+    ExtrasWalk(DataFileExtras& extras, long long limit) : extras_(extras), limit_(limit) {}
 
     void root(od::object root)
     {
@@ -275,8 +275,10 @@ private:
             od::value value = field.value();
             const od::json_type type = value.type().value();
             if (key == "frameTags" && type == od::json_type::array) {
-                for (od::value element : value.get_array())
+                for (od::value element : value.get_array()) {
+                    countOne(tags_, "tags in \"meta\".\"frameTags\"");
                     extras_.frameTags.push_back(tagOf(element));
+                }
             } else if (key == "slices") {
                 if (type == od::json_type::array)
                     for (od::value element : value.get_array()) {
@@ -292,6 +294,7 @@ private:
     void animations(od::object object)
     {
         for (od::field field : object) {
+            countOne(animations_, "animations");
             const std::string_view raw = rawKey(field);
             std::string key(field.unescaped_key().value());
             od::value value = field.value();
@@ -300,7 +303,7 @@ private:
             if (value.type().value() == od::json_type::array) {
                 // Gone through twice: for its text, then for its names.
                 const char* start = value.raw_json_token().data();
-                names = namesOf(value.get_array());
+                names = namesOf(value.get_array(), [this] { countOne(names_, "frame names in \"animations\""); });
                 appendMember(text, raw, rawArray(start));
             } else {
                 appendMember(text, raw, rawValue(value));
@@ -309,16 +312,27 @@ private:
         }
     }
 
-    // The texts of an array, when it holds texts alone.
-    static std::optional<std::vector<std::string>> namesOf(od::array array)
+    // Throws TooManyRegions once `counted` passes the limit, before what it counts is kept.
+    void countOne(long long& counted, const char* what) const
+    {
+        if (++counted > limit_)
+            throw TooManyRegions("the data file holds more than " + std::to_string(limit_) + " " + what, counted,
+                                 limit_, true);
+    }
+
+    // The texts of an array, when it holds texts alone; `counting` is called before each is kept.
+    template <typename Counting>
+    static std::optional<std::vector<std::string>> namesOf(od::array array, Counting&& counting)
     {
         std::vector<std::string> names;
         bool texts = true;
         for (od::value element : array) {
-            if (element.type().value() == od::json_type::string)
+            if (element.type().value() == od::json_type::string) {
+                counting();
                 names.emplace_back(element.get_string().value());
-            else
+            } else {
                 texts = false;
+            }
         }
         if (!texts)
             return std::nullopt;
@@ -344,11 +358,17 @@ private:
     }
 
     DataFileExtras& extras_;
+    long long limit_;
+    long long tags_ = 0;
+    long long animations_ = 0;
+    long long names_ = 0;  // in all animations together
 };
 
 }  // namespace
 
-DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions)
+namespace {
+
+DataFileExtras extrasOf(const std::string& text, std::vector<NamedRegion>& regions, long long limit)
 {
     const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     const std::string_view json = std::string_view(text).substr(start);
@@ -359,7 +379,7 @@ DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegi
         padded = copy;
     }
     DataFileExtras extras;
-    ExtrasWalk walk(extras);
+    ExtrasWalk walk(extras, limit);
     try {
         od::parser parser;
         od::document doc = parser.iterate(padded);
@@ -382,6 +402,18 @@ DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegi
         extras.frames.push_back(std::move(walk.frames[i].extras));
     }
     return extras;
+}
+
+}  // namespace
+
+DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions, long long limit)
+{
+    // Named as the data file's fault, not the picture's, as readDataFile does.
+    try {
+        return extrasOf(text, regions, limit);
+    } catch (const std::bad_alloc&) {
+        throw RegionError("out of memory");
+    }
 }
 
 }  // namespace palcut::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Limits.h"
 #include "core/regions/RegionList.h"
 
 #include <optional>
@@ -65,7 +66,11 @@ struct DataFileExtras {
 // same text, and each region's pivot (its frame's "anchor") and duration.
 // Throws RegionError naming the frame for a "duration" that is no number
 // above 0, and for an "anchor" that is no object of numbers "x" and "y"
-// within 0 to 1.
-DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions);
+// within 0 to 1; and TooManyRegions, as soon as it knows, for more than
+// `limit` tags in "frameTags", more than `limit` animations, or more than
+// `limit` frame names in all of them together: a file of millions of tiny
+// elements would otherwise cost many times its size in memory.
+DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions,
+                                  long long limit = DefaultMaxTiles);
 
 }  // namespace palcut::core
