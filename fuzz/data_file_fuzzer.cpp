@@ -59,7 +59,8 @@ void checkSet(const std::string& input, std::vector<core::NamedRegion> regions, 
 {
     core::DataFileExtras extras;
     try {
-        extras = core::readDataFileExtras(input, regions);
+        // The regions' limit holds for the extras too, so that it is met here.
+        extras = core::readDataFileExtras(input, regions, limit.maxRegions);
     } catch (const core::RegionError&) {
         return;
     }
@@ -76,6 +77,7 @@ void checkSet(const std::string& input, std::vector<core::NamedRegion> regions, 
     const std::string text = set->dataText(frames, {"sheet.png", limit.width, limit.height, "0"});
     require(nlohmann::json::accept(text));
     std::vector<core::NamedRegion> again = core::readDataFile(text, limit);
+    // The set's own animations come on top of those kept: the default limit.
     (void)core::readDataFileExtras(text, again);
     // An animation's frame without a duration is written with the default one.
     for (core::NamedRegion& region : again)
