@@ -104,7 +104,8 @@ int cutRegions(const CutArgs& args)
     if (args.force)
         stale = [&] {
             return staleFiles(args.dataFile.empty() ? core::defaultDataFile(args.output, args.input) : args.dataFile,
-                              args.output, core::fileNamesOf(set.regions(), extension, args.output));
+                              args.output, core::RunInputs({args.input, args.regions}),
+                              core::fileNamesOf(set.regions(), extension, args.output));
         };
     core::RegionExport planned = planRegionsExport(loaded, args.input, {}, exportArgs, &set, std::move(stale));
     return writeRegionsExport(planned, exportArgs, args.input);

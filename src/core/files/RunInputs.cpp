@@ -18,6 +18,21 @@ RunInputs::RunInputs(const std::vector<std::string>& paths)
     }
 }
 
+const RunInputs::Input* RunInputs::find(const std::string& path) const
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error)
+        return nullptr;
+    const std::optional<fs::Folder> folder = fs::Folder::openExisting(real.parent_path().string());
+    if (!folder)
+        return nullptr;
+    for (const Input& input : inputs_)
+        if (input.name == real.filename().string() && input.folder.sameAs(*folder))
+            return &input;
+    return nullptr;
+}
+
 void RunInputs::refuse(const fs::Folder& folder, const std::string& name, const std::string& shown) const
 {
     for (const Input& input : inputs_)

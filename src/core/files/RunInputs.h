@@ -27,6 +27,10 @@ public:
 
     const std::vector<Input>& inputs() const { return inputs_; }
 
+    // The input that the file at `path` (its links followed) is; none
+    // when it is none of them.
+    const Input* find(const std::string& path) const;
+
     // Throws refusal() when the output `name` in `folder`, `shown` in
     // messages, is one of them.
     void refuse(const fs::Folder& folder, const std::string& name, const std::string& shown) const;
