@@ -243,6 +243,9 @@ public:
                 animations(value.get_object());
             else if (key == "animations")
                 appendMember(extras_.animationsMember, raw, rawValue(value));
+            else if (key == "frames" || key == "meta")
+                // palcut's own, written anew whatever they held: carried over, they would come twice.
+                (void)rawValue(value);
             else
                 appendMember(extras_.topMembers, raw, rawValue(value));
         }

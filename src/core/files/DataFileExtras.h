@@ -44,8 +44,9 @@ struct FrameExtras {
 // palcut reads, and every member it does not own (of each frame, of "meta",
 // at the top level), kept as the file spells them and in their order, so
 // that a data file palcut writes again carries them over unchanged. palcut
-// owns "frames", "meta"'s "app", "version", "image", "format", "size",
-// "scale", "frameTags" and "slices", the top-level "animations" of its own
+// owns "frames" and "meta" (either dropped when it is not of the kind it
+// reads), "meta"'s "app", "version", "image", "format", "size", "scale",
+// "frameTags" and "slices", the top-level "animations" of its own
 // animations (those of other names are kept), and of a frame "frame",
 // "filename", "rotated", "trimmed", "spriteSourceSize", "sourceSize",
 // "anchor", "duration" and "palcut".
