@@ -81,6 +81,7 @@ void checkSet(const std::string& input, std::vector<core::NamedRegion> regions, 
     const std::string text = set->dataText(frames, {"sheet.png", limit.width, limit.height, "0"});
     require(nlohmann::json::accept(text));
     std::vector<core::NamedRegion> again = core::readDataFile(text, limit);
+    // The set's own animations come on top of those kept: the default limit.
     (void)core::readDataFileExtras(text, again);
     // An animation's frame without a duration is written with the default one.
     for (core::NamedRegion& region : again)

@@ -40,11 +40,14 @@ int runBatch(const core::OutputBatch& batch, const BatchRun& run)
         Progress progress(run.label, batch.files().count());
         // A signal now is answered between files, by taking back what the run did.
         const DeferredInterruption deferred;
-        finished = batch.write(run.force, [&progress, &run](long long written, long long) {
-            progress.advance();
-            pauseForTest(run.pausePoint, written);
-            return interruption() == 0;
-        });
+        finished = batch.write(
+            run.force,
+            [&progress, &run](long long written, long long) {
+                progress.advance();
+                pauseForTest(run.pausePoint, written);
+                return interruption() == 0;
+            },
+            core::RunInputs(run.inputs));
     } catch (...) {
         warnOfSetAside(batch);
         throw;

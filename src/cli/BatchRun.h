@@ -2,6 +2,9 @@
 
 #include "core/files/OutputBatch.h"
 
+#include <string>
+#include <vector>
+
 namespace palcut::cli {
 
 // How a command runs a batch of files (core::OutputBatch): slice, sprites -o
@@ -10,6 +13,8 @@ struct BatchRun {
     const char* label;  // of the progress line: "slice", "export"
     const char* pausePoint;  // where a test may stop the run after each file (pauseForTest): "tile", "region"
     bool force;  // --force: existing files are replaced
+    // The files the run reads: refused as outputs (core::RunInputs).
+    std::vector<std::string> inputs{};
 };
 
 // What a command planning a batch does while another run, of this program
@@ -20,7 +25,8 @@ struct BatchRun {
 core::OutputBatch::WhenBusy waitForOtherRuns();
 
 // Writes the batch: existing files are refused unless run.force (the
-// refusal names the first and counts the others), the progress is shown on
+// refusal names the first and counts the others), as is an output that is
+// one of run.inputs, the progress is shown on
 // stderr, and a signal is answered between files by taking back what the
 // run did. A file it replaced that it could not put back, as something
 // else wrote its name meanwhile, is named on stderr with where it waits.

@@ -16,6 +16,7 @@
 #include "core/cut/IndexedCut.h"
 #include "core/cut/OutputPlan.h"
 #include "core/files/PictureFile.h"
+#include "core/files/RunInputs.h"
 #include "fs/AtomicFile.h"
 #include "base/FileErrors.h"
 #include "image/Limits.h"
@@ -49,6 +50,7 @@ void cut(const CutArgs& args)
     // before a large picture is read.
     fs::AtomicFile file(args.output,
                         {args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+    core::RunInputs({args.input}).refuse(file.folder(), file.name(), args.output);
     // Only the frame's pixels are read: a small frame of a large sheet costs its own rows.
     const core::PicturePart picture = readEightBitFramePart(args.input, args.frame);
     const core::IndexedCut cutter(picture);
@@ -97,12 +99,16 @@ int cutRegions(const CutArgs& args)
         spriteSetOf(loaded.picture, args.regions, std::move(read),
                     setOptionsOf(args.set, args.choice, loaded.picture, args.input, core::SetPalette::File));
     // With --force, the files of regions that the data file replaced listed go too.
-    std::vector<std::string> stale;
+    // Read once the run has its turn at the folder, as another run may replace that data file until then.
+    std::function<std::vector<std::string>()> stale;
     if (args.force)
-        stale = staleFiles(args.dataFile.empty() ? core::defaultDataFile(args.output, args.input) : args.dataFile,
-                           args.output, core::fileNamesOf(set.regions(), extension, args.output));
+        stale = [&] {
+            return staleFiles(args.dataFile.empty() ? core::defaultDataFile(args.output, args.input) : args.dataFile,
+                              args.output, core::RunInputs({args.input, args.regions}),
+                              core::fileNamesOf(set.regions(), extension, args.output));
+        };
     core::RegionExport planned = planRegionsExport(loaded, args.input, {}, exportArgs, &set, std::move(stale));
-    return writeRegionsExport(planned, exportArgs);
+    return writeRegionsExport(planned, exportArgs, args.input);
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ int interruption();
 // For tests only: when the environment variable PALCUT_CLI_PAUSE_AT equals
 // `point`, the process stops itself (SIGSTOP) there, so that a test can
 // signal it at a point it knows, or let it go on (SIGCONT). Points:
-// "written" (cut: the output is written but not yet in place), "planned"
-// (slice, sprites -o, cut --regions: the batch is planned) and "tile N"
-// (slice: N tiles are written; `count` is N) and "region N" (sprites -o and
-// cut --regions: N regions are written).
+// "written" (cut, tiles --rebuild and sprites --update: the output is
+// written but not yet in place), "planned" (every batch: it is planned),
+// and after N files of a batch (`count` is N): "tile N" (slice), "region N"
+// (sprites -o and cut --regions), "file N" (tiles) and "atlas N" (pack).
 void pauseForTest(std::string_view point, long long count = -1);
 
 }  // namespace palcut::cli

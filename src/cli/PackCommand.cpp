@@ -43,7 +43,7 @@ int runPack(const PackArgs& args)
     } catch (const core::AtlasError& failure) {
         throw Failure(failure.what());
     }
-    if (const int interrupted = runBatch(atlas->batch(), {"pack", "atlas", args.force}))
+    if (const int interrupted = runBatch(atlas->batch(), {"pack", "atlas", args.force, {args.input, args.regions}}))
         return interrupted;
     const long long regions = static_cast<long long>(set.regions().size());
     std::cout << "packed: " << base::counted(regions, "region") << ", "

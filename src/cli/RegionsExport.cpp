@@ -11,7 +11,7 @@ namespace palcut::cli {
 
 core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const std::string& input,
                                      std::vector<core::NamedRegion> regions, const ExportArgs& args,
-                                     const core::SpriteSet* set, std::vector<std::string> staleFiles)
+                                     const core::SpriteSet* set, std::function<std::vector<std::string>()> staleFiles)
 {
     const image::Bitmap& picture = loaded.picture;
     std::string dataFile = args.dataFile;
@@ -39,9 +39,10 @@ core::RegionExport planRegionsExport(const core::LoadedPicture& loaded, const st
     return core::RegionExport(picture, std::move(request));
 }
 
-int writeRegionsExport(const core::RegionExport& planned, const ExportArgs& args, const std::string& found)
+int writeRegionsExport(const core::RegionExport& planned, const ExportArgs& args, const std::string& input,
+                       const std::string& found)
 {
-    if (const int interrupted = runBatch(planned.batch(), {"export", "region", args.force}))
+    if (const int interrupted = runBatch(planned.batch(), {"export", "region", args.force, {input}}))
         return interrupted;
     std::cout << found << "written: " << base::counted(static_cast<long long>(planned.frames().size()), "file")
               << " to " << printable(args.directory) << " and the data file " << printable(planned.dataFile()) << "\n";

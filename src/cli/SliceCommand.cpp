@@ -59,7 +59,7 @@ int runSlice(const SliceArgs& args)
                               .tiled = args.tiled,
                               .writeTiles = !args.directory.empty(),
                               .whenBusy = waitForOtherRuns()});
-    if (const int interrupted = runBatch(job.batch(), {"slice", "tile", args.force}))
+    if (const int interrupted = runBatch(job.batch(), {"slice", "tile", args.force, {args.input}}))
         return interrupted;
 
     std::cout << "grid: " << counted(grid.rows(), "row") << " x " << counted(grid.columns(), "column") << " of "

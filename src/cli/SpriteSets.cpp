@@ -82,7 +82,7 @@ core::SpriteSet spriteSetOf(const image::Bitmap& picture, const std::string& fil
     }
 }
 
-std::vector<std::string> staleFiles(const std::string& dataFile, const std::string& folder,
+std::vector<std::string> staleFiles(const std::string& dataFile, const std::string& folder, const core::RunInputs& inputs,
                                     const std::vector<std::string>& written)
 {
     if (!fs::anythingAt(dataFile))
@@ -97,9 +97,16 @@ std::vector<std::string> staleFiles(const std::string& dataFile, const std::stri
     }
     const std::unordered_set<std::string> kept(written.begin(), written.end());
     std::vector<std::string> stale;
-    for (core::NamedRegion& region : listed)
-        if (!kept.contains(region.name))
+    for (core::NamedRegion& region : listed) {
+        if (kept.contains(region.name))
+            continue;
+        const std::string path = folder + "/" + region.name;
+        if (const core::RunInputs::Input* input = inputs.find(path))
+            std::cerr << "palcut-cli: note: " << printable(input->path)
+                      << ", which the data file replaced lists, is kept: this run reads it\n";
+        else
             stale.push_back(std::move(region.name));
+    }
     return stale;
 }
 

@@ -3,6 +3,7 @@
 #include "Options.h"
 #include "core/files/DataFile.h"
 #include "core/files/DataFileExtras.h"
+#include "core/files/RunInputs.h"
 #include "core/sets/SpriteSet.h"
 #include "image/Bitmap.h"
 
@@ -37,9 +38,10 @@ core::SpriteSet spriteSetOf(const image::Bitmap& picture, const std::string& fil
 // The files the data file at `dataFile`, when there is one to be replaced,
 // lists in `folder` and `written` (the files the run writes) does not: the
 // files of regions taken out since it was written. Names that would lead
-// outside the folder are none of them. A data file that cannot be read
-// lists none, which a note on stderr says.
-std::vector<std::string> staleFiles(const std::string& dataFile, const std::string& folder,
+// outside the folder are none of them, nor is a file of `inputs`, the
+// files the run reads, which a note on stderr names as kept. A data file
+// that cannot be read lists none, which a note on stderr says.
+std::vector<std::string> staleFiles(const std::string& dataFile, const std::string& folder, const core::RunInputs& inputs,
                                     const std::vector<std::string>& written);
 
 }  // namespace palcut::cli

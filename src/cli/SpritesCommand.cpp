@@ -68,7 +68,7 @@ int runSprites(const SpritesArgs& args)
         std::cout << planned.dataText();
         return 0;
     }
-    return writeRegionsExport(planned, args.exportArgs,
+    return writeRegionsExport(planned, args.exportArgs, args.input,
                               "found: " + base::counted(static_cast<long long>(boxes.size()), "sprite") + "\n");
 }
 

@@ -1,5 +1,6 @@
 #include "SpritesUpdate.h"
 
+#include "Interruption.h"
 #include "Printable.h"
 #include "SpriteSets.h"
 #include "base/Counted.h"
@@ -33,6 +34,7 @@ void writeText(const std::string& path, const std::string& text)
 {
     fs::AtomicFile file(path, {fs::AtomicFile::Existing::Replace, true});
     file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    pauseForTest("written");
     file.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "Picture.h"
 #include "Printable.h"
 #include "core/files/PictureFile.h"
+#include "core/files/RunInputs.h"
 #include "core/targets/TargetBatch.h"
 #include "core/targets/TargetError.h"
 #include "core/targets/TargetRebuild.h"
@@ -40,8 +41,8 @@ int convert(const TilesArgs& args)
         written += printable(prefix.pathOf(file.name)) + ", ";
     written.replace(written.size() - 2, 2, " and ");
     written += printable(prefix.pathOf(files.jsonName));
-    const core::OutputBatch batch = core::targetBatch(std::move(files), prefix);
-    if (const int interrupted = runBatch(batch, {"tiles", "file", args.force}))
+    const core::OutputBatch batch = core::targetBatch(std::move(files), prefix, waitForOtherRuns());
+    if (const int interrupted = runBatch(batch, {"tiles", "file", args.force, {args.input}}))
         return interrupted;
     const core::ArrangedTiles& arranged = conversion.arranged;
     std::cout << "grid: " << arranged.columns << " x " << arranged.rows << " tiles of " << target.tileWidth << " x "
@@ -59,6 +60,7 @@ int rebuild(const TilesArgs& args)
     // before the data is read.
     fs::AtomicFile file(args.output,
                         {args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
+    core::RunInputs(core::rebuildInputs(args.input)).refuse(file.folder(), file.name(), args.output);
     core::RebuiltTiles rebuilt;
     try {
         rebuilt = core::rebuildTilesFrom(args.input);

@@ -83,6 +83,8 @@ TEST(Interrupt, ABatchInterruptedOnceItIsPlannedRemovesTheFoldersItMade)
         {"slice", in, "--tile", "4x4", "-o", out},
         {"sprites", in, "-o", out},
         {"cut", in, "--regions", dir.path("r.json"), "-o", out},
+        {"tiles", in, "--target", "generic", "--colors", "16", "-o", out + "/lvl"},
+        {"pack", in, "--regions", dir.path("r.json"), "-o", out + "/atlas.bmp"},
     };
     for (const std::vector<std::string>& args : batches) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -130,8 +130,28 @@ TEST(Limits, RunningOutOfMemoryNamesThePicture)
     }
 }
 
-// Data files whose regions or nesting pass the limits, read under a memory
-// limit far below what building them would take: the limits come first.
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    all.reserve(text.size() * std::size_t(times));
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+std::string numbered(const std::string& before, const std::string& after, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += before + std::to_string(i) + after;
+    return all;
+}
+
+const std::string OneFrame = "{\"frames\": {\"a\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1}}}, ";
+
+// Data files whose regions, nesting or extras pass the limits, read under a
+// memory limit far below what building them would take: the limits come
+// first.
 TEST(Limits, DataFilesStopAtTheirLimitsBeforeTheirMemory)
 {
     if (AddressSanitizer)
@@ -152,6 +172,13 @@ TEST(Limits, DataFilesStopAtTheirLimitsBeforeTheirMemory)
          "the data file holds 1000001 regions, more than the limit of 1000000; --max-tiles 1000001 allows them"},
         {"deep.json", std::string(32 << 20, '['),
          "not a data file of regions: line 1, column 65: nested more than 64 levels deep"},
+        // A sprite set's extras: each element a few bytes, each kept costing a hundred or more.
+        {"tags.json", OneFrame + "\"meta\": {\"frameTags\": [" + repeated("0,", 8'000'000) + "0]}}",
+         "the data file holds more than 1000000 tags in \"meta\".\"frameTags\"; a larger --max-tiles may allow them"},
+        {"animations.json", OneFrame + "\"animations\": {" + numbered("\"a", "\": 0,", 1'000'001) + "\"b\": 0}}",
+         "the data file holds more than 1000000 animations; a larger --max-tiles may allow them"},
+        {"names.json", OneFrame + "\"animations\": {\"walk\": [" + repeated("\"\",", 4'000'000) + "\"\"]}}",
+         "the data file holds more than 1000000 frame names in \"animations\"; a larger --max-tiles may allow them"},
     };
     CliOptions options;
     options.addressSpaceLimit = 640 << 20;
@@ -174,6 +201,12 @@ TEST(Limits, DataFilesStopAtTheirLimitsBeforeTheirMemory)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "palcut-cli: " + dir.path("numbers.json") + ": out of memory\n");
     EXPECT_FALSE(fs::exists(dir.path("out")));
+    // And while reading a sprite set's extras, the limit raised past what memory holds.
+    options.addressSpaceLimit = 640 << 20;
+    const CliResult extras =
+        runCli({"cut", in, "--regions", dir.path("tags.json"), "-o", dir.path("out"), "--max-tiles", "9000000"}, options);
+    EXPECT_EQ(extras.status, 1);
+    EXPECT_EQ(extras.err, "palcut-cli: " + dir.path("tags.json") + ": out of memory\n");
 }
 
 // Names in messages show a control character escaped once, NUL among them.

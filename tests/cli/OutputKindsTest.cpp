@@ -1,6 +1,7 @@
 // What an output path may lead to, and how it is replaced: only regular files,
 // through a link only for `cut`, never clobbering a name taken meanwhile,
-// durably, and whatever the name's length.
+// durably, whatever the name's length, and never in place of a file the run
+// reads.
 #include "Fixtures.h"
 #include "RunCli.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -258,6 +260,70 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     EXPECT_EQ(count("syncfs("), 0u) << slice.err;
     EXPECT_EQ(count("fsync("), 2u) << slice.err;
     EXPECT_GT(slice.err.find("fsync("), slice.err.rfind("fdatasync(")) << slice.err;
+}
+
+// Every command refuses, before it writes anything, an output that is a
+// file it reads, the two spelt alike or not: replacing the sheet it cuts,
+// or the data it packs or rebuilds from, would lose it.
+TEST(OutputKinds, NoOutputTakesThePlaceOfAFileTheRunReads)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // run in the test's folder
+        std::string output;  // as the refusal names them
+        std::string input;
+    };
+    const Case cases[] = {
+        {"cut, the sheet by another path", {"cut", "sheet.bmp", "0", "0", "4", "4", "-o", "sub/../sheet.bmp", "--force"},
+         "sub/../sheet.bmp", "sheet.bmp"},
+        {"cut, the file a link to the sheet leads to", {"cut", "link.bmp", "0", "0", "4", "4", "-o", "sheet.bmp", "--force"},
+         "sheet.bmp", "link.bmp"},
+        {"slice --tiled, the tileset named as the sheet",
+         {"slice", "level.png", "--tile", "4x4", "--tiled", "level", "--force"}, "./level.png", "level.png"},
+        {"sprites -o, the data file", {"sprites", "sheet.bmp", "--background", "0", "-o", "out", "--data", "./sheet.bmp",
+         "--force"}, "./sheet.bmp", "sheet.bmp"},
+        {"cut --regions beside the sheet, a region named as it",
+         {"cut", "sheet.bmp", "--regions", "r.json", "-o", "sub/..", "--force"}, "sub/../sheet.bmp", "sheet.bmp"},
+        {"pack, the atlas", {"pack", "sheet.bmp", "--regions", "r.json", "-o", "./sheet.bmp", "--force"}, "./sheet.bmp",
+         "sheet.bmp"},
+        {"pack, the data file", {"pack", "sheet.bmp", "--regions", "r.json", "-o", "atlas.bmp", "--data", "./r.json",
+         "--force"}, "./r.json", "r.json"},
+        {"tiles, a file of the conversion", {"tiles", "lvl.chr", "--target", "gba8", "-o", "lvl", "--force"}, "./lvl.chr",
+         "lvl.chr"},
+        {"tiles --rebuild, a file it reads back", {"tiles", "--rebuild", "old/lvl.json", "-o", "old/lvl.map", "--force"},
+         "old/lvl.map", "old/lvl.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const image::Bitmap picture =
+            makePicture(16, 16, distinctPalette(), [](int x, int y) { return std::uint8_t(x < 4 && y < 4 ? 1 + x : 0); });
+        writePicture(dir.path("sheet.bmp"), picture);
+        writePicture(dir.path("lvl.chr"), picture);
+        writePngPicture(dir.path("level.png"), picture);
+        fs::create_symlink("sheet.bmp", dir.path("link.bmp"));
+        fs::create_directory(dir.path("sub"));
+        const std::string regions = R"({"frames": {"sheet": {"frame": {"x": 0, "y": 0, "w": 4, "h": 4}}}})";
+        writeBytes(dir.path("r.json"), {regions.begin(), regions.end()});
+        ASSERT_EQ(runCli({"tiles", dir.path("sheet.bmp"), "--target", "gba8", "-o", dir.path("old/lvl")}).status, 0);
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.root()))
+            if (entry.is_regular_file())
+                before[entry.path().string()] = readBytes(entry.path().string());
+
+        CliOptions options;
+        options.workingFolder = dir.root();
+        const CliResult r = runCli(c.args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with("palcut-cli: Cannot create file " + c.output + ": it is " + c.input +
+                                    ", which this run reads\n"))
+            << r.err;
+        std::map<std::string, std::vector<std::uint8_t>> after;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.root()))
+            if (entry.is_regular_file())
+                after[entry.path().string()] = readBytes(entry.path().string());
+        EXPECT_EQ(after, before);
+    }
 }
 
 }  // namespace

@@ -162,6 +162,27 @@ TEST(Sets, ForceRemovesTheFilesOfRegionsTakenOutAndAnInterruptedRunPutsThemBack)
         << "the link stays: only a regular file is removed";
 }
 
+// The data file replaced may list the very files the run reads (edited by
+// hand, or written from another sheet): they are kept, and a note says so.
+TEST(Sets, AnExportBesideItsSheetKeepsTheFilesItReadsThoughTheReplacedDataFileListsThem)
+{
+    TempDir dir;
+    const std::string in = writePicture(dir.path("sheet.bmp"), sheetOf(Sheet));
+    const std::string data = dir.path("regions.json");
+    writeText(data, "{\"frames\": {" + Walk + "}}");
+    writeText(dir.path("sheet.json"), "{\"frames\": {" + frame("sheet.bmp", 0, 2) + ", " + frame("regions.json", 4, 2) +
+                                          ", " + frame("gem.bmp", 8, 1) + "}}");
+    writeText(dir.path("gem.bmp"), "gem");
+
+    const CliResult r = runCli({"cut", in, "--regions", data, "-o", dir.root(), "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "palcut-cli: note: " + in + ", which the data file replaced lists, is kept: this run reads it\n" +
+                         "palcut-cli: note: " + data + ", which the data file replaced lists, is kept: this run reads it\n");
+    EXPECT_NE(r.out.find("removed: 1 file that the data file replaced listed"), std::string::npos) << r.out;
+    EXPECT_EQ(filesUnder(dir.root()), (std::vector<std::string>{"regions.json", "sheet.bmp", "sheet.json", "walk/0.bmp",
+                                                               "walk/1.bmp"}));
+}
+
 TEST(Sets, AnArtistsChangeGoesThroughUpdateAndExportAgain)
 {
     TempDir dir;

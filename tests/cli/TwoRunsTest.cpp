@@ -139,6 +139,113 @@ TEST_F(TwoRuns, ForcedRunsIntoOneFolderTakeTurnsAndNeverLoseAnOriginal)
     }
 }
 
+// The same for tiles and pack: X is paused after its first file, Y waits;
+// either is interrupted first, then the other, or both go on and leave what
+// the two leave one after the other.
+TEST_F(TwoRuns, ForcedTilesAndPacksIntoOneFolderTakeTurns)
+{
+    enum class End { XFirst, YFirst, BothGoOn };
+    struct Case {
+        const char* name;
+        bool pack;  // else tiles
+        End end;
+    };
+    const Case cases[] = {
+        {"tiles: X interrupted first", false, End::XFirst}, {"tiles: Y interrupted first", false, End::YFirst},
+        {"tiles: both go on", false, End::BothGoOn},        {"pack: X interrupted first", true, End::XFirst},
+        {"pack: Y interrupted first", true, End::YFirst},   {"pack: both go on", true, End::BothGoOn},
+    };
+    const auto args = [this](bool pack, char run, const std::string& out) {
+        return pack ? std::vector<std::string>{"pack", sheet(run), "--regions", dir_.path("regions.json"), "-o",
+                                               out + "/atlas.bmp", "--force"}
+                    : std::vector<std::string>{"tiles",    sheet(run), "--target", "generic", "--colors",
+                                               "64",       "-o",       out + "/lvl", "--force"};
+    };
+    const auto originals = [this](bool pack, const std::string& name) {
+        const std::string folder = dir_.path(name);
+        fs::create_directory(folder);
+        const std::vector<std::string> files = pack ? std::vector<std::string>{"atlas.bmp", "atlas.json"}
+                                                    : std::vector<std::string>{"lvl.chr", "lvl.json"};
+        for (const std::string& file : files)
+            writeBytes(folder + "/" + file, bytesOf("original " + file));
+        writeBytes(folder + "/notes.txt", bytesOf("notes"));
+        return folder;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = originals(c.pack, std::string("out-") + std::to_string(&c - cases));
+        const Contents before = contentsOf(out);
+        const char* const point = c.pack ? "atlas 1" : "file 1";
+
+        PausedCli x(args(c.pack, 'x', out), point);
+        ASSERT_TRUE(x.paused());
+        PausedCli y(args(c.pack, 'y', out), point, PausedCli::Until::PausedOrStderr);
+        EXPECT_FALSE(y.paused()) << "Y wrote into the folder during X's turn";
+        EXPECT_EQ(y.err(), "palcut-cli: waiting for another palcut run writing into " + out + "\n");
+
+        CliResult xEnd;
+        CliResult yEnd;
+        if (c.end == End::YFirst) {
+            yEnd = y.resume(SIGTERM);
+            xEnd = x.resume(SIGINT);
+        } else {
+            xEnd = x.resume(c.end == End::XFirst ? SIGINT : 0);
+            ASSERT_TRUE(y.waitForPause()) << "Y's turn never came";
+            yEnd = y.resume(c.end == End::XFirst ? SIGTERM : 0);
+        }
+        if (c.end == End::BothGoOn) {
+            EXPECT_EQ(xEnd.status, 0) << xEnd.err;
+            EXPECT_EQ(yEnd.status, 0) << yEnd.err;
+            const std::string alone = originals(c.pack, std::string("alone-") + std::to_string(&c - cases));
+            ASSERT_EQ(runCli(args(c.pack, 'x', alone)).status, 0);
+            ASSERT_EQ(runCli(args(c.pack, 'y', alone)).status, 0);
+            EXPECT_EQ(contentsOf(out), contentsOf(alone));
+            continue;
+        }
+        EXPECT_EQ(xEnd.status, 128 + SIGINT) << xEnd.err;
+        EXPECT_EQ(yEnd.status, 128 + SIGTERM) << yEnd.err;
+        EXPECT_EQ(contentsOf(out), before);
+    }
+}
+
+// Y, waiting for its turn while X exports again over an earlier export,
+// takes out the files of the data file X leaves, not of the one it found
+// before its turn: the two leave what they leave one after the other.
+TEST_F(TwoRuns, AnExportThatWaitedTakesOutWhatTheDataFileBeforeItListsWhenItsTurnComes)
+{
+    const auto regionsFile = [this](const std::string& name, const std::vector<std::string>& frames) {
+        std::string text = "{\"frames\": {";
+        for (std::size_t k = 0; k < frames.size(); ++k)
+            text += std::string(k > 0 ? ", " : "") + "\"" + frames[k] + "\": {\"frame\": {\"x\": " +
+                std::to_string(4 * k) + ", \"y\": 0, \"w\": 4, \"h\": 4}}";
+        writeBytes(dir_.path(name), bytesOf(text + "}}"));
+        return dir_.path(name);
+    };
+    const std::string first = regionsFile("first.json", {"a", "b", "c"});
+    const std::string xRegions = regionsFile("x.json", {"a", "extra"});
+    const std::string yRegions = regionsFile("y.json", {"a"});
+    const auto exportOf = [this](char run, const std::string& regions, const std::string& out) {
+        return std::vector<std::string>{"cut", sheet(run), "--regions", regions, "-o", out, "--force"};
+    };
+    const std::string out = dir_.path("out");
+    const std::string alone = dir_.path("alone");
+    for (const std::string& folder : {out, alone})
+        ASSERT_EQ(runCli(exportOf('x', first, folder)).status, 0);
+    ASSERT_EQ(runCli(exportOf('x', xRegions, alone)).status, 0);
+    ASSERT_EQ(runCli(exportOf('y', yRegions, alone)).status, 0);
+    ASSERT_EQ(listFolder(alone), (std::vector<std::string>{"a.bmp", "sheet.json"}));
+
+    PausedCli x(exportOf('x', xRegions, out), "region 1");
+    ASSERT_TRUE(x.paused());
+    PausedCli y(exportOf('y', yRegions, out), "never", PausedCli::Until::PausedOrStderr);
+    EXPECT_FALSE(y.paused());
+    const CliResult xEnd = x.resume(0);
+    EXPECT_EQ(xEnd.status, 0) << xEnd.err;
+    const CliResult yEnd = y.resume(0);
+    EXPECT_EQ(yEnd.status, 0) << yEnd.err;
+    EXPECT_EQ(contentsOf(out), contentsOf(alone));
+}
+
 // A program that takes no turn writes over a file the run replaced; the run
 // is then interrupted. The name keeps their file, and the file the run had
 // replaced stays under its temporary name, named with its way back.

@@ -5,6 +5,7 @@
 // top-level animations) are read again from their own text alone.
 
 #include "core/files/ExtrasFields.h"
+#include "core/Limits.h"
 
 #include <simdjson.h>
 
@@ -91,20 +92,41 @@ FrameTag tagOf(od::value element)
     return tag;
 }
 
+// Counts what a data file holds against the limit of its regions, and
+// throws TooManyRegions once the count passes it, before what it counts is
+// kept: a file of millions of tiny elements would cost many times its size.
+class Counter {
+public:
+    Counter(long long limit, const char* what) : limit_(limit), what_(what) {}
+    void countOne()
+    {
+        if (++counted_ > limit_)
+            throw TooManyRegions("the data file holds more than " + std::to_string(limit_) + " " + what_, counted_,
+                                 limit_, true);
+    }
+
+private:
+    long long limit_;
+    const char* what_;
+    long long counted_ = 0;
+};
+
 // The texts of an array, when it holds texts alone.
-std::optional<std::vector<std::string>> namesOf(od::array array)
+std::optional<std::vector<std::string>> namesOf(od::array array, Counter& names)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> found;
     bool texts = true;
     for (od::value element : array) {
-        if (element.type().value() == od::json_type::string)
-            names.emplace_back(element.get_string().value());
-        else
+        if (element.type().value() == od::json_type::string) {
+            names.countOne();
+            found.emplace_back(element.get_string().value());
+        } else {
             texts = false;
+        }
     }
     if (!texts)
         return std::nullopt;
-    return names;
+    return found;
 }
 
 // Reads `json`, a part of a text already read as JSON, again on its own.
@@ -195,21 +217,27 @@ std::optional<Pivot> pivotOf(std::optional<double> x, std::optional<double> y, s
     return Pivot{float(*x), float(*y)};
 }
 
-std::vector<FrameTag> frameTagsOf(std::string_view array)
+std::vector<FrameTag> frameTagsOf(std::string_view array, long long limit)
 {
     std::vector<FrameTag> tags;
+    Counter counted(limit, "tags in \"meta\".\"frameTags\"");
     readAgain(array, [&](od::document& doc) {
-        for (od::value element : doc.get_array())
+        for (od::value element : doc.get_array()) {
+            counted.countOne();
             tags.push_back(tagOf(element));
+        }
     });
     return tags;
 }
 
-std::vector<RawMember> animationMembersOf(std::string_view object)
+std::vector<RawMember> animationMembersOf(std::string_view object, long long limit)
 {
     std::vector<RawMember> members;
+    Counter animations(limit, "animations");
+    Counter frameNames(limit, "frame names in \"animations\"");
     readAgain(object, [&](od::document& doc) {
         for (od::field field : doc.get_object()) {
+            animations.countOne();
             const std::string_view raw = rawKey(field);
             std::string key(field.unescaped_key().value());
             od::value value = field.value();
@@ -218,7 +246,7 @@ std::vector<RawMember> animationMembersOf(std::string_view object)
             if (value.type().value() == od::json_type::array) {
                 // Gone through twice: for its text, then for its names.
                 const char* start = value.raw_json_token().data();
-                names = namesOf(value.get_array());
+                names = namesOf(value.get_array(), frameNames);
                 appendMember(text, raw, enclosed(start));
             } else {
                 appendMember(text, raw, rawValue(value));

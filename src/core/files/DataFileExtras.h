@@ -72,8 +72,10 @@ std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLim
 
 // The extras of a data file whose regions readDataFile read from the same
 // text, and each region's pivot and duration, as the reading above gives
-// them; throws as it does for a duration or an anchor, and RegionError for
-// text that is not JSON.
-DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions);
+// them; throws as it does for a duration or an anchor, RegionError for text
+// that is not JSON, and TooManyRegions, as soon as it knows, for more than
+// `limit` tags, animations or frame names in the animations.
+DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions,
+                                  long long limit = DefaultMaxTiles);
 
 }  // namespace palcut::core

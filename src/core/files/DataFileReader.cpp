@@ -1103,7 +1103,7 @@ void Walk::rootExtra(const char* quote, std::string_view key, od::value member)
 {
     const std::string_view spelling = extras::spelling(quote);
     if (key == "animations" && member.type().value() == od::json_type::object)
-        extras_->animations = extras::animationMembersOf(spelt(member, 1));
+        extras_->animations = extras::animationMembersOf(spelt(member, 1), limits_.maxRegions);
     else
         extras::appendMember(key == "animations" ? extras_->animationsMember : extras_->topMembers, spelling,
                              spelt(member, 1));
@@ -1114,7 +1114,7 @@ void Walk::metaExtra(const char* quote, std::string_view key, od::value member)
 {
     if (key == "frameTags") {
         if (member.type().value() == od::json_type::array)
-            extras_->frameTags = extras::frameTagsOf(spelt(member, 2));
+            extras_->frameTags = extras::frameTagsOf(spelt(member, 2), limits_.maxRegions);
         else
             value(member, 2);
         return;
@@ -1271,11 +1271,11 @@ std::vector<NamedRegion> readDataFile(const std::string& text, const DataFileLim
     }
 }
 
-DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions)
+DataFileExtras readDataFileExtras(const std::string& text, std::vector<NamedRegion>& regions, long long limit)
 {
     DataFileExtras extras;
     try {
-        Content content = walkText(text, {INT_MAX, INT_MAX, "", "", LLONG_MAX}, &extras);
+        Content content = walkText(text, {INT_MAX, INT_MAX, "", "", limit}, &extras);
         Entries& frames = content.frames;
         if (content.slices.present || frames.regions.size() != regions.size())
             return extras;

@@ -37,9 +37,12 @@ std::optional<Pivot> pivotOf(std::optional<double> x, std::optional<double> y, s
 // The fault of an "anchor" that is no object, as the file spells it.
 std::string anchorNotAnObject(std::string_view shown);
 
-// The elements of meta.frameTags, from the array's text.
-std::vector<FrameTag> frameTagsOf(std::string_view array);
-// The members of the top-level "animations", from the object's text.
-std::vector<RawMember> animationMembersOf(std::string_view object);
+// The elements of meta.frameTags, from the array's text. Throws
+// TooManyRegions, as soon as it knows, for more than `limit` of them.
+std::vector<FrameTag> frameTagsOf(std::string_view array, long long limit);
+// The members of the top-level "animations", from the object's text. Throws
+// TooManyRegions, as soon as it knows, for more than `limit` animations or
+// more than `limit` frame names in all of them together.
+std::vector<RawMember> animationMembersOf(std::string_view object, long long limit);
 
 }  // namespace palcut::core::extras

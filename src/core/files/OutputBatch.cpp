@@ -167,6 +167,18 @@ void OutputBatch::checkDataApart(const Writing& writing, const fs::AtomicFile& d
                               quotedName(writing.folder(*folder).pathOf(data.name())));
 }
 
+void OutputBatch::checkInputsApart(const Writing& writing, const RunInputs& inputs) const
+{
+    for (const RunInputs::Input& input : inputs.inputs()) {
+        const std::optional<std::size_t> folder = writing.indexOf(input.folder);
+        if (!folder)
+            continue;
+        for (long long file = 0; file < files_->count(); ++file)
+            if (folderOf(file) == *folder && plainName(files_->name(file)) == input.name)
+                throw RunInputs::refusal(writing.folder(*folder).pathOf(input.name), input.path);
+    }
+}
+
 void OutputBatch::lookAtFiles()
 {
     subfolders_.push_back({0, folder_});
@@ -276,7 +288,7 @@ void OutputBatch::removeStale(Writing& writing) const
         writing.batch(removal.folder).remove(removal.name, removal.file);
 }
 
-bool OutputBatch::write(bool replace, const Progress& progress) const
+bool OutputBatch::write(bool replace, const Progress& progress, const RunInputs& inputs) const
 {
     // The turn at the folder ends however the run does, once it is kept or
     // taken back.
@@ -295,6 +307,7 @@ bool OutputBatch::write(bool replace, const Progress& progress) const
     if (!output_)
         throw std::invalid_argument("a batch planned without a folder cannot be written");
     Writing writing(*output_, subfolders_, setAside_);
+    checkInputsApart(writing, inputs);
     // The data file waits, written but not in place, until every file is: a
     // run cancelled, stopped or failed before the end leaves none.
     std::unique_ptr<fs::AtomicFile> data;
@@ -304,6 +317,7 @@ bool OutputBatch::write(bool replace, const Progress& progress) const
             fs::AtomicFile::Options{replace ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse,
                                     true});
         checkDataApart(writing, *data);
+        inputs.refuse(data->folder(), data->name(), dataFile_);
         const std::string text = files_->dataText();
         data->write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ExistingOutputs.h"
+#include "core/files/RunInputs.h"
 
 #include "fs/AtomicFile.h"
 #include "fs/FileBatch.h"
@@ -119,10 +120,12 @@ public:
     // not be replaced (both before anything is written), RegionError when
     // the data file is one of the files (the same name in the very same
     // folder, however either path is spelt; before any file is written),
-    // its other errors, and what the files' bytes throw. Only a run that
+    // its other errors, and what the files' bytes throw. Also throws
+    // RunInputs::refusal when a file or the data file would take the place
+    // of one of `inputs`, before any file is written. Only a run that
     // returns true leaves anything behind. The run's turn at the folder
     // ends with it.
-    bool write(bool replace, const Progress& progress = {}) const;
+    bool write(bool replace, const Progress& progress = {}, const RunInputs& inputs = {}) const;
 
     // The files a run that was taken back had replaced and could not put
     // back, their names being someone else's files now (see fs::FileBatch).
@@ -139,6 +142,8 @@ private:
 
     // Throws RegionError when `data` would take the place of one of the files.
     void checkDataApart(const Writing& writing, const fs::AtomicFile& data) const;
+    // Throws RunInputs::refusal when a file would take the place of an input.
+    void checkInputsApart(const Writing& writing, const RunInputs& inputs) const;
     // Places each file in its folder and looks at what lies under its name.
     void lookAtFiles();
     std::size_t folderOf(long long file) const;

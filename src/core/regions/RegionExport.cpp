@@ -88,8 +88,9 @@ std::vector<std::uint8_t> RegionExport::Regions::bytes(long long file) const
 RegionExport::RegionExport(const image::Bitmap& picture, RegionExportRequest request)
     : batch_(planned(picture, request))
 {
-    if (!request.staleFiles.empty())
-        batch_.removeAlso(request.staleFiles);
+    if (request.staleFiles)
+        if (const std::vector<std::string> stale = request.staleFiles(); !stale.empty())
+            batch_.removeAlso(stale);
 }
 
 OutputBatch RegionExport::planned(const image::Bitmap& picture, RegionExportRequest& request)

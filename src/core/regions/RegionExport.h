@@ -33,8 +33,11 @@ struct RegionExportRequest {
     std::vector<OutputPlan> plans{};
     // The data file's text of the frames, in place of dataFileText: a sprite set's.
     std::function<std::string(std::span<const DataFrame>, const DataSheet&)> dataText{};
-    // Files in the folder that the batch removes (OutputBatch::removeAlso).
-    std::vector<std::string> staleFiles{};
+    // Files in the folder that the batch removes (OutputBatch::removeAlso),
+    // asked for once the batch has its turn at the folder: what they are
+    // may depend on a file there, such as the data file being replaced,
+    // which another run may change until then.
+    std::function<std::vector<std::string>()> staleFiles{};
 };
 
 // The regions' files and their data file: each region cut as slice cuts a

@@ -44,11 +44,11 @@ TargetPrefix targetPrefixOf(const std::string& prefix)
     return split;
 }
 
-OutputBatch targetBatch(TargetFileSet files, const TargetPrefix& prefix)
+OutputBatch targetBatch(TargetFileSet files, const TargetPrefix& prefix, const OutputBatch::WhenBusy& whenBusy)
 {
     const std::string dataFile = prefix.pathOf(files.jsonName);
     return OutputBatch(std::make_unique<BatchFiles>(std::move(files.files), std::move(files.json)), prefix.folder,
-                       dataFile);
+                       dataFile, whenBusy);
 }
 
 }  // namespace palcut::core

@@ -27,7 +27,8 @@ TargetPrefix targetPrefixOf(const std::string& prefix);
 // The files of a conversion (targetFileSet, named from prefix.name) as one
 // batch: PREFIX.json its data file, put in place after every other file is
 // written, so that a run that fails or is stopped leaves no part of it
-// behind.
-OutputBatch targetBatch(TargetFileSet files, const TargetPrefix& prefix);
+// behind. While another run writes into the folder, planning does as
+// `whenBusy` says (OutputBatch::WhenBusy).
+OutputBatch targetBatch(TargetFileSet files, const TargetPrefix& prefix, const OutputBatch::WhenBusy& whenBusy = {});
 
 }  // namespace palcut::core

@@ -1,5 +1,6 @@
 #include "core/targets/TargetJsonReader.h"
 
+#include "core/files/JsonFault.h"
 #include "core/targets/TargetError.h"
 
 #include <nlohmann/json.hpp>
@@ -125,6 +126,10 @@ void Reader::wrong(const std::string& what) const
 bool Reader::open(bool array)
 {
     const int depth = depth_++;
+    // Also within a value passed over: the data nests four levels, and deeper
+    // text would cost the parser's memory for nothing.
+    if (depth_ > MaxJsonDepth)
+        throw TargetError("nested more than " + std::to_string(MaxJsonDepth) + " levels deep");
     if (skipFrom_ >= 0)
         return true;
     if (depth == 0) {

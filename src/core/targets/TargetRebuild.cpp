@@ -256,13 +256,32 @@ RebuiltTiles rebuildTiles(std::string_view json, const TargetFileReader& read)
     return {paint(target, grid, palettes, map, tiles), origin};
 }
 
+namespace {
+
+constexpr std::string_view JsonSuffix = ".json";
+
+bool endsInJson(const std::string& path)
+{
+    return path.size() > JsonSuffix.size() &&
+        path.compare(path.size() - JsonSuffix.size(), JsonSuffix.size(), JsonSuffix) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> rebuildInputs(const std::string& jsonPath)
+{
+    std::vector<std::string> paths{jsonPath};
+    if (endsInJson(jsonPath))
+        for (const char* extension : {".chr", ".map", ".attr", ".pal"})
+            paths.push_back(jsonPath.substr(0, jsonPath.size() - JsonSuffix.size()) + extension);
+    return paths;
+}
+
 RebuiltTiles rebuildTilesFrom(const std::string& jsonPath)
 {
-    constexpr std::string_view Suffix = ".json";
-    if (jsonPath.size() <= Suffix.size() ||
-        jsonPath.compare(jsonPath.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+    if (!endsInJson(jsonPath))
         throw TargetError("the data file " + jsonPath + " does not end in .json");
-    const std::string prefix = jsonPath.substr(0, jsonPath.size() - Suffix.size());
+    const std::string prefix = jsonPath.substr(0, jsonPath.size() - JsonSuffix.size());
     const auto whole = [](const std::string& path, std::optional<std::uint64_t> length) {
         const fs::InputFile file = fs::InputFile::open(path);
         const std::uint64_t cap = length.value_or(MaxTargetJsonBytes);

@@ -46,4 +46,7 @@ inline constexpr std::uint64_t MaxTargetJsonBytes = std::uint64_t(1) << 30;
 // TargetError, and the file errors of fs::InputFile.
 RebuiltTiles rebuildTilesFrom(const std::string& jsonPath);
 
+// The paths rebuildTilesFrom may read: `jsonPath` and the files beside it.
+std::vector<std::string> rebuildInputs(const std::string& jsonPath);
+
 }  // namespace palcut::core

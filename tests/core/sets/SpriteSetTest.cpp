@@ -193,6 +193,25 @@ TEST(SpriteSet, WritesItsFieldsAndCarriesOverWhatPalcutDoesNotOwnUnchanged)
     EXPECT_EQ(extras.frames[2].palette, (std::vector<int>{1, 2}));
 }
 
+// "frames" and "meta" are palcut's to write: one of another kind than it
+// reads is not carried over beside its own, which would make the key come
+// twice, a data file refused when read again.
+TEST(SpriteSet, AFramesOrMetaOfAnotherKindIsNotCarriedOver)
+{
+    const std::string cases[] = {
+        R"({"frames": {"walk/0.png": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2}}}, "meta": [true, null]})",
+        R"({"frames": 4, "meta": {"slices": [{"name": "walk/0", "keys": [{"frame": 0,
+            "bounds": {"x": 0, "y": 0, "w": 2, "h": 2}}]}]}})",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const std::string written = dataOf(setOf(text));
+        for (const std::string key : {"\"frames\":", "\"meta\":"})
+            EXPECT_EQ(written.find(key), written.rfind(key)) << key << " twice in\n" << written;
+        EXPECT_EQ(readDataFile(written, {7, 3, ".png", "", DefaultMaxTiles}).size(), 1u);
+    }
+}
+
 TEST(SpriteSet, ADurationOrPivotThatIsNoneIsRefusedNamingTheFrame)
 {
     const auto refusal = [](const std::string& fields) {

@@ -81,6 +81,8 @@ TEST(RebuildInput, DamagedOrHostileDataIsRefusedNamingWhatIsWrong)
     const std::vector<Case> cases = {
         {"not JSON", withText("{\"target\": "), "not JSON: at byte "},
         {"a list", withText("[1, 2]"), "not a data file of tiles: it is a list, not an object"},
+        {"nested deep in a key passed over", withText("{\"comment\": " + std::string(65, '[')),
+         "nested more than 64 levels deep"},
         {"unknown target", withJson([](Json& j) { j["target"] = "c64"; }),
          "unknown target \"c64\"; the targets are gb, gbc, nes, snes2, snes4, snes8, gba4, gba8, md, sms, gg, pce, "
          "generic"},
@@ -154,6 +156,8 @@ TEST(RebuildInput, KeysItDoesNotKnowArePassedOverWhateverTheyHold)
     EXPECT_EQ(refusal(withJson([](Json& j) {
                   j["comment"] = Json::parse(R"({"map": [1, 2], "palettes": {"a": [[[]]]}})");
                   j["extra"] = Json::array({Json::array({1.5, nullptr, "text"})});
+                  // As deep as the reader goes: 64 levels, the top included.
+                  j["deep"] = Json::parse(std::string(63, '[') + std::string(63, ']'));
               })),
               "(nothing refused)");
 }
