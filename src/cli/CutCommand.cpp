@@ -50,7 +50,6 @@ void cut(const CutArgs& args)
     // before a large picture is read.
     fs::AtomicFile file(args.output,
                         {args.force ? fs::AtomicFile::Existing::Replace : fs::AtomicFile::Existing::Refuse, true});
-    core::RunInputs({args.input}).refuse(file.folder(), file.name(), args.output);
     // Only the frame's pixels are read: a small frame of a large sheet costs its own rows.
     const core::PicturePart picture = readEightBitFramePart(args.input, args.frame);
     const core::IndexedCut cutter(picture);

@@ -262,9 +262,11 @@ TEST(OutputKinds, DataAndFolderAreSyncedAroundPuttingTheFileInPlace)
     EXPECT_GT(slice.err.find("fsync("), slice.err.rfind("fdatasync(")) << slice.err;
 }
 
-// Every command refuses, before it writes anything, an output that is a
-// file it reads, the two spelt alike or not: replacing the sheet it cuts,
-// or the data it packs or rebuilds from, would lose it.
+// Every command of many files refuses, before it writes anything, an output
+// that is a file it reads, the two spelt alike or not: replacing the sheet
+// it cuts, or the data it packs or rebuilds from, would lose it. A single
+// cut has read its frame whole before it replaces anything, so that a crop
+// in place with --force does what it says.
 TEST(OutputKinds, NoOutputTakesThePlaceOfAFileTheRunReads)
 {
     struct Case {
@@ -274,10 +276,6 @@ TEST(OutputKinds, NoOutputTakesThePlaceOfAFileTheRunReads)
         std::string input;
     };
     const Case cases[] = {
-        {"cut, the sheet by another path", {"cut", "sheet.bmp", "0", "0", "4", "4", "-o", "sub/../sheet.bmp", "--force"},
-         "sub/../sheet.bmp", "sheet.bmp"},
-        {"cut, the file a link to the sheet leads to", {"cut", "link.bmp", "0", "0", "4", "4", "-o", "sheet.bmp", "--force"},
-         "sheet.bmp", "link.bmp"},
         {"slice --tiled, the tileset named as the sheet",
          {"slice", "level.png", "--tile", "4x4", "--tiled", "level", "--force"}, "./level.png", "level.png"},
         {"sprites -o, the data file", {"sprites", "sheet.bmp", "--background", "0", "-o", "out", "--data", "./sheet.bmp",
@@ -324,6 +322,16 @@ TEST(OutputKinds, NoOutputTakesThePlaceOfAFileTheRunReads)
                 after[entry.path().string()] = readBytes(entry.path().string());
         EXPECT_EQ(after, before);
     }
+    TempDir dir;
+    writePicture(dir.path("sheet.bmp"), makePicture(16, 16, distinctPalette(), [](int x, int) { return std::uint8_t(x); }));
+    CliOptions options;
+    options.workingFolder = dir.root();
+    const CliResult crop = runCli({"cut", "sheet.bmp", "1", "0", "2", "2", "-o", "./sheet.bmp", "--force"}, options);
+    ASSERT_EQ(crop.status, 0) << crop.err;
+    const image::Bitmap cropped = bmp::decode(readBytes(dir.path("sheet.bmp")));
+    EXPECT_EQ(cropped.width(), 2);
+    EXPECT_EQ(cropped.height(), 2);
+    EXPECT_EQ(cropped.bitsPerPixel(), 1) << "the crop of two colours";
 }
 
 }  // namespace
