@@ -5,7 +5,8 @@
 // than the limit, carry names that are already their files' names and stay
 // inside the output folder, and come back the same when written as a data
 // file and read again. The text is refused as "not JSON" exactly when
-// nlohmann-json refuses it too (which takes a NUL byte for the text's end),
+// nlohmann-json refuses to parse it too (a number past what a double holds
+// among its refusals; it takes a NUL byte for the text's end),
 // unless it nests too deep before its first fault. Its sprite set's extras,
 // read in the same pass, either give the same regions or fail with
 // RegionError, and the set's data file, with what
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const core::DataFileLimits limit = limits();
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const bool json = nlohmann::json::accept(input);
+    const bool json = !nlohmann::json::parse(input, nullptr, false).is_discarded();
     const bool nul = input.find('\0') != std::string::npos;
     std::vector<core::NamedRegion> regions;
     try {
