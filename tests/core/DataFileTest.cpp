@@ -470,6 +470,29 @@ TEST(DataFile, WritesFramesOfEveryFieldAtItsLongest)
     EXPECT_EQ(data["frames"]["b.png"]["frame"], nlohmann::json::parse(R"({"x":0,"y":0,"w":1,"h":1})"));
 }
 
+// A large text handed out in parts makes the same text; a sheet's name it
+// refuses is refused before any part is out.
+TEST(DataFile, IsHandedOutInPartsThatMakeTheSameText)
+{
+    std::vector<DataFrame> frames;
+    for (int i = 0; i < 3000; ++i)
+        frames.push_back({std::to_string(i) + ".png", {i, 0, 1, 1}, std::vector<int>{0, i % 256, 255}});
+    DataFileSets sets;
+    sets.animations.push_back({"f", {"1.png", "2.png"}, 1, 2, "forward"});
+    sets.topMembers = "\"custom\": 1";
+    std::vector<std::string> parts;
+    writeDataFileText(frames, Sheet, sets, [&](std::string_view part) { parts.emplace_back(part); });
+    EXPECT_GT(parts.size(), 2u);
+    std::string whole;
+    for (const std::string& part : parts)
+        whole += part;
+    EXPECT_EQ(whole, dataFileText(frames, Sheet, sets));
+    bool handedOut = false;
+    EXPECT_THROW(writeDataFileText(frames, {"sheet\xfe.png", 1, 1, "1"}, sets, [&](std::string_view) { handedOut = true; }),
+                 RegionError);
+    EXPECT_FALSE(handedOut);
+}
+
 TEST(DataFile, RefusesToWriteNamesThatAreNotText)
 {
     EXPECT_THROW(dataFileText(std::vector<DataFrame>{{"a\xff.png", {0, 0, 1, 1}, std::nullopt}}, Sheet), RegionError);

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -216,21 +217,29 @@ private:
     char* at_;
 };
 
+// The text handed out in parts (writeDataFileText) of about this many bytes.
+constexpr std::size_t TextPart = std::size_t(64) << 10;
+
 // "frames", one frame a line. Each frame is put together where the room its
-// text may take is, then appended whole.
-void appendFrames(std::string& text, std::span<const DataFrame> frames)
+// text may take is, then appended whole; with `out`, the text is handed to
+// it whenever it holds a part's worth.
+void appendFrames(std::string& text, std::span<const DataFrame> frames, const TextParts* out)
 {
     text += "{\"frames\": {";
     std::string room;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         room.resize(std::max(room.size(), FrameText::roomOf(frames[i])));
-        FrameText out(room.data());
+        FrameText frame(room.data());
         if (i == 0)
-            out.put("\n\t");
+            frame.put("\n\t");
         else
-            out.put(",\n\t");
-        out.frame(frames[i]);
-        text.append(room.data(), std::size_t(out.end() - room.data()));
+            frame.put(",\n\t");
+        frame.frame(frames[i]);
+        text.append(room.data(), std::size_t(frame.end() - room.data()));
+        if (out != nullptr && text.size() >= TextPart) {
+            (*out)(text);
+            text.clear();
+        }
     }
     text += frames.empty() ? "},\n" : "\n},\n";
 }
@@ -286,6 +295,38 @@ std::string frameTagsText(const DataFileSets& sets)
     return text + "\n]";
 }
 
+// "meta": the sheet, the animations' tags and the members carried over.
+std::string metaText(const DataSheet& sheet, const DataFileSets& sets)
+{
+    const Json meta{{"app", "palcut"},
+                    {"version", sheet.version},
+                    {"image", sheet.image},
+                    {"format", "I8"},
+                    {"size", {{"w", sheet.width}, {"h", sheet.height}}},
+                    {"scale", "1"}};
+    std::string text = dumpOf(meta, "the sheet's name", sheet.image);
+    text.pop_back();
+    text += frameTagsText(sets);
+    if (!sets.metaMembers.empty())
+        text += ',' + sets.metaMembers;
+    return text;
+}
+
+// The data file's text, appended to `text` (handed to `out` in parts, when
+// given, but for the last). "meta" is made first: a sheet's name it refuses
+// is refused before any part is handed out.
+void appendText(std::string& text, std::span<const DataFrame> frames, const DataSheet& sheet,
+                const DataFileSets& sets, const TextParts* out)
+{
+    const std::string meta = metaText(sheet, sets);
+    appendFrames(text, frames, out);
+    appendAnimations(text, sets);
+    text += "\"meta\": " + meta + "}";
+    if (!sets.topMembers.empty())
+        text += ",\n" + sets.topMembers;
+    text += "\n}\n";
+}
+
 }  // namespace
 
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet)
@@ -297,24 +338,17 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
 {
     std::string text;
     text.reserve(lengthOf(frames, sheet, sets));
-    appendFrames(text, frames);
-    appendAnimations(text, sets);
-    const Json meta{{"app", "palcut"},
-                    {"version", sheet.version},
-                    {"image", sheet.image},
-                    {"format", "I8"},
-                    {"size", {{"w", sheet.width}, {"h", sheet.height}}},
-                    {"scale", "1"}};
-    std::string metaText = dumpOf(meta, "the sheet's name", sheet.image);
-    metaText.pop_back();
-    metaText += frameTagsText(sets);
-    if (!sets.metaMembers.empty())
-        metaText += ',' + sets.metaMembers;
-    text += "\"meta\": " + metaText + "}";
-    if (!sets.topMembers.empty())
-        text += ",\n" + sets.topMembers;
-    text += "\n}\n";
+    appendText(text, frames, sheet, sets, nullptr);
     return text;
+}
+
+void writeDataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets,
+                       const TextParts& out)
+{
+    std::string text;
+    text.reserve(2 * TextPart);
+    appendText(text, frames, sheet, sets, &out);
+    out(text);
 }
 
 }  // namespace palcut::core

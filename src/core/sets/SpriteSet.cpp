@@ -166,18 +166,30 @@ bool SpriteSet::addsToFrames() const
         std::any_of(extras_.begin(), extras_.end(), [](const FrameExtras& extras) { return !extras.members.empty(); });
 }
 
-std::string SpriteSet::dataText(std::span<const DataFrame> frames, const DataSheet& sheet) const
+std::span<const DataFrame> SpriteSet::placed(std::span<const DataFrame> frames, std::vector<DataFrame>& copy) const
 {
     // Each frame as RegionExport made it is already as the set writes it.
     if (!addsToFrames())
-        return placedDataText(frames, sheet);
+        return frames;
     std::vector<Rect> whole;
     whole.reserve(regions_.size());
     for (const NamedRegion& region : regions_)
         whole.push_back(region.rect);
-    const std::vector<DataFrame> placed =
-        setFrames(std::vector<DataFrame>(frames.begin(), frames.end()), places(whole));
-    return placedDataText(placed, sheet);
+    copy = setFrames(std::vector<DataFrame>(frames.begin(), frames.end()), places(whole));
+    return copy;
+}
+
+std::string SpriteSet::dataText(std::span<const DataFrame> frames, const DataSheet& sheet) const
+{
+    std::vector<DataFrame> copy;
+    return placedDataText(placed(frames, copy), sheet);
+}
+
+void SpriteSet::writeDataText(std::span<const DataFrame> frames, const DataSheet& sheet, const TextParts& out) const
+{
+    std::vector<DataFrame> copy;
+    const std::span<const DataFrame> written = placed(frames, copy);
+    writeDataFileText(written, sheet, fileSets(written), out);
 }
 
 std::string SpriteSet::placedDataText(std::span<const DataFrame> frames, const DataSheet& sheet) const

@@ -84,6 +84,8 @@ public:
     // RegionExport makes them): setFrames with the regions whole, the
     // animations and what the file read held that palcut does not own.
     std::string dataText(std::span<const DataFrame> frames, const DataSheet& sheet) const;
+    // The same handed to `out` in parts (writeDataFileText).
+    void writeDataText(std::span<const DataFrame> frames, const DataSheet& sheet, const TextParts& out) const;
     // The same for frames already given their places.
     std::string placedDataText(std::span<const DataFrame> frames, const DataSheet& sheet) const;
 
@@ -104,6 +106,9 @@ private:
     // take anything from the set (setFrames): its pivot, an animation's cell
     // or duration, a sub-palette, members carried over.
     bool addsToFrames() const;
+    // The frames as dataText writes them: `frames` themselves when the set
+    // adds nothing to them, or their copy in `copy` given what it adds.
+    std::span<const DataFrame> placed(std::span<const DataFrame> frames, std::vector<DataFrame>& copy) const;
     DataFileSets fileSets(std::span<const DataFrame> frames) const;
 
     std::vector<NamedRegion> regions_;
