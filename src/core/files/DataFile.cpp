@@ -83,7 +83,9 @@ std::size_t lengthOf(std::span<const DataFrame> frames, const DataSheet& sheet, 
 
 // A frame's text, written at a pointer into room made for all of it
 // beforehand (roomOf): a frame is a few hundred characters in some forty
-// pieces, which appended one by one to the text took most of its time.
+// pieces, which appended one by one to the text took most of its time (and
+// a document built node by node for each frame, longer than writing their
+// files did).
 class FrameText {
 public:
     // The most a frame's entry in "frames" can take, its separator before it included.
