@@ -16,6 +16,7 @@
 #include <climits>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace palcut::cli {
 
@@ -65,7 +66,9 @@ int runSprites(const SpritesArgs& args)
         spriteSetOf(picture, args.input, {core::numberedRegions(boxes, base), {}}, options);
     core::RegionExport planned = planRegionsExport(loaded, args.input, {}, args.exportArgs, &set);
     if (args.exportArgs.directory.empty()) {
-        std::cout << planned.dataText();
+        // In parts as it is made: a sheet's data file may run to megabytes.
+        set.writeDataText(planned.frames(), planned.sheet(),
+                          [](std::string_view part) { std::cout.write(part.data(), std::streamsize(part.size())); });
         return 0;
     }
     return writeRegionsExport(planned, args.exportArgs, args.input,

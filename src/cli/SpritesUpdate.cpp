@@ -12,6 +12,7 @@
 #include "fs/AtomicFile.h"
 
 #include <iostream>
+#include <string_view>
 
 namespace palcut::cli {
 
@@ -30,10 +31,14 @@ std::string namesOf(const core::RegionUpdate& update, const std::vector<std::siz
     return text;
 }
 
-void writeText(const std::string& path, const std::string& text)
+// The set's data file of the frames at `path`, written in parts as it is
+// made and put in place whole.
+void writeDataFile(const std::string& path, const core::SpriteSet& set, const core::RegionExport& planned)
 {
     fs::AtomicFile file(path, {fs::AtomicFile::Existing::Replace, true});
-    file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    set.writeDataText(planned.frames(), planned.sheet(), [&file](std::string_view part) {
+        file.write(std::span(reinterpret_cast<const std::uint8_t*>(part.data()), part.size()));
+    });
     pauseForTest("written");
     file.commit();
 }
@@ -70,11 +75,8 @@ int updateRegionsFile(const core::LoadedPicture& loaded, const SpritesArgs& args
                                       .format = out.format.value_or(loaded.format),
                                       .maxRegions = out.maxTiles,
                                       .sheet = sheet};
-    request.dataText = [&set](std::span<const core::DataFrame> frames, const core::DataSheet& described) {
-        return set.dataText(frames, described);
-    };
     const core::RegionExport planned(picture, std::move(request));
-    writeText(args.update, planned.dataText());
+    writeDataFile(args.update, set, planned);
 
     std::cout << "found: " << base::counted(static_cast<long long>(sprites.size()), "sprite") << "\n";
     const std::size_t kept = update.regions.size() - update.added.size() - update.moved.size();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,64 @@ TEST(DataFile, RefusesMoreRegionsThanTheLimit)
                                       frame("b", "{\"x\": 8, \"y\": 0, \"w\": 4, \"h\": 4}"));
     EXPECT_EQ(refusal(frames, limits(1)), "the data file holds 2 regions, more than the limit of 1");
     EXPECT_EQ(refusal(frames, limits(2)), "");
+}
+
+// Frames of every field at its longest, between short ones: each is written
+// whole, as nlohmann-json reads it back.
+TEST(DataFile, WritesFramesOfEveryFieldAtItsLongest)
+{
+    constexpr int Low = std::numeric_limits<int>::min();
+    const std::string controls(300, '\x01');
+    DataFrame longest{controls, {Low, Low, Low, Low}, std::vector<int>(256, Low), controls};
+    longest.cell = FrameCell{{Low, Low, Low, Low}, Low, Low};
+    longest.anchor = Pivot{-1.17549435e-38F, 3.40282347e+38F};
+    longest.duration = -1.17549435e-38F;
+    longest.subPalette = Low;
+    longest.paletteStart = Low;
+    longest.members = "\"note\": \"" + std::string(5000, 'n') + "\"";
+    std::vector<DataFrame> frames{{"a.png", {1, 2, 3, 4}, std::nullopt}, longest, {"b.png", {0, 0, 1, 1}, std::nullopt}};
+    frames.push_back(longest);
+    frames.back().fileName = std::string(2000, '"');
+    const nlohmann::json data = nlohmann::json::parse(dataFileText(frames, Sheet));
+    ASSERT_EQ(data["frames"].size(), 4u);
+    for (const std::string& name : {controls, frames.back().fileName}) {
+        const nlohmann::json& frame = data["frames"][name];
+        EXPECT_EQ(frame["frame"], nlohmann::json::parse(R"({"x":-2147483648,"y":-2147483648,"w":-2147483648,"h":-2147483648})"));
+        EXPECT_EQ(frame["spriteSourceSize"], frame["frame"]);
+        EXPECT_EQ(frame["sourceSize"], nlohmann::json::parse(R"({"w":-2147483648,"h":-2147483648})"));
+        EXPECT_EQ(frame["anchor"]["x"].get<float>(), longest.anchor->x);
+        EXPECT_EQ(frame["anchor"]["y"].get<float>(), longest.anchor->y);
+        EXPECT_EQ(frame["duration"].get<float>(), *longest.duration);
+        EXPECT_EQ(frame["palcut"]["palette"].get<std::vector<int>>(), *longest.palette);
+        EXPECT_EQ(frame["palcut"]["subPalette"], Low);
+        EXPECT_EQ(frame["palcut"]["paletteStart"], Low);
+        EXPECT_EQ(frame["palcut"]["sameAs"], controls);
+        EXPECT_EQ(frame["note"].get<std::string>().size(), 5000u);
+    }
+    EXPECT_EQ(data["frames"]["b.png"]["frame"], nlohmann::json::parse(R"({"x":0,"y":0,"w":1,"h":1})"));
+}
+
+// A large text handed out in parts makes the same text; a sheet's name it
+// refuses is refused before any part is out.
+TEST(DataFile, IsHandedOutInPartsThatMakeTheSameText)
+{
+    std::vector<DataFrame> frames;
+    for (int i = 0; i < 3000; ++i)
+        frames.push_back({std::to_string(i) + ".png", {i, 0, 1, 1}, std::vector<int>{0, i % 256, 255}});
+    DataFileSets sets;
+    sets.animations.push_back({"f", {"1.png", "2.png"}, 1, 2, "forward"});
+    sets.topMembers = "\"custom\": 1";
+    std::vector<std::string> parts;
+    writeDataFileText(frames, Sheet, sets, [&](std::string_view part) { parts.emplace_back(part); });
+    EXPECT_GT(parts.size(), 2u);
+    std::string whole;
+    for (const std::string& part : parts)
+        whole += part;
+    EXPECT_EQ(whole, dataFileText(frames, Sheet, sets));
+    bool handedOut = false;
+    EXPECT_THROW(writeDataFileText(frames, {"sheet\xfe.png", 1, 1, "1"}, sets, [&](std::string_view) { handedOut = true; }),
+                 RegionError);
+    EXPECT_FALSE(handedOut);
 }
 
 TEST(DataFile, RefusesToWriteNamesThatAreNotText)

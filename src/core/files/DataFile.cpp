@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,25 +25,28 @@ using Json = nlohmann::ordered_json;
 
 // The value as JSON text; RegionError naming `what` when the text `name`
 // in it is not UTF-8, which JSON cannot hold.
-std::string dumpOf(const Json& value, const std::string& what, const std::string& name)
+std::string dumpOf(const Json& value, std::string_view what, const std::string& name)
 {
     try {
         return value.dump();
     } catch (const Json::type_error&) {
-        throw RegionError(what + " " + quotedName(name) + " is not UTF-8 text");
+        throw RegionError(std::string(what) + " " + quotedName(name) + " is not UTF-8 text");
     }
 }
 
-// The name as a JSON string. Names are nearly always plain, UTF-8 without a
-// quote, a backslash or a control character, and go in as they are; others
-// are escaped as JSON does.
-void appendName(std::string& text, const std::string& name, const std::string& what)
+// Names are nearly always plain, UTF-8 without a quote, a backslash or a
+// control character, and go in as they are; others are escaped as JSON does.
+bool isPlain(const std::string& name)
 {
-    const bool plain =
-        std::none_of(name.begin(), name.end(),
-                     [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }) &&
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }) &&
         simdjson::validate_utf8(name.data(), name.size());
-    if (!plain) {
+}
+
+// The name as a JSON string.
+void appendName(std::string& text, const std::string& name, std::string_view what)
+{
+    if (!isPlain(name)) {
         text += dumpOf(name, what, name);
         return;
     }
@@ -76,102 +81,169 @@ std::size_t lengthOf(std::span<const DataFrame> frames, const DataSheet& sheet, 
     return length;
 }
 
-// The number as JSON writes it.
-void appendNumber(std::string& text, int value)
-{
-    std::array<char, 12> digits{};
-    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    text.append(digits.data(), std::size_t(end - digits.data()));
-}
+// A frame's text, written at a pointer into room made for all of it
+// beforehand (roomOf): a frame is a few hundred characters in some forty
+// pieces, which appended one by one to the text took most of its time (and
+// a document built node by node for each frame, longer than writing their
+// files did).
+class FrameText {
+public:
+    // The most a frame's entry in "frames" can take, its separator before it included.
+    static std::size_t roomOf(const DataFrame& frame)
+    {
+        // Numbers of 11 characters, floats of 16; a name escaped whole takes
+        // six characters a byte at most.
+        constexpr std::size_t Fixed = 512;
+        return Fixed + 6 * frame.fileName.size() + (frame.palette ? 12 * frame.palette->size() : 0) +
+            (frame.sameAs ? 6 * frame.sameAs->size() : 0) + frame.members.size();
+    }
 
-void appendRect(std::string& text, Rect r)
-{
-    text += "{\"x\":";
-    appendNumber(text, r.left);
-    text += ",\"y\":";
-    appendNumber(text, r.top);
-    text += ",\"w\":";
-    appendNumber(text, r.width);
-    text += ",\"h\":";
-    appendNumber(text, r.height);
-    text += '}';
-}
+    explicit FrameText(char* at) : at_(at) {}
+    char* end() const { return at_; }
 
-// The shortest text that reads back as the same float.
-void appendFloat(std::string& text, float value)
-{
-    std::array<char, 32> digits{};
-    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    text.append(digits.data(), std::size_t(end - digits.data()));
-}
-
-// A frame's "palcut" object, when it has anything to say.
-void appendPalcut(std::string& text, const DataFrame& frame)
-{
-    if (!frame.palette && !frame.sameAs && !frame.subPalette && !frame.paletteStart)
-        return;
-    text += ",\"palcut\":{";
-    const std::size_t start = text.size();
-    const auto key = [&](const char* name) {
-        if (text.size() != start)
-            text += ',';
-        text += name;
-    };
-    if (frame.palette) {
-        key("\"palette\":[");
-        for (std::size_t k = 0; k < frame.palette->size(); ++k) {
-            if (k != 0)
-                text += ',';
-            appendNumber(text, (*frame.palette)[k]);
+    // The frame's key and object, compact, its keys in the order engines'
+    // files have them.
+    void frame(const DataFrame& frame)
+    {
+        name(frame.fileName, "the file name");
+        put(": {\"frame\":");
+        rect(frame.rect);
+        if (frame.cell)
+            put(",\"rotated\":false,\"trimmed\":true,\"spriteSourceSize\":");
+        else
+            put(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":");
+        rect(frame.cell ? frame.cell->inCell : Rect{0, 0, frame.rect.width, frame.rect.height});
+        put(",\"sourceSize\":{\"w\":");
+        number(frame.cell ? frame.cell->width : frame.rect.width);
+        put(",\"h\":");
+        number(frame.cell ? frame.cell->height : frame.rect.height);
+        put('}');
+        if (frame.anchor) {
+            put(",\"anchor\":{\"x\":");
+            decimal(frame.anchor->x);
+            put(",\"y\":");
+            decimal(frame.anchor->y);
+            put('}');
         }
-        text += ']';
+        if (frame.duration) {
+            put(",\"duration\":");
+            decimal(*frame.duration);
+        }
+        palcut(frame);
+        if (!frame.members.empty()) {
+            put(',');
+            put(std::string_view(frame.members));
+        }
+        put('}');
     }
-    if (frame.subPalette) {
-        key("\"subPalette\":");
-        appendNumber(text, *frame.subPalette);
-    }
-    if (frame.paletteStart) {
-        key("\"paletteStart\":");
-        appendNumber(text, *frame.paletteStart);
-    }
-    if (frame.sameAs) {
-        key("\"sameAs\":");
-        appendName(text, *frame.sameAs, "the file name");
-    }
-    text += '}';
-}
 
-// A frame's object, compact, its keys in the order engines' files have
-// them. Written as text: a document built node by node for each of a
-// thousand frames took longer than writing their files did.
-void appendFrame(std::string& text, const DataFrame& frame)
+    template <std::size_t N>
+    void put(const char (&literal)[N])
+    {
+        std::memcpy(at_, literal, N - 1);
+        at_ += N - 1;
+    }
+    void put(std::string_view text)
+    {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    void put(char c) { *at_++ = c; }
+
+private:
+    void name(const std::string& name, std::string_view what)
+    {
+        if (!isPlain(name)) {
+            put(std::string_view(dumpOf(name, what, name)));
+            return;
+        }
+        put('"');
+        put(std::string_view(name));
+        put('"');
+    }
+
+    // As JSON writes it.
+    void number(int value) { at_ = std::to_chars(at_, at_ + 11, value).ptr; }
+    // The shortest text that reads back as the same float.
+    void decimal(float value) { at_ = std::to_chars(at_, at_ + 16, value).ptr; }
+
+    void rect(Rect r)
+    {
+        put("{\"x\":");
+        number(r.left);
+        put(",\"y\":");
+        number(r.top);
+        put(",\"w\":");
+        number(r.width);
+        put(",\"h\":");
+        number(r.height);
+        put('}');
+    }
+
+    // A frame's "palcut" object, when it has anything to say.
+    void palcut(const DataFrame& frame)
+    {
+        if (!frame.palette && !frame.sameAs && !frame.subPalette && !frame.paletteStart)
+            return;
+        put(",\"palcut\":{");
+        const char* const start = at_;
+        const auto key = [&](std::string_view text) {
+            if (at_ != start)
+                put(',');
+            put(text);
+        };
+        if (frame.palette) {
+            key("\"palette\":[");
+            for (std::size_t k = 0; k < frame.palette->size(); ++k) {
+                if (k != 0)
+                    put(',');
+                number((*frame.palette)[k]);
+            }
+            put(']');
+        }
+        if (frame.subPalette) {
+            key("\"subPalette\":");
+            number(*frame.subPalette);
+        }
+        if (frame.paletteStart) {
+            key("\"paletteStart\":");
+            number(*frame.paletteStart);
+        }
+        if (frame.sameAs) {
+            key("\"sameAs\":");
+            name(*frame.sameAs, "the file name");
+        }
+        put('}');
+    }
+
+    char* at_;
+};
+
+// The text handed out in parts (writeDataFileText) of about this many bytes.
+constexpr std::size_t TextPart = std::size_t(64) << 10;
+
+// "frames", one frame a line. Each frame is put together where the room its
+// text may take is, then appended whole; with `out`, the text is handed to
+// it whenever it holds a part's worth.
+void appendFrames(std::string& text, std::span<const DataFrame> frames, const TextParts* out)
 {
-    const Rect& r = frame.rect;
-    text += "{\"frame\":";
-    appendRect(text, r);
-    text += frame.cell ? ",\"rotated\":false,\"trimmed\":true,\"spriteSourceSize\":"
-                       : ",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":";
-    appendRect(text, frame.cell ? frame.cell->inCell : Rect{0, 0, r.width, r.height});
-    text += ",\"sourceSize\":{\"w\":";
-    appendNumber(text, frame.cell ? frame.cell->width : r.width);
-    text += ",\"h\":";
-    appendNumber(text, frame.cell ? frame.cell->height : r.height);
-    text += '}';
-    if (frame.anchor) {
-        text += ",\"anchor\":{\"x\":";
-        appendFloat(text, frame.anchor->x);
-        text += ",\"y\":";
-        appendFloat(text, frame.anchor->y);
-        text += '}';
+    text += "{\"frames\": {";
+    std::string room;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        room.resize(std::max(room.size(), FrameText::roomOf(frames[i])));
+        FrameText frame(room.data());
+        if (i == 0)
+            frame.put("\n\t");
+        else
+            frame.put(",\n\t");
+        frame.frame(frames[i]);
+        text.append(room.data(), std::size_t(frame.end() - room.data()));
+        if (out != nullptr && text.size() >= TextPart) {
+            (*out)(text);
+            text.clear();
+        }
     }
-    if (frame.duration) {
-        text += ",\"duration\":";
-        appendFloat(text, *frame.duration);
-    }
-    appendPalcut(text, frame);
-    if (!frame.members.empty())
-        text += ',' + frame.members;
-    text += '}';
+    text += frames.empty() ? "},\n" : "\n},\n";
 }
 
 // The top-level "animations" (PixiJS): each animation's frames by name.
@@ -225,6 +297,38 @@ std::string frameTagsText(const DataFileSets& sets)
     return text + "\n]";
 }
 
+// "meta": the sheet, the animations' tags and the members carried over.
+std::string metaText(const DataSheet& sheet, const DataFileSets& sets)
+{
+    const Json meta{{"app", "palcut"},
+                    {"version", sheet.version},
+                    {"image", sheet.image},
+                    {"format", "I8"},
+                    {"size", {{"w", sheet.width}, {"h", sheet.height}}},
+                    {"scale", "1"}};
+    std::string text = dumpOf(meta, "the sheet's name", sheet.image);
+    text.pop_back();
+    text += frameTagsText(sets);
+    if (!sets.metaMembers.empty())
+        text += ',' + sets.metaMembers;
+    return text;
+}
+
+// The data file's text, appended to `text` (handed to `out` in parts, when
+// given, but for the last). "meta" is made first: a sheet's name it refuses
+// is refused before any part is handed out.
+void appendText(std::string& text, std::span<const DataFrame> frames, const DataSheet& sheet,
+                const DataFileSets& sets, const TextParts* out)
+{
+    const std::string meta = metaText(sheet, sets);
+    appendFrames(text, frames, out);
+    appendAnimations(text, sets);
+    text += "\"meta\": " + meta + "}";
+    if (!sets.topMembers.empty())
+        text += ",\n" + sets.topMembers;
+    text += "\n}\n";
+}
+
 }  // namespace
 
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet)
@@ -236,31 +340,17 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
 {
     std::string text;
     text.reserve(lengthOf(frames, sheet, sets));
-    text += "{\"frames\": {";
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        text += i == 0 ? "\n\t" : ",\n\t";
-        appendName(text, frames[i].fileName, "the file name");
-        text += ": ";
-        appendFrame(text, frames[i]);
-    }
-    text += frames.empty() ? "},\n" : "\n},\n";
-    appendAnimations(text, sets);
-    const Json meta{{"app", "palcut"},
-                    {"version", sheet.version},
-                    {"image", sheet.image},
-                    {"format", "I8"},
-                    {"size", {{"w", sheet.width}, {"h", sheet.height}}},
-                    {"scale", "1"}};
-    std::string metaText = dumpOf(meta, "the sheet's name", sheet.image);
-    metaText.pop_back();
-    metaText += frameTagsText(sets);
-    if (!sets.metaMembers.empty())
-        metaText += ',' + sets.metaMembers;
-    text += "\"meta\": " + metaText + "}";
-    if (!sets.topMembers.empty())
-        text += ",\n" + sets.topMembers;
-    text += "\n}\n";
+    appendText(text, frames, sheet, sets, nullptr);
     return text;
+}
+
+void writeDataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets,
+                       const TextParts& out)
+{
+    std::string text;
+    text.reserve(2 * TextPart);
+    appendText(text, frames, sheet, sets, &out);
+    out(text);
 }
 
 }  // namespace palcut::core

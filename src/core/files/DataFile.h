@@ -6,6 +6,7 @@
 #include "core/regions/RegionList.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,6 +74,16 @@ std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& she
 // The same with the sprite set's fields: a frame's "duration", "anchor" and
 // cell, the animations, and the members carried over.
 std::string dataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets);
+
+// Where a text goes, part by part, in order.
+using TextParts = std::function<void(std::string_view)>;
+
+// The same text handed to `out` in parts of some tens of KiB, so that a
+// large one is never whole in memory. Throws as dataFileText does: for the
+// sheet's name before any part is handed out, for a frame's name (which
+// RegionExport's frames have checked) where it comes.
+void writeDataFileText(std::span<const DataFrame> frames, const DataSheet& sheet, const DataFileSets& sets,
+                       const TextParts& out);
 
 // The largest data file readDataFileText reads: far more than the most
 // regions a sheet may hold need, and little enough to be read whole.

@@ -32,6 +32,7 @@ public:
     }
 
     const std::vector<DataFrame>& frames() const { return frames_; }
+    const DataSheet& sheet() const { return sheet_; }
 
 private:
     IndexedCut cutter_;
@@ -102,6 +103,11 @@ OutputBatch RegionExport::planned(const image::Bitmap& picture, RegionExportRequ
 const std::vector<DataFrame>& RegionExport::frames() const
 {
     return static_cast<const Regions&>(batch_.files()).frames();
+}
+
+const DataSheet& RegionExport::sheet() const
+{
+    return static_cast<const Regions&>(batch_.files()).sheet();
 }
 
 }  // namespace palcut::core

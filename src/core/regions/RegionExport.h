@@ -59,8 +59,10 @@ public:
     RegionExport(const image::Bitmap& picture, RegionExportRequest request);
 
     const std::vector<DataFrame>& frames() const;
-    // The data file's text, and where it goes (empty: nowhere).
+    // The data file's text, the sheet as it describes it, and where it goes
+    // (empty: nowhere).
     std::string dataText() const { return batch_.files().dataText(); }
+    const DataSheet& sheet() const;
     const std::string& dataFile() const { return batch_.dataFile(); }
 
     // The files (the data file among them) that exist already, and the path

@@ -7,7 +7,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <climits>
 #include <bit>
 #include <cstdint>
@@ -177,9 +177,12 @@ bool endsWithPictureExtension(std::string_view name)
 {
     if (name.size() < 4)
         return false;
-    std::string tail(name.substr(name.size() - 4));
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == ".bmp" || tail == ".png";
+    // Lowered as ASCII: no other byte lowers to a letter of these in any locale.
+    std::array<char, 4> tail{};
+    std::transform(name.end() - 4, name.end(), tail.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    const std::string_view lowered(tail.data(), tail.size());
+    return lowered == ".bmp" || lowered == ".png";
 }
 
 std::string fileNameOf(std::string_view name, std::string_view extension)

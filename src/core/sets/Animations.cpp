@@ -4,6 +4,7 @@
 #include "core/regions/RegionNames.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 namespace palcut::core {
@@ -21,7 +22,15 @@ const char* directionName(Direction direction)
     return "forward";
 }
 
-std::optional<FrameNumber> frameNumberOf(std::string_view name)
+namespace {
+
+// A frame's number and its animation's name, a part of the name it is told from.
+struct NumberInName {
+    std::string_view animation;
+    long long number = 0;
+};
+
+std::optional<NumberInName> numberInName(std::string_view name)
 {
     if (endsWithPictureExtension(name))
         name.remove_suffix(4);
@@ -31,7 +40,19 @@ std::optional<FrameNumber> frameNumberOf(std::string_view name)
     const std::string_view digits = name.substr(split + 1);
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
-    return FrameNumber{std::string(name.substr(0, split)), std::stoll(std::string(digits))};
+    NumberInName number{name.substr(0, split)};
+    std::from_chars(digits.data(), digits.data() + digits.size(), number.number);
+    return number;
+}
+
+}  // namespace
+
+std::optional<FrameNumber> frameNumberOf(std::string_view name)
+{
+    const std::optional<NumberInName> number = numberInName(name);
+    if (!number)
+        return std::nullopt;
+    return FrameNumber{std::string(number->animation), number->number};
 }
 
 namespace {
@@ -82,10 +103,10 @@ std::vector<Animation> animationsOf(std::span<const NamedRegion> regions, std::s
         if (tag.complete)
             tagOf.try_emplace(tag.name, &tag);
     const bool ownNamesPlay = ownBase.empty() || tagOf.contains(ownBase);
-    std::vector<std::string> names;
-    std::unordered_map<std::string, std::vector<Numbered>> framesOf;
+    std::vector<std::string_view> names;
+    std::unordered_map<std::string_view, std::vector<Numbered>> framesOf;
     for (std::size_t i = 0; i < regions.size(); ++i) {
-        std::optional<FrameNumber> number = frameNumberOf(regions[i].name);
+        const std::optional<NumberInName> number = numberInName(regions[i].name);
         if (!number || (!ownNamesPlay && number->animation == ownBase && regions[i].name[ownBase.size()] == '_'))
             continue;
         auto [at, added] = framesOf.try_emplace(number->animation);
@@ -95,10 +116,10 @@ std::vector<Animation> animationsOf(std::span<const NamedRegion> regions, std::s
     }
     std::vector<Animation> animations;
     animations.reserve(names.size());
-    for (std::string& name : names) {
+    for (const std::string_view name : names) {
         std::vector<Numbered>& frames = framesOf[name];
-        checkNumbers(name, frames, regions);
-        Animation animation{std::move(name), {}, Direction::Forward};
+        Animation animation{std::string(name), {}, Direction::Forward};
+        checkNumbers(animation.name, frames, regions);
         for (const Numbered& frame : frames)
             animation.frames.push_back(frame.region);
         if (const auto tag = tagOf.find(animation.name); tag != tagOf.end())

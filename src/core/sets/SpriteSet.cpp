@@ -5,6 +5,7 @@
 #include "core/sprites/Background.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 #include <utility>
 
@@ -58,32 +59,41 @@ std::vector<std::string> playedFrames(const Animation& animation, std::span<cons
 
 SpriteSet::SpriteSet(const image::Bitmap& picture, std::vector<NamedRegion> regions, DataFileExtras extras,
                      const SetOptions& options)
-    : file_(std::move(extras)), options_(options)
+    : regions_(std::move(regions)), file_(std::move(extras)), options_(options)
 {
-    regions_ = std::move(regions);
     checkPivots();
-    const std::vector<Animation> read = animationsOf(regions_, file_.frameTags, options_.ownBase);
-    const std::vector<std::size_t> order = setOrder(regions_.size(), read);
-    placeOf_.assign(regions_.size(), 0);
-    for (std::size_t k = 0; k < order.size(); ++k)
-        placeOf_[order[k]] = k;
-    std::vector<NamedRegion> ordered;
-    ordered.reserve(regions_.size());
-    extras_.resize(regions_.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        ordered.push_back(std::move(regions_[order[k]]));
-        if (order[k] < file_.frames.size())
-            extras_[k] = std::move(file_.frames[order[k]]);
-    }
-    regions_ = std::move(ordered);
-    file_.frames.clear();
-    animations_ = read;
-    for (Animation& animation : animations_)
-        for (std::size_t& frame : animation.frames)
-            frame = placeOf_[frame];
+    animations_ = animationsOf(regions_, file_.frameTags, options_.ownBase);
+    putInOrder();
     if (!options_.allowEmpty)
         checkEmpty(picture);
     palettes_ = planSetPalettes(picture, regions_, animations_, options_.palette);
+}
+
+void SpriteSet::putInOrder()
+{
+    placeOf_.resize(regions_.size());
+    extras_ = std::move(file_.frames);
+    file_.frames.clear();
+    // Without animations the order written is the order read: nothing moves.
+    if (animations_.empty()) {
+        std::iota(placeOf_.begin(), placeOf_.end(), std::size_t(0));
+        return;
+    }
+    const std::vector<std::size_t> order = setOrder(regions_.size(), animations_);
+    std::vector<NamedRegion> ordered;
+    ordered.reserve(regions_.size());
+    std::vector<FrameExtras> extras(regions_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        placeOf_[order[k]] = k;
+        ordered.push_back(std::move(regions_[order[k]]));
+        if (order[k] < extras_.size())
+            extras[k] = std::move(extras_[order[k]]);
+    }
+    regions_ = std::move(ordered);
+    extras_ = std::move(extras);
+    for (Animation& animation : animations_)
+        for (std::size_t& frame : animation.frames)
+            frame = placeOf_[frame];
 }
 
 void SpriteSet::checkPivots() const
@@ -145,20 +155,41 @@ std::vector<DataFrame> SpriteSet::setFrames(std::vector<DataFrame> frames, std::
             frame.duration = DefaultDuration;
         if (palettes_ && options_.palette.colors)
             frame.subPalette = palettes_->paletteOf[i];
-        frame.members = extras_[i].members;
+        frame.members = i < extras_.size() ? extras_[i].members : std::string();
     }
     return frames;
 }
 
-std::string SpriteSet::dataText(std::span<const DataFrame> frames, const DataSheet& sheet) const
+bool SpriteSet::addsToFrames() const
 {
+    return options_.pivot || !animations_.empty() || (palettes_ && options_.palette.colors) ||
+        std::any_of(extras_.begin(), extras_.end(), [](const FrameExtras& extras) { return !extras.members.empty(); });
+}
+
+std::span<const DataFrame> SpriteSet::placed(std::span<const DataFrame> frames, std::vector<DataFrame>& copy) const
+{
+    // Each frame as RegionExport made it is already as the set writes it.
+    if (!addsToFrames())
+        return frames;
     std::vector<Rect> whole;
     whole.reserve(regions_.size());
     for (const NamedRegion& region : regions_)
         whole.push_back(region.rect);
-    const std::vector<DataFrame> placed =
-        setFrames(std::vector<DataFrame>(frames.begin(), frames.end()), places(whole));
-    return placedDataText(placed, sheet);
+    copy = setFrames(std::vector<DataFrame>(frames.begin(), frames.end()), places(whole));
+    return copy;
+}
+
+std::string SpriteSet::dataText(std::span<const DataFrame> frames, const DataSheet& sheet) const
+{
+    std::vector<DataFrame> copy;
+    return placedDataText(placed(frames, copy), sheet);
+}
+
+void SpriteSet::writeDataText(std::span<const DataFrame> frames, const DataSheet& sheet, const TextParts& out) const
+{
+    std::vector<DataFrame> copy;
+    const std::span<const DataFrame> written = placed(frames, copy);
+    writeDataFileText(written, sheet, fileSets(written), out);
 }
 
 std::string SpriteSet::placedDataText(std::span<const DataFrame> frames, const DataSheet& sheet) const
@@ -168,6 +199,8 @@ std::string SpriteSet::placedDataText(std::span<const DataFrame> frames, const D
 
 std::vector<std::string> SpriteSet::staleAnimations(std::span<const DataFrame> frames) const
 {
+    if (file_.animations.empty())
+        return {};
     std::unordered_set<std::string_view> own;
     for (const Animation& animation : animations_)
         own.insert(animation.name);

@@ -80,9 +80,12 @@ public:
     std::vector<DataFrame> setFrames(std::vector<DataFrame> frames, std::span<const FramePlace> places) const;
 
     // The data file's text of the frames as written (one for each region,
-    // in order, named by its file): setFrames with the regions whole, the
+    // in order, named by its file, with its pivot and duration, as
+    // RegionExport makes them): setFrames with the regions whole, the
     // animations and what the file read held that palcut does not own.
     std::string dataText(std::span<const DataFrame> frames, const DataSheet& sheet) const;
+    // The same handed to `out` in parts (writeDataFileText).
+    void writeDataText(std::span<const DataFrame> frames, const DataSheet& sheet, const TextParts& out) const;
     // The same for frames already given their places.
     std::string placedDataText(std::span<const DataFrame> frames, const DataSheet& sheet) const;
 
@@ -94,12 +97,22 @@ public:
     std::vector<std::string> staleAnimations(std::span<const DataFrame> frames) const;
 
 private:
+    // The regions and their extras in the order written (setOrder), the
+    // animations' frames by their places in it.
+    void putInOrder();
     void checkPivots() const;
     void checkEmpty(const image::Bitmap& picture) const;
+    // Whether the frames of the regions whole, as RegionExport makes them,
+    // take anything from the set (setFrames): its pivot, an animation's cell
+    // or duration, a sub-palette, members carried over.
+    bool addsToFrames() const;
+    // The frames as dataText writes them: `frames` themselves when the set
+    // adds nothing to them, or their copy in `copy` given what it adds.
+    std::span<const DataFrame> placed(std::span<const DataFrame> frames, std::vector<DataFrame>& copy) const;
     DataFileSets fileSets(std::span<const DataFrame> frames) const;
 
     std::vector<NamedRegion> regions_;
-    std::vector<FrameExtras> extras_;  // of each region written, in order
+    std::vector<FrameExtras> extras_;  // of the regions written, in order; none past those known
     std::vector<std::size_t> placeOf_;  // for each region read, its place in the order written
     DataFileExtras file_;  // its frames moved to extras_
     std::vector<Animation> animations_;

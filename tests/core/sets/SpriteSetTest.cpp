@@ -212,6 +212,46 @@ TEST(SpriteSet, AFramesOrMetaOfAnotherKindIsNotCarriedOver)
     }
 }
 
+// Frames of no animation keep the fields of their own regions, and take
+// those of the set that it has: its pivot, a sub-palette, members carried over.
+TEST(SpriteSet, FramesOfNoAnimationTakeTheSetsFieldsItHasOnly)
+{
+    const std::string own = R"({"frames": {"a.png": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2},
+        "anchor": {"x": 0.25, "y": 0}, "duration": 80}, "b.png": {"frame": {"x": 6, "y": 0, "w": 1, "h": 2}}}})";
+    const std::string carried = R"({"frames": {"a.png": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2}},
+        "b.png": {"frame": {"x": 6, "y": 0, "w": 1, "h": 2}, "userData": [1]}}})";
+    const char* ownFields = R"({"anchor": {"x": 0.25, "y": 0}, "duration": 80})";
+    const struct {
+        const char* what;
+        const std::string& text;
+        SetOptions options;
+        const char* a;  // the frame's members beyond its place in the sheet and its palette
+        const char* b;
+    } cases[] = {
+        {"its own", own, {}, ownFields, "{}"},
+        {"the set's pivot", own, {.pivot = Pivot{0.5F, 1.0F}}, ownFields, R"({"anchor": {"x": 0.5, "y": 1}})"},
+        {"members carried", carried, {}, "{}", R"({"userData": [1]})"},
+        {"a sub-palette", own, {.palette = {.palette = SetPalette::All, .colors = 4}},
+         R"({"anchor": {"x": 0.25, "y": 0}, "duration": 80, "palcut": {"subPalette": 0}})",
+         R"({"palcut": {"subPalette": 0}})"},
+    };
+    for (const auto& c : cases) {
+        const Json frames = Json::parse(dataOf(setOf(c.text, c.options)))["frames"];
+        const auto beyond = [&](const char* name) {
+            Json fields = frames[name];
+            for (const char* placed : {"frame", "rotated", "trimmed", "spriteSourceSize", "sourceSize"})
+                fields.erase(placed);
+            fields["palcut"].erase("palette");
+            if (fields["palcut"].empty())
+                fields.erase("palcut");
+            return fields;
+        };
+        EXPECT_EQ(beyond("a.png"), Json::parse(c.a)) << c.what;
+        EXPECT_EQ(beyond("b.png"), Json::parse(c.b)) << c.what;
+        EXPECT_EQ(frames["b.png"]["trimmed"], false) << c.what;
+    }
+}
+
 TEST(SpriteSet, ADurationOrPivotThatIsNoneIsRefusedNamingTheFrame)
 {
     const auto refusal = [](const std::string& fields) {
