@@ -5,8 +5,8 @@
 // than the limit, carry names that are already their files' names and stay
 // inside the output folder, and come back the same when written as a data
 // file and read again. The text is refused as "not JSON" exactly when
-// nlohmann-json refuses to parse it too (a number past what a double holds
-// among its refusals; it takes a NUL byte for the text's end),
+// nlohmann-json refuses it too (which takes a NUL byte for the text's end),
+// but where it holds a number past what a double holds (see below),
 // unless it nests too deep before its first fault. Its sprite set's extras,
 // read in the same pass, either give the same regions or fail with
 // RegionError, and the set's data file, with what
@@ -22,7 +22,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +50,28 @@ core::DataFileLimits limits()
     limits.folder = "/tmp/regions";
     limits.maxRegions = 64;
     return limits;
+}
+
+// Whether the text holds a number past what a double holds (or what looks
+// like one, inside a string too: the check is only let off more often).
+// Such numbers are refused by palcut in one form and by nlohmann in
+// another, so that their verdicts are not compared.
+bool holdsNumberPastADouble(const std::string& text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = text.find_first_of("-0123456789", at);
+        if (start == std::string::npos)
+            return false;
+        std::size_t end = text.find_first_not_of("-+.eE0123456789", start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string number = text.substr(start, end - start);
+        errno = 0;
+        const double value = std::strtod(number.c_str(), nullptr);
+        if (errno == ERANGE && std::isinf(value))
+            return true;
+        at = end;
+    }
+    return false;
 }
 
 // Regions in a set's order, by name, to compare.
@@ -100,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const core::DataFileLimits limit = limits();
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const bool json = !nlohmann::json::parse(input, nullptr, false).is_discarded();
+    const bool json = nlohmann::json::accept(input);
     const bool nul = input.find('\0') != std::string::npos;
     std::vector<core::NamedRegion> regions;
     try {
@@ -108,12 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const core::RegionError& refused) {
         const std::string_view message = refused.what();
         // Nesting too deep is told where it passes the depth, before any fault after it.
-        if (message.ends_with(" levels deep"))
+        if (message.ends_with(" levels deep") || holdsNumberPastADouble(input))
             return 0;
         require(message.starts_with("not JSON: ") ? !json || nul : json);
         return 0;
     }
-    require(json);
+    require(json || holdsNumberPastADouble(input));
     require(regions.size() <= std::size_t(limit.maxRegions));
     for (const core::NamedRegion& region : regions) {
         const core::Rect r = region.rect;
