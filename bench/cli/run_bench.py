@@ -410,7 +410,8 @@ def main():
                         exported, plain_dir = os.path.join(out_dir, "exported"), os.path.join(out_dir, "plain")
                         listing = os.path.join(work, "regions.txt")
                         for sheet_path, format in ((sheet_bmp, "BMP"), (sheet_png, "PNG")):
-                            export = [cli, "cut", sheet_path, "--regions", regions, "-o", exported]
+                            # Random cells of a sprite sheet: some hold only background, written all the same.
+                            export = [cli, "cut", sheet_path, "--regions", regions, "-o", exported, "--allow-empty"]
                             timed(export, lambda: remove(exported))
                             at = {f"r{i:05}": box for i, box in enumerate(boxes)}
                             with open(listing, "w") as out:
