@@ -102,8 +102,13 @@ void checkSet(const std::string& input, std::vector<core::NamedRegion> regions, 
         return;
     }
     std::vector<core::DataFrame> frames;
+    // As the export hands them on: each with its region's pivot and duration.
     for (const core::NamedRegion& region : set->regions())
-        frames.push_back({region.name, region.rect, std::nullopt});
+        frames.push_back({.fileName = region.name,
+                          .rect = region.rect,
+                          .palette = std::nullopt,
+                          .anchor = region.pivot,
+                          .duration = region.duration});
     const std::string text = set->dataText(frames, {"sheet.png", limit.width, limit.height, "0"});
     require(nlohmann::json::accept(text));
     std::vector<core::NamedRegion> again = core::readDataFile(text, limit);
