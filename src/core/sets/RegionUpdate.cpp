@@ -3,6 +3,7 @@
 #include "core/cut/IndexedCut.h"
 #include "core/plan/ColorSet.h"
 #include "core/sets/Animations.h"
+#include "core/sprites/Trim.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,18 +93,6 @@ double distanceOf(Rect a, Rect b)
     const double dx = (a.left + a.width / 2.0) - (b.left + b.width / 2.0);
     const double dy = (a.top + a.height / 2.0) - (b.top + b.height / 2.0);
     return dx * dx + dy * dy;
-}
-
-bool holdsSprite(const image::Bitmap& picture, const Background& background, Rect rect)
-{
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        bool found = false;
-        background.forEachWord(picture.scanLine(y) + rect.left, rect.width,
-                               [&](std::uint64_t bits) { found = found || bits != 0; });
-        if (found)
-            return true;
-    }
-    return false;
 }
 
 class Matcher {

@@ -3,6 +3,7 @@
 #include "core/regions/RegionError.h"
 #include "core/regions/RegionNames.h"
 #include "core/sprites/Background.h"
+#include "core/sprites/Trim.h"
 
 #include <algorithm>
 #include <numeric>
@@ -12,19 +13,6 @@
 namespace palcut::core {
 
 namespace {
-
-// Whether the rectangle of the picture holds a pixel that is not background.
-bool holdsSprite(const image::Bitmap& picture, const Background& background, Rect rect)
-{
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        bool found = false;
-        background.forEachWord(picture.scanLine(y) + rect.left, rect.width,
-                               [&](std::uint64_t bits) { found = found || bits != 0; });
-        if (found)
-            return true;
-    }
-    return false;
-}
 
 // "a", "a and b", "a, b and c", the first ten and how many more.
 std::string listed(const std::vector<std::string>& names)

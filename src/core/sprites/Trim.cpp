@@ -40,4 +40,16 @@ Rect trim(const image::Bitmap& picture, const Background& background, Rect rect)
     return {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 
+bool holdsSprite(const image::Bitmap& picture, const Background& background, Rect rect)
+{
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        bool found = false;
+        background.forEachWord(picture.scanLine(y) + rect.left, rect.width,
+                               [&](std::uint64_t bits) { found = found || bits != 0; });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace palcut::core

@@ -11,4 +11,8 @@ namespace palcut::core {
 // top-left corner when it holds none. `background` is the picture's.
 Rect trim(const image::Bitmap& picture, const Background& background, Rect rect);
 
+// Whether the rectangle, which lies inside the picture, holds a pixel that
+// is not background; it stops at the first row that does.
+bool holdsSprite(const image::Bitmap& picture, const Background& background, Rect rect);
+
 }  // namespace palcut::core
